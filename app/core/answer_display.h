@@ -1,0 +1,26 @@
+// What the answer box shows, and what a double-click on it inserts into the expression.
+#ifndef NOMIKU_APP_CORE_ANSWER_DISPLAY_H_
+#define NOMIKU_APP_CORE_ANSWER_DISPLAY_H_
+
+#include <optional>
+#include <string>
+
+namespace nomiku {
+
+// The digit box is usable only while the hexadecimal switch is off.
+inline bool IsDigitBoxEnabled(bool hexadecimal) { return !hexadecimal; }
+
+// The answer box text for `last_answer`: hexadecimal groups when `hexadecimal`, otherwise the
+// grouped full form for a digit value above 0 and the grouped whole number for 0. Nothing when
+// the last calculation failed: the box keeps its "error!!".
+std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadecimal,
+                                                int digit_value, char16_t decimal_separator,
+                                                char16_t thousands_separator);
+
+// The text a double-click on the answer inserts: always the general form, whatever the box
+// shows; nothing after a failed calculation.
+std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator);
+
+}  // namespace nomiku
+
+#endif  // NOMIKU_APP_CORE_ANSWER_DISPLAY_H_

@@ -1,0 +1,73 @@
+// The list of user-defined values: named results, top entry first, kept in the settings file.
+#ifndef NOMIKU_APP_CORE_USER_VALUE_LIST_H_
+#define NOMIKU_APP_CORE_USER_VALUE_LIST_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nomiku {
+
+class MemIniFile;
+
+// The settings section that holds the list.
+inline constexpr std::u16string_view kUserValueSection = u"userValList";
+
+struct UserValue {
+  std::u16string text;  // name + "=" + FormatGeneral(value): what the list box shows
+  double value = 0;     // the full-precision result
+};
+
+// The text before the first "=" (the whole text without one), trimmed of characters below 33.
+std::u16string UserValueName(std::u16string_view text);
+
+// The list model the window mirrors into its list box: the entries' texts in order and the
+// selected index (-1 for none). Each operation reports what changed so the box can follow.
+class UserValueList {
+ public:
+  const std::vector<UserValue>& entries() const { return entries_; }
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  int selected_index() const { return selected_; }
+  // Any index outside the list means no selection.
+  void Select(int index);
+
+  // Puts name=value on top, first removing the entry whose name equals `name` without regard
+  // to letter case. Returns the index of the removed entry, or -1 when none was replaced. A
+  // replaced entry clears the selection; otherwise a selection moves down with its entry.
+  int StoreUserValue(std::u16string_view name, double value, char16_t decimal_separator);
+
+  // The name of the selected entry, empty when nothing is selected.
+  std::u16string SelectedName() const;
+  // Whether "delete" and "delete all" can do something now.
+  bool CanDeleteSelected() const;
+  bool CanDeleteAll() const { return !entries_.empty(); }
+  // Removes the selected entry; the selection becomes none. False when nothing was selected.
+  bool DeleteSelected();
+  // Removes every entry; the selection becomes none.
+  void DeleteAll();
+
+  // Replaces the list with the entries of the settings section, in the order they were saved.
+  // Entries that cannot be read back (fewer than two fields, a value that is not a number) are
+  // kept aside and written again by SaveUserValues so that they are not lost.
+  void LoadUserValues(const MemIniFile& ini, char16_t decimal_separator);
+  // Writes "Count" and the keys "0", "1", ... from the top; the other keys of the section stay.
+  void SaveUserValues(MemIniFile& ini) const;
+
+  // Stored texts kept from the file that could not be read as entries.
+  const std::vector<std::u16string>& unreadable_entries() const { return unreadable_; }
+
+ private:
+  std::vector<UserValue> entries_;
+  std::vector<std::u16string> unreadable_;
+  int selected_ = -1;
+};
+
+// The stored form of an entry text: "name=value" becomes the comma list name,value (fields
+// quoted where the comma list needs it, e.g. a value written with a decimal comma).
+std::u16string StoredUserValueText(std::u16string_view entry_text);
+
+}  // namespace nomiku
+
+#endif  // NOMIKU_APP_CORE_USER_VALUE_LIST_H_

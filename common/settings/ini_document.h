@@ -1,0 +1,56 @@
+// The parsed lines of an INI text, kept in file order so that writing it back loses nothing.
+#ifndef NOMIKU_COMMON_SETTINGS_INI_DOCUMENT_H_
+#define NOMIKU_COMMON_SETTINGS_INI_DOCUMENT_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nomiku {
+
+enum class IniEncoding { kAnsi, kUtf8Bom, kUtf16LeBom, kUtf16BeBom };
+
+struct IniLine {
+  // A "key=value" line has is_entry set; every other line (blank, comment, junk) is kept as text.
+  bool is_entry = false;
+  std::u16string key;
+  std::u16string value;
+  std::u16string text;
+  // The line's original bytes when its text does not encode back to them (bytes that were not
+  // valid in the file's encoding); written unchanged as long as the line is not modified.
+  std::optional<std::string> raw;
+};
+
+struct IniSection {
+  bool has_header = false;  // false only for the lines before the first section header
+  std::u16string name;
+  std::optional<std::string> raw_header;
+  std::vector<IniLine> lines;
+};
+
+class IniDocument {
+ public:
+  // Parses file bytes. Never fails: what cannot be understood is kept as text lines.
+  static IniDocument Parse(std::string_view bytes, IniEncoding* encoding);
+  // The file bytes in `encoding`.
+  std::string Serialize(IniEncoding encoding) const;
+  // True when every text of the document can be written in the ANSI code page.
+  bool FitsAnsi() const;
+
+  const std::u16string* Find(std::u16string_view section, std::u16string_view key) const;
+  void Set(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+  bool HasSection(std::u16string_view section) const;
+  void EraseSection(std::u16string_view section);
+  void EraseKey(std::u16string_view section, std::u16string_view key);
+  std::vector<std::u16string> Keys(std::u16string_view section) const;
+
+ private:
+  IniLine* FindLine(std::u16string_view section, std::u16string_view key);
+
+  std::vector<IniSection> sections_;
+};
+
+}  // namespace nomiku
+
+#endif  // NOMIKU_COMMON_SETTINGS_INI_DOCUMENT_H_
