@@ -46,6 +46,8 @@ class TFileAgeThread {
 
  private:
   struct Shared;
+  static unsigned long __stdcall Run(void* parameter);
+
   std::shared_ptr<Shared> shared_;
   void* handle_ = nullptr;
 };

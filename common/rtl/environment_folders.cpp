@@ -1,0 +1,35 @@
+#include "common/rtl/environment_folders.h"
+
+#include <windows.h>
+#include <winnetwk.h>
+
+#include <cstdlib>
+
+#include "common/rtl/environment_text.h"
+#include "common/rtl/environment_variable.h"
+#include "common/text/wide_text.h"
+
+namespace nomiku {
+
+std::u16string GetTempFolder() { return FolderFromEnvironmentValue(GetEnvironmentValue(u"TEMP")); }
+
+std::u16string GetWindowsFolder() {
+  return FolderFromEnvironmentValue(GetEnvironmentValue(u"WINDIR"));
+}
+
+std::u16string MakeTempFileName(const std::u16string& prefix, const std::u16string& suffix) {
+  const uint32_t tick = ::GetTickCount();
+  return FormatTempFileName(GetTempFolder(), prefix, tick, std::rand(), suffix);
+}
+
+std::u16string GetNetworkDriveRemoteName(char16_t driveLetter) {
+  const wchar_t localName[3] = {static_cast<wchar_t>(driveLetter), L':', L'\0'};
+  wchar_t remoteName[256] = {};
+  DWORD length = 256;
+  if (::WNetGetConnectionW(localName, remoteName, &length) != NO_ERROR) return std::u16string();
+  return FromWide(remoteName);
+}
+
+bool IsJapaneseUserLocale() { return IsJapaneseLocaleId(::GetUserDefaultLCID()); }
+
+}  // namespace nomiku

@@ -1,0 +1,106 @@
+#include "common/rtl/settings_file_path.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "common/rtl/environment_text.h"
+#include "common/rtl/environment_variable.h"
+#include "common/rtl/file_system_queries.h"
+#include "common/rtl/path_text.h"
+#include "common/rtl/unique_handle.h"
+#include "common/rtl/windows_version.h"
+#include "common/settings/mem_ini_file.h"
+#include "common/text/wide_text.h"
+
+namespace nomiku {
+namespace {
+
+constexpr char16_t kProbeFileName[] = u"~~temp~~.$$temp$$";
+constexpr char16_t kSameDirKey[] = u"inisamedir";
+
+std::u16string ModuleFileName() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::u16string();
+    if (length < buffer.size()) return FromWide(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::u16string AppDataFolder() {
+  return FolderFromEnvironmentValue(GetEnvironmentValue(u"APPDATA"));
+}
+
+// The user's choice in the maker's shared file to keep this program's settings beside it.
+bool WantsSettingsBesideProgram(const std::u16string& makerFolder, bool sameDirDefault) {
+  const MemIniFile common(GetCommonSettingsPath(makerFolder));
+  const std::u16string section = ChangeFileExt(ExtractFileName(ModuleFileName()), u"");
+  return common.ReadBool(section, kSameDirKey, sameDirDefault);
+}
+
+// Brings an older settings file to `target`: the nearest parent folder's copy is moved down,
+// otherwise the program folder's copy is copied.
+void MigrateSettingsFile(const std::u16string& appData, const std::u16string& makerFolder,
+                         const std::u16string& local, const std::u16string& target) {
+  for (const std::u16string& candidate :
+       SettingsMigrationCandidates(appData, makerFolder, ExtractFileName(target))) {
+    if (!FileExists(candidate)) continue;
+    // The older copy is removed only once it has safely arrived.
+    if (::CopyFileW(WidePtr(candidate), WidePtr(target), FALSE)) {
+      ::DeleteFileW(WidePtr(candidate));
+    }
+    return;
+  }
+  CopyOrMoveFile(local, target, false);
+}
+
+}  // namespace
+
+std::u16string GetProgramPath() { return CollapseCurrentFolderSegments(ModuleFileName()); }
+
+std::u16string GetSettingsFilePath(bool perFolder, const std::u16string& makerFolder,
+                                   bool sameDirDefault) {
+  const std::u16string local =
+      ExpandUncFileName(ExpandFileName(ChangeFileExt(GetProgramPath(), u".ini")));
+  const bool onShare = local.compare(0, 2, u"\\\\") == 0;
+  if (!onShare && WindowsMajorVersion() < 6) return local;
+
+  const std::u16string appData = AppDataFolder();
+  if (!onShare && WantsSettingsBesideProgram(makerFolder, sameDirDefault) &&
+      CanWriteInFolder(ExtractFileDir(local))) {
+    return local;
+  }
+
+  std::u16string userFolder = makerFolder;
+  if (perFolder) userFolder += FolderKey(ExtractFileDir(local)) + u"\\";
+  ForceDirectories(appData + userFolder);
+  const std::u16string target = appData + userFolder + ExtractFileName(local);
+  if (FileExists(target)) return target;
+  MigrateSettingsFile(appData, userFolder, local, target);
+  return target;
+}
+
+std::u16string GetCommonSettingsPath(const std::u16string& makerFolder) {
+  return AppDataFolder() + FirstFolderComponent(makerFolder) + u"\\_CommonSetting.ini";
+}
+
+bool CanWriteInFolder(const std::u16string& folder) {
+  const std::u16string probe = IncludeTrailingBackslash(folder) + kProbeFileName;
+  UniqueHandle file(::CreateFileW(WidePtr(probe), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  const bool created = file.get() != INVALID_HANDLE_VALUE;
+  file.reset();
+  ::DeleteFileW(WidePtr(probe));
+  return created;
+}
+
+bool CopyOrMoveFile(const std::u16string& source, const std::u16string& dest, bool move) {
+  if (!FileExists(source)) return false;
+  if (move) return ::MoveFileW(WidePtr(source), WidePtr(dest)) != 0;
+  return ::CopyFileW(WidePtr(source), WidePtr(dest), FALSE) != 0;
+}
+
+}  // namespace nomiku
