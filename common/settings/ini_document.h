@@ -25,7 +25,7 @@ struct IniLine {
 struct IniSection {
   bool has_header = false;  // false only for the lines before the first section header
   std::u16string name;
-  std::optional<std::string> raw_header;
+  IniLine header;  // the header line as it was read or written
   std::vector<IniLine> lines;
 };
 
@@ -33,9 +33,10 @@ class IniDocument {
  public:
   // Parses file bytes. Never fails: what cannot be understood is kept as text lines.
   static IniDocument Parse(std::string_view bytes, IniEncoding* encoding);
-  // The file bytes in `encoding`.
+  // The file bytes in `encoding`. Lines kept as original bytes are written unchanged when
+  // `encoding` is a byte encoding (ANSI or UTF-8).
   std::string Serialize(IniEncoding encoding) const;
-  // True when every text of the document can be written in the ANSI code page.
+  // True when every line of the document can be written in the ANSI code page.
   bool FitsAnsi() const;
 
   const std::u16string* Find(std::u16string_view section, std::u16string_view key) const;
@@ -47,6 +48,8 @@ class IniDocument {
 
  private:
   IniLine* FindLine(std::u16string_view section, std::u16string_view key);
+
+  IniSection* AddSection(std::u16string_view name);
 
   std::vector<IniSection> sections_;
 };

@@ -1,0 +1,24 @@
+#include "app/core/answer_display.h"
+
+#include "app/core/eval_error_value.h"
+#include "app/core/number_text.h"
+
+namespace nomiku {
+
+std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadecimal,
+                                                int digit_value, char16_t decimal_separator,
+                                                char16_t thousands_separator) {
+  if (IsEvalError(last_answer)) return std::nullopt;
+  if (hexadecimal) return FormatHexGroups(last_answer);
+  if (digit_value > 0) {
+    return FormatGroupedNumber(last_answer, decimal_separator, thousands_separator);
+  }
+  return FormatFixedGrouped(last_answer, 0, decimal_separator, thousands_separator);
+}
+
+std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator) {
+  if (IsEvalError(last_answer)) return std::nullopt;
+  return FormatGeneral(last_answer, decimal_separator);
+}
+
+}  // namespace nomiku

@@ -1,0 +1,68 @@
+#include "app/core/calculation_text.h"
+
+#include <algorithm>
+
+#include "app/core/number_text.h"
+#include "app/core/trim_text.h"
+#include "common/settings/ignore_case.h"
+
+namespace nomiku {
+
+namespace {
+
+bool IsNameDelimiter(char16_t c) { return kNameDelimiters.find(c) != std::u16string_view::npos; }
+
+}  // namespace
+
+Assignment SplitAssignment(std::u16string_view text) {
+  const size_t equals = text.find(u'=');
+  if (equals == std::u16string_view::npos) return {std::u16string(), std::u16string(text)};
+  return {std::u16string(TrimControlChars(text.substr(0, equals))),
+          std::u16string(text.substr(equals + 1))};
+}
+
+std::u16string RemoveGrouping(std::u16string_view expression, char16_t thousands_separator) {
+  std::u16string out(expression);
+  if (out.find(u'(') != std::u16string::npos) return out;
+  std::erase(out, thousands_separator);
+  std::erase(out, u' ');
+  return out;
+}
+
+std::u16string SubstituteUserValues(std::u16string_view expression, const UserValueList& list,
+                                    char16_t decimal_separator) {
+  std::u16string current(expression);
+  for (const UserValue& entry : list.entries()) {
+    const std::u16string name = UserValueName(entry.text);
+    if (name.empty()) continue;
+    const std::u16string replacement = u"(" + FormatGeneral(entry.value, decimal_separator) + u")";
+    std::u16string result;
+    size_t from = 0;
+    for (;;) {
+      const size_t found = current.find(name, from);
+      if (found == std::u16string::npos) break;
+      const size_t end = found + name.size();
+      // The neighbours are those in the text itself, so that a name right after a rejected
+      // occurrence of itself ("aa") is not taken as delimited.
+      const bool left = found == 0 || IsNameDelimiter(current[found - 1]);
+      const bool right = end == current.size() || IsNameDelimiter(current[end]);
+      result.append(current, from, found - from);
+      result += (left && right) ? replacement : name;
+      from = end;
+    }
+    result.append(current, from, std::u16string::npos);
+    current = std::move(result);
+  }
+  return current;
+}
+
+bool AddToHistory(std::vector<std::u16string>& history, std::u16string_view text) {
+  const bool known = std::any_of(history.begin(), history.end(), [&](const std::u16string& item) {
+    return EqualsIgnoringCase(item, text);
+  });
+  if (known) return false;
+  history.insert(history.begin(), std::u16string(text));
+  return true;
+}
+
+}  // namespace nomiku

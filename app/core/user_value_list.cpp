@@ -1,0 +1,164 @@
+#include "app/core/user_value_list.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "app/core/comma_list.h"
+#include "app/core/number_parse.h"
+#include "app/core/number_text.h"
+#include "app/core/trim_text.h"
+#include "common/settings/ignore_case.h"
+#include "common/settings/mem_ini_file.h"
+
+namespace nomiku {
+
+namespace {
+
+constexpr std::u16string_view kCountKey = u"Count";
+
+std::u16string DecimalText(size_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// The index a key names when it is written as the list writes it: decimal, no leading zeros.
+std::optional<size_t> KeyIndex(std::u16string_view key) {
+  if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == u'0')) return std::nullopt;
+  size_t index = 0;
+  for (char16_t c : key) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    index = index * 10 + (c - u'0');
+  }
+  return index;
+}
+
+bool IsDigits(std::u16string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A value written unquoted under a locale with a decimal comma ("r,1,5" or "r,-1,5E-7") splits
+// into an integer part and a fraction; nothing else is taken as such.
+std::optional<double> ParseSplitDecimalComma(const std::vector<std::u16string>& fields) {
+  if (fields.size() != 3) return std::nullopt;
+  std::u16string_view whole = fields[1];
+  if (!whole.empty() && whole[0] == u'-') whole.remove_prefix(1);
+  const std::u16string_view fraction = fields[2];
+  const size_t exponent = fraction.find_first_of(u"Ee");
+  if (!IsDigits(whole) || !IsDigits(fraction.substr(0, exponent))) return std::nullopt;
+  return ParseNumberText(fields[1] + u"." + fields[2], u'.');
+}
+
+struct StoredEntry {
+  std::u16string name;
+  double value = 0;
+};
+
+std::optional<StoredEntry> ReadStoredEntry(std::u16string_view stored, char16_t decimal) {
+  const std::vector<std::u16string> fields = SplitCommaList(stored);
+  if (fields.size() < 2) return std::nullopt;
+  const std::u16string name(TrimControlChars(fields[0]));
+  if (name.empty() || name.find(u'=') != std::u16string::npos) return std::nullopt;
+  std::optional<double> value = ParseSplitDecimalComma(fields);
+  if (!value) value = ParseNumberText(fields[1], decimal);
+  if (!value) return std::nullopt;
+  return StoredEntry{name, *value};
+}
+
+}  // namespace
+
+std::u16string UserValueName(std::u16string_view text) {
+  return std::u16string(TrimControlChars(text.substr(0, text.find(u'='))));
+}
+
+std::u16string StoredUserValueText(std::u16string_view entry_text) {
+  const size_t equals = entry_text.find(u'=');
+  if (equals == std::u16string_view::npos) return JoinCommaList({std::u16string(entry_text)});
+  return JoinCommaList({std::u16string(entry_text.substr(0, equals)),
+                        std::u16string(entry_text.substr(equals + 1))});
+}
+
+void UserValueList::Select(int index) {
+  selected_ = (index >= 0 && index < static_cast<int>(entries_.size())) ? index : -1;
+}
+
+int UserValueList::StoreUserValue(std::u16string_view name, double value,
+                                  char16_t decimal_separator) {
+  UserValue entry{std::u16string(name) + u"=" + FormatGeneral(value, decimal_separator), value};
+  const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const UserValue& e) {
+    return EqualsIgnoringCase(UserValueName(e.text), name);
+  });
+  int removed = -1;
+  if (same != entries_.end()) {
+    removed = static_cast<int>(same - entries_.begin());
+    entries_.erase(same);
+    selected_ = -1;
+  } else if (selected_ >= 0) {
+    ++selected_;
+  }
+  entries_.insert(entries_.begin(), std::move(entry));
+  return removed;
+}
+
+std::u16string UserValueList::SelectedName() const {
+  return CanDeleteSelected() ? UserValueName(entries_[selected_].text) : std::u16string();
+}
+
+bool UserValueList::CanDeleteSelected() const {
+  return selected_ >= 0 && selected_ < static_cast<int>(entries_.size());
+}
+
+bool UserValueList::DeleteSelected() {
+  if (!CanDeleteSelected()) return false;
+  entries_.erase(entries_.begin() + selected_);
+  selected_ = -1;
+  return true;
+}
+
+void UserValueList::DeleteAll() {
+  entries_.clear();
+  selected_ = -1;
+}
+
+void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separator) {
+  entries_.clear();
+  unreadable_.clear();
+  selected_ = -1;
+  const int count = ini.ReadInteger(kUserValueSection, kCountKey, 0);
+  if (count <= 0) return;
+  // Only keys that exist can hold entries, so a huge "Count" costs nothing.
+  std::map<size_t, std::u16string> stored;
+  for (const std::u16string& key : ini.ReadSection(kUserValueSection)) {
+    const std::optional<size_t> index = KeyIndex(key);
+    if (!index || *index >= static_cast<size_t>(count)) continue;
+    std::u16string text = ini.ReadString(kUserValueSection, key, u",");
+    if (text != u",") stored.emplace(*index, std::move(text));
+  }
+  std::vector<StoredEntry> readable;
+  for (const auto& [index, text] : stored) {
+    if (std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator)) {
+      readable.push_back(std::move(*entry));
+    } else {
+      unreadable_.push_back(text);
+    }
+  }
+  // The top entry was saved as "0": store it last so that it ends on top.
+  for (auto it = readable.rbegin(); it != readable.rend(); ++it) {
+    StoreUserValue(it->name, it->value, decimal_separator);
+  }
+}
+
+void UserValueList::SaveUserValues(MemIniFile& ini) const {
+  const size_t count = entries_.size() + unreadable_.size();
+  ini.WriteInteger(kUserValueSection, kCountKey, static_cast<int>(count));
+  size_t index = 0;
+  for (const UserValue& entry : entries_) {
+    ini.WriteString(kUserValueSection, DecimalText(index++), StoredUserValueText(entry.text));
+  }
+  for (const std::u16string& text : unreadable_) {
+    ini.WriteString(kUserValueSection, DecimalText(index++), text);
+  }
+}
+
+}  // namespace nomiku

@@ -1,0 +1,129 @@
+#include "common/settings/mem_ini_file.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "common/settings/platform_file.h"
+
+namespace nomiku {
+
+namespace {
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// Decimal within the int range, or hexadecimal ("0x", "$") of up to 32 bits, which wraps into
+// the int range as the bit pattern it spells ("$FFFFFFFF" is -1).
+std::optional<int> ParseInteger(std::u16string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
+    negative = text[0] == u'-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 1 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  } else if (!text.empty() && text[0] == u'$') {
+    base = 16;
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  for (char16_t c : text) {
+    const int digit = HexDigit(c);
+    if (digit < 0 || digit >= base) return std::nullopt;
+    magnitude = magnitude * base + digit;
+    if (magnitude > 0xFFFFFFFFu) return std::nullopt;
+  }
+  if (base == 16) {
+    const auto bits = static_cast<std::uint32_t>(negative ? 0u - magnitude : magnitude);
+    return static_cast<int>(static_cast<std::int32_t>(bits));
+  }
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+MemIniFile::MemIniFile(std::u16string path) : path_(std::move(path)) {
+  std::string bytes;
+  switch (platform_file::ReadWholeFile(path_, &bytes)) {
+    case platform_file::ReadStatus::kOk:
+      document_ = IniDocument::Parse(bytes, &encoding_);
+      break;
+    case platform_file::ReadStatus::kMissing:
+      break;
+    case platform_file::ReadStatus::kFailed:
+      unreadable_ = true;
+      break;
+  }
+}
+
+std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16string_view key,
+                                      std::u16string_view def) const {
+  const std::u16string* value = document_.Find(section, key);
+  return value ? *value : std::u16string(def);
+}
+
+int MemIniFile::ReadInteger(std::u16string_view section, std::u16string_view key, int def) const {
+  const std::u16string* value = document_.Find(section, key);
+  if (!value) return def;
+  return ParseInteger(*value).value_or(def);
+}
+
+bool MemIniFile::ReadBool(std::u16string_view section, std::u16string_view key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void MemIniFile::WriteString(std::u16string_view section, std::u16string_view key,
+                             std::u16string_view value) {
+  document_.Set(section, key, value);
+}
+
+void MemIniFile::WriteInteger(std::u16string_view section, std::u16string_view key, int value) {
+  const std::string digits = std::to_string(value);
+  document_.Set(section, key, std::u16string(digits.begin(), digits.end()));
+}
+
+void MemIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
+  document_.Set(section, key, value ? u"1" : u"0");
+}
+
+bool MemIniFile::SectionExists(std::u16string_view section) const {
+  return document_.HasSection(section);
+}
+
+bool MemIniFile::ValueExists(std::u16string_view section, std::u16string_view key) const {
+  return document_.Find(section, key) != nullptr;
+}
+
+void MemIniFile::EraseSection(std::u16string_view section) { document_.EraseSection(section); }
+
+void MemIniFile::DeleteKey(std::u16string_view section, std::u16string_view key) {
+  document_.EraseKey(section, key);
+}
+
+std::vector<std::u16string> MemIniFile::ReadSection(std::u16string_view section) const {
+  return document_.Keys(section);
+}
+
+bool MemIniFile::UpdateFile() {
+  if (unreadable_) return false;
+  IniEncoding encoding = encoding_;
+  if (encoding == IniEncoding::kAnsi && !document_.FitsAnsi()) encoding = IniEncoding::kUtf8Bom;
+  if (!platform_file::ReplaceWithContents(path_, document_.Serialize(encoding))) return false;
+  encoding_ = encoding;
+  return true;
+}
+
+}  // namespace nomiku

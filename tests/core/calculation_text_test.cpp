@@ -1,0 +1,129 @@
+#include "app/core/calculation_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text/wide_text.h"
+
+namespace nomiku {
+namespace {
+
+TEST(SplitAssignmentTest, SplitsAtTheFirstEqualsSign) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* name;
+    const char16_t* expression;
+  };
+  const Case cases[] = {
+      {u"x = 2+3", u"x", u" 2+3"},
+      {u"=2+3", u"", u"2+3"},
+      {u"a=b=3", u"a", u"b=3"},
+      {u"2+3", u"", u"2+3"},
+      {u" \t my val \x01= 1", u"my val", u" 1"},
+      {u"1+2=", u"1+2", u""},
+      {u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    const Assignment split = SplitAssignment(c.text);
+    EXPECT_EQ(split.name, c.name) << ToUtf8(c.text);
+    EXPECT_EQ(split.expression, c.expression) << ToUtf8(c.text);
+  }
+}
+
+TEST(RemoveGroupingTest, RemovesSeparatorsAndBlanksOnlyWithoutParentheses) {
+  struct Case {
+    const char16_t* text;
+    char16_t thousands;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"1,234+1", u',', u"1234+1"},
+      {u"(1,234) + 1", u',', u"(1,234) + 1"},
+      {u"2 * 3", u',', u"2*3"},
+      {u"(2 * 3)", u',', u"(2 * 3)"},
+      {u"1.234.567,5 + 1", u'.', u"1234567,5+1"},
+      {u"1 234\u00A0567", u'\u00A0', u"1234567"},
+      {u"sin 1)", u',', u"sin1)"},
+      {u"", u',', u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RemoveGrouping(c.text, c.thousands), c.result) << ToUtf8(c.text);
+  }
+}
+
+UserValueList ListOf(std::initializer_list<std::pair<const char16_t*, double>> values) {
+  UserValueList list;
+  for (const auto& [name, value] : values) list.StoreUserValue(name, value, u'.');
+  return list;
+}
+
+TEST(SubstituteUserValuesTest, ReplacesDelimitedNamesOnly) {
+  const UserValueList a_only = ListOf({{u"a", 2}});
+  struct Case {
+    const char16_t* text;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      {u"ab", u"ab"},
+      {u"2a", u"2a"},
+      {u"a2", u"a2"},
+      {u"a.5", u"a.5"},
+      {u"A", u"A"},
+      {u"a", u"(2)"},
+      {u"-a", u"-(2)"},
+      {u"|a|", u"|(2)|"},
+      {u"a!", u"(2)!"},
+      {u"(a)^2", u"((2))^2"},
+      {u"a+a*a", u"(2)+(2)*(2)"},
+      {u"a,a", u"a,a"},
+      {u"a%", u"a%"},
+      {u"a\ta", u"a\ta"},
+      {u"aa", u"aa"},
+      {u"xaa", u"xaa"},
+      {u"ba a", u"ba (2)"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SubstituteUserValues(c.text, a_only, u'.'), c.result) << ToUtf8(c.text);
+  }
+}
+
+TEST(SubstituteUserValuesTest, LongerNamesAreSafeInEitherOrder) {
+  const UserValueList a_first = ListOf({{u"ab", 3}, {u"a", 2}});
+  const UserValueList ab_first = ListOf({{u"a", 2}, {u"ab", 3}});
+  EXPECT_EQ(SubstituteUserValues(u"a+ab", a_first, u'.'), u"(2)+(3)");
+  EXPECT_EQ(SubstituteUserValues(u"a+ab", ab_first, u'.'), u"(2)+(3)");
+}
+
+TEST(SubstituteUserValuesTest, WritesValuesInTheGeneralForm) {
+  const UserValueList list =
+      ListOf({{u"big", 1e20}, {u"half", 0.5}, {u"neg", -3}, {u"third", 1.0 / 3}});
+  EXPECT_EQ(SubstituteUserValues(u"big+half+neg", list, u'.'), u"(1E20)+(0.5)+(-3)");
+  EXPECT_EQ(SubstituteUserValues(u"half*third", list, u','), u"(0,5)*(0,333333333333333)");
+}
+
+TEST(SubstituteUserValuesTest, LaterEntriesSeeEarlierSubstitutions) {
+  // The top entry "b" is applied first; the text it inserts is then searched for "a".
+  UserValueList list = ListOf({{u"a", 2}, {u"b", 5}});
+  EXPECT_EQ(SubstituteUserValues(u"b*a", list, u'.'), u"(5)*(2)");
+  // A name that holds a delimiter still matches as a whole text.
+  list.StoreUserValue(u"x y", 7, u'.');
+  EXPECT_EQ(SubstituteUserValues(u"x y+a", list, u'.'), u"(7)+(2)");
+}
+
+TEST(AddToHistoryTest, AddsNewTextsFirstAndIgnoresCaseDuplicates) {
+  std::vector<std::u16string> history;
+  EXPECT_TRUE(AddToHistory(history, u"sin(1)"));
+  EXPECT_TRUE(AddToHistory(history, u"x = 2+3"));
+  EXPECT_FALSE(AddToHistory(history, u"SIN(1)"));
+  EXPECT_FALSE(AddToHistory(history, u"x = 2+3"));
+  EXPECT_TRUE(AddToHistory(history, u"x=2+3"));
+  EXPECT_TRUE(AddToHistory(history, u"\u00E4+1"));
+  EXPECT_FALSE(AddToHistory(history, u"\u00C4+1"));
+  EXPECT_EQ(history, (std::vector<std::u16string>{u"\u00E4+1", u"x=2+3", u"x = 2+3", u"sin(1)"}));
+}
+
+}  // namespace
+}  // namespace nomiku

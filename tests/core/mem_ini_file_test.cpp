@@ -1,0 +1,197 @@
+#include "common/settings/mem_ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/text/wide_text.h"
+#include "tests/core/temp_folder.h"
+
+namespace nomiku {
+namespace {
+
+class MemIniFileTest : public ::testing::Test {
+ protected:
+  MemIniFile Load(const std::string& bytes) {
+    folder_.Write("test.ini", bytes);
+    return MemIniFile(folder_.File("test.ini"));
+  }
+  std::string Saved(MemIniFile& ini) {
+    EXPECT_TRUE(ini.UpdateFile());
+    return folder_.Read("test.ini");
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(MemIniFileTest, ReadsStringsIgnoringCaseOfNames) {
+  MemIniFile ini = Load("; comment\n[Theme]\nThemeID = 2 \n[\u00C9t\u00E9]\nCl\u00E9=v=w\n");
+  EXPECT_EQ(ini.ReadString(u"theme", u"THEMEID", u"x"), u"2");
+  EXPECT_EQ(ini.ReadString(u"\u00C9T\u00C9", u"CL\u00C9", u""), u"v=w");
+  EXPECT_EQ(ini.ReadString(u"Theme", u"missing", u"def"), u"def");
+  EXPECT_EQ(ini.ReadString(u"nosection", u"ThemeID", u"def"), u"def");
+  EXPECT_TRUE(ini.SectionExists(u"THEME"));
+  EXPECT_FALSE(ini.SectionExists(u"comment"));
+  EXPECT_TRUE(ini.ValueExists(u"theme", u"themeid"));
+  EXPECT_EQ(ini.FileName(), folder_.File("test.ini"));
+}
+
+TEST_F(MemIniFileTest, ReadsIntegersAndBooleans) {
+  MemIniFile ini = Load(
+      "[N]\ndec=42\nneg=-7\nhex=0x1F\nHEX=0XFF\ndollar=$ff\nallbits=$FFFFFFFF\nbig=2147483648\n"
+      "min=-2147483648\nwords=abc\nempty=\ntail=12a\nzero=0\ntwo=2\nplus=+3\n");
+  const struct {
+    const char16_t* key;
+    int expected;
+  } cases[] = {{u"dec", 42},     {u"neg", -7},   {u"hex", 31},          {u"dollar", 255},
+               {u"allbits", -1}, {u"big", -99},  {u"min", -2147483648}, {u"words", -99},
+               {u"empty", -99},  {u"tail", -99}, {u"missing", -99},     {u"plus", 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ini.ReadInteger(u"n", c.key, -99), c.expected) << ToUtf8(c.key);
+  }
+  EXPECT_FALSE(ini.ReadBool(u"N", u"zero", true));
+  EXPECT_TRUE(ini.ReadBool(u"N", u"two", false));
+  EXPECT_TRUE(ini.ReadBool(u"N", u"dollar", false));
+  EXPECT_TRUE(ini.ReadBool(u"N", u"words", true));
+  EXPECT_FALSE(ini.ReadBool(u"N", u"words", false));
+  EXPECT_TRUE(ini.ReadBool(u"N", u"missing", true));
+}
+
+TEST_F(MemIniFileTest, WritesKeepEverythingElseInPlace) {
+  MemIniFile ini = Load(
+      "junk before sections\n[FormMain]\r\nLeft=10\r\n; a comment\r\nTop = 20\r\n\r\n"
+      "[Other]\nkeep=me\nno equals here\n");
+  ini.WriteInteger(u"formmain", u"left", -5);
+  ini.WriteInteger(u"FormMain", u"Width", 300);
+  ini.WriteBool(u"Option", u"StayOnTop", true);
+  ini.WriteString(u"Option", u"Text", u" two\r\nlines ");
+  EXPECT_EQ(Saved(ini),
+            "junk before sections\r\n[FormMain]\r\nLeft=-5\r\n; a comment\r\nTop = 20\r\n"
+            "Width=300\r\n\r\n[Other]\r\nkeep=me\r\nno equals here\r\n"
+            "[Option]\r\nStayOnTop=1\r\nText=two  lines\r\n");
+  MemIniFile again(folder_.File("test.ini"));
+  EXPECT_EQ(again.ReadInteger(u"FormMain", u"Top", 0), 20);
+  EXPECT_TRUE(again.ReadBool(u"Option", u"StayOnTop", false));
+}
+
+TEST_F(MemIniFileTest, DuplicateSectionsAndKeysAreKept) {
+  MemIniFile ini = Load("[A]\nx=1\nx=2\n[B]\ny=1\n[a]\nz=3\nX=4\n");
+  EXPECT_EQ(ini.ReadString(u"A", u"x", u""), u"1");
+  EXPECT_EQ(ini.ReadString(u"A", u"z", u""), u"3");
+  EXPECT_EQ(ini.ReadSection(u"a"), (std::vector<std::u16string>{u"x", u"z"}));
+  ini.WriteString(u"A", u"z", u"30");
+  EXPECT_EQ(Saved(ini), "[A]\r\nx=1\r\nx=2\r\n[B]\r\ny=1\r\n[a]\r\nz=30\r\nX=4\r\n");
+  ini.DeleteKey(u"a", u"X");
+  EXPECT_EQ(Saved(ini), "[A]\r\n[B]\r\ny=1\r\n[a]\r\nz=30\r\n");
+  ini.EraseSection(u"A");
+  EXPECT_FALSE(ini.SectionExists(u"a"));
+  EXPECT_EQ(Saved(ini), "[B]\r\ny=1\r\n");
+}
+
+TEST_F(MemIniFileTest, HonoursEachByteOrderMark) {
+  const std::u16string value = u"\u65E5\u672C\u00E9\U0001F600";
+  const std::string utf8 = ToUtf8(u"[S]\r\nk=" + value + u"\r\n");
+  auto utf16 = [&](bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : FromUtf8(utf8)) {
+      const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+      out += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+  };
+  for (const std::string& file : {"\xEF\xBB\xBF" + utf8, utf16(false), utf16(true)}) {
+    MemIniFile ini = Load(file);
+    EXPECT_EQ(ini.ReadString(u"s", u"K", u""), value);
+    // Saving an unchanged store gives back the same file, mark and encoding included.
+    EXPECT_EQ(Saved(ini), file);
+    ini.WriteString(u"S", u"k2", u"\u00FC");
+    MemIniFile again(folder_.File("test.ini"));
+    EXPECT_EQ(Saved(ini).substr(0, 2), file.substr(0, 2));
+    MemIniFile reloaded(folder_.File("test.ini"));
+    EXPECT_EQ(reloaded.ReadString(u"S", u"k", u""), value);
+    EXPECT_EQ(reloaded.ReadString(u"S", u"k2", u""), u"\u00FC");
+  }
+}
+
+TEST_F(MemIniFileTest, TextOutsideTheAnsiCodePageSurvivesSaveAndReload) {
+  MemIniFile ini = Load("[userValList]\r\nCount=0\r\n");
+  const std::u16string name = u"\u05D0\u65E5\u0416\U0001D70B";
+  ini.WriteString(u"userValList", u"0", name + u",1");
+  EXPECT_TRUE(ini.UpdateFile());
+  MemIniFile reloaded(folder_.File("test.ini"));
+  EXPECT_EQ(reloaded.ReadString(u"userValList", u"0", u""), name + u",1");
+  EXPECT_EQ(reloaded.ReadInteger(u"userValList", u"Count", -1), 0);
+}
+
+TEST_F(MemIniFileTest, MissingOrUnreadableFilesGiveAnEmptyStore) {
+  MemIniFile missing(folder_.File("none.ini"));
+  EXPECT_FALSE(missing.SectionExists(u"A"));
+  missing.WriteInteger(u"A", u"b", 1);
+  EXPECT_TRUE(missing.UpdateFile());
+  EXPECT_EQ(folder_.Read("none.ini"), "[A]\r\nb=1\r\n");
+
+  // A folder where the file should be: nothing is read and nothing is overwritten.
+  std::filesystem::create_directory(folder_.path() / "dir.ini");
+  MemIniFile folder(folder_.File("dir.ini"));
+  folder.WriteInteger(u"A", u"b", 1);
+  EXPECT_FALSE(folder.UpdateFile());
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "dir.ini"));
+
+  MemIniFile nowhere(folder_.File("no/such/folder.ini"));
+  nowhere.WriteInteger(u"A", u"b", 1);
+  EXPECT_FALSE(nowhere.UpdateFile());
+  // No temporary file is left behind by the writes.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    static_cast<void>(entry);
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(MemIniFileTest, BinaryFileKeepsItsBytesAcrossASave) {
+  std::mt19937 random(3);
+  std::string bytes = "[userValList]\nCount=1\n0=a,1\n";
+  for (int i = 0; i < 4000; ++i) bytes.push_back(static_cast<char>(random() % 256));
+  bytes += "\n[Tail]\nk=v\n";
+  MemIniFile ini = Load(bytes);
+  EXPECT_EQ(ini.ReadInteger(u"userValList", u"Count", 0), 1);
+  ini.WriteInteger(u"Tail", u"n", 5);
+  ASSERT_TRUE(ini.UpdateFile());
+  // The line breaks become CR LF; every other byte is still there, in order.
+  std::string expected;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || bytes[i] == '\n') {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      expected += "\r\n";
+    } else {
+      expected += bytes[i];
+    }
+  }
+  expected.insert(expected.size() - 2, "\r\nn=5");
+  EXPECT_EQ(folder_.Read("test.ini"), expected);
+  MemIniFile reloaded(folder_.File("test.ini"));
+  EXPECT_EQ(reloaded.ReadString(u"Tail", u"k", u""), u"v");
+  EXPECT_EQ(reloaded.ReadInteger(u"Tail", u"n", 0), 5);
+}
+
+TEST_F(MemIniFileTest, ArbitraryBytesLoadAndSaveStably) {
+  std::mt19937 random(5);
+  const char pieces[] = "[]=;\r\n \"a\xEF\xBB\xBF\xFF\xFE\x00\x80\xC3";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes(random() % 200, '\0');
+    for (char& c : bytes) c = random() % 2 ? pieces[random() % (sizeof pieces - 1)] : random();
+    MemIniFile ini = Load(bytes);
+    ini.WriteString(u"S", u"k", u"v");
+    const std::string first = Saved(ini);
+    MemIniFile reloaded(folder_.File("test.ini"));
+    EXPECT_EQ(reloaded.ReadString(u"S", u"k", u""), u"v");
+    ASSERT_EQ(Saved(reloaded), first);
+  }
+}
+
+}  // namespace
+}  // namespace nomiku

@@ -1,0 +1,178 @@
+#include "app/core/user_value_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/core/number_text.h"
+#include "common/settings/mem_ini_file.h"
+#include "tests/core/temp_folder.h"
+
+namespace nomiku {
+namespace {
+
+std::vector<std::u16string> Texts(const UserValueList& list) {
+  std::vector<std::u16string> texts;
+  for (const UserValue& entry : list.entries()) texts.push_back(entry.text);
+  return texts;
+}
+
+TEST(UserValueNameTest, TakesTheTrimmedTextBeforeTheFirstEquals) {
+  EXPECT_EQ(UserValueName(u"r=2.5"), u"r");
+  EXPECT_EQ(UserValueName(u" my val \t=1=2"), u"my val");
+  EXPECT_EQ(UserValueName(u"  plain  "), u"plain");
+  EXPECT_EQ(UserValueName(u"=5"), u"");
+}
+
+TEST(UserValueListTest, NewEntriesGoOnTopAndReplaceSameNameIgnoringCase) {
+  UserValueList list;
+  EXPECT_EQ(list.StoreUserValue(u"a", 1, u'.'), -1);
+  EXPECT_EQ(list.StoreUserValue(u"b", 2, u'.'), -1);
+  EXPECT_EQ(list.StoreUserValue(u"c", 3, u'.'), -1);
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"c=3", u"b=2", u"a=1"}));
+
+  EXPECT_EQ(list.StoreUserValue(u"A", 2, u'.'), 2);
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"A=2", u"c=3", u"b=2"}));
+
+  list.StoreUserValue(u"third", 1.0 / 3, u',');
+  EXPECT_EQ(list.entries().front().text, u"third=0,333333333333333");
+  EXPECT_EQ(list.entries().front().value, 1.0 / 3);  // the full double, not the text
+}
+
+TEST(UserValueListTest, SelectionFollowsItsEntryAndDeletesIt) {
+  UserValueList list;
+  EXPECT_FALSE(list.CanDeleteSelected());
+  EXPECT_FALSE(list.CanDeleteAll());
+  EXPECT_FALSE(list.DeleteSelected());
+  list.StoreUserValue(u"r", 2.5, u'.');
+  list.StoreUserValue(u"s", 1, u'.');
+  list.Select(1);
+  EXPECT_EQ(list.SelectedName(), u"r");
+  list.StoreUserValue(u"t", 1, u'.');  // inserted above: the selection moves down with "r"
+  EXPECT_EQ(list.selected_index(), 2);
+  EXPECT_EQ(list.SelectedName(), u"r");
+  list.StoreUserValue(u"S", 9, u'.');  // a replacement clears the selection
+  EXPECT_EQ(list.selected_index(), -1);
+  EXPECT_EQ(list.SelectedName(), u"");
+
+  list.Select(2);
+  EXPECT_TRUE(list.DeleteSelected());
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"S=9", u"t=1"}));
+  EXPECT_EQ(list.selected_index(), -1);
+  list.Select(7);
+  EXPECT_FALSE(list.CanDeleteSelected());
+  list.Select(0);
+  list.DeleteAll();
+  EXPECT_TRUE(list.empty());
+  EXPECT_FALSE(list.CanDeleteAll());
+  EXPECT_EQ(list.selected_index(), -1);
+}
+
+class UserValueStorageTest : public ::testing::Test {
+ protected:
+  // Writes `text` as the settings file and loads the list from it.
+  UserValueList LoadFrom(const std::string& text, char16_t decimal = u'.') {
+    folder_.Write("settings.ini", text);
+    MemIniFile ini(folder_.File("settings.ini"));
+    UserValueList list;
+    list.LoadUserValues(ini, decimal);
+    return list;
+  }
+  // Saves the list into the settings file (keeping what it holds) and returns the file.
+  std::string SaveTo(const UserValueList& list) {
+    MemIniFile ini(folder_.File("settings.ini"));
+    list.SaveUserValues(ini);
+    EXPECT_TRUE(ini.UpdateFile());
+    return folder_.Read("settings.ini");
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(UserValueStorageTest, SavesTopFirstAndLoadsInSavedOrder) {
+  UserValueList list;
+  list.StoreUserValue(u"a", 1, u'.');
+  list.StoreUserValue(u"b", 2, u'.');
+  list.StoreUserValue(u"c", 3, u'.');
+  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=3\r\n0=c,3\r\n1=b,2\r\n2=a,1\r\n");
+  EXPECT_EQ(Texts(LoadFrom(folder_.Read("settings.ini"))), Texts(list));
+}
+
+TEST_F(UserValueStorageTest, RoundTripKeepsNamesOrderAndFifteenDigits) {
+  UserValueList list;
+  const double values[] = {1.0 / 3, -2.5e100, 1e-7, 123456789012345.6, 0, 6.02214076e23};
+  const char16_t* names[] = {u"third", u"big neg", u"\u65E5\u672C", u"q\"uote", u"z,comma", u"N"};
+  for (int i = 0; i < 6; ++i) list.StoreUserValue(names[i], values[i], u'.');
+  for (char16_t decimal : {u'.', u','}) {
+    SCOPED_TRACE(static_cast<char>(decimal));
+    UserValueList saved;
+    for (int i = 0; i < 6; ++i) saved.StoreUserValue(names[i], values[i], decimal);
+    SaveTo(saved);
+    const UserValueList loaded = LoadFrom(folder_.Read("settings.ini"), decimal);
+    ASSERT_EQ(Texts(loaded), Texts(saved));
+    for (size_t i = 0; i < loaded.size(); ++i) {
+      EXPECT_EQ(FormatGeneral(loaded.entries()[i].value), FormatGeneral(saved.entries()[i].value));
+    }
+    EXPECT_TRUE(loaded.unreadable_entries().empty());
+  }
+}
+
+TEST_F(UserValueStorageTest, ReadsValuesWrittenUnderEitherDecimalSeparator) {
+  const std::string file =
+      "[userValList]\nCount=4\n0=dot,2.5\n1=quoted,\"1,25\"\n2=legacy,-1,5E-7\n3=exp,1e20\n";
+  for (char16_t decimal : {u'.', u','}) {
+    const UserValueList list = LoadFrom(file, decimal);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.entries()[0].value, 2.5);
+    EXPECT_EQ(list.entries()[1].value, 1.25);
+    EXPECT_EQ(list.entries()[2].value, -1.5e-7);
+    EXPECT_EQ(list.entries()[3].value, 1e20);
+  }
+  EXPECT_EQ(LoadFrom(file, u',').entries()[0].text, u"dot=2,5");
+}
+
+TEST_F(UserValueStorageTest, SkipsMissingKeysAndIgnoresKeysBeyondCount) {
+  const UserValueList list =
+      LoadFrom("[userValList]\nCount=4\n0=a,1\n1=,\n3=c,3\n4=beyond,4\n02=padded,5\n");
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"a=1", u"c=3"}));
+  EXPECT_TRUE(list.unreadable_entries().empty());
+  EXPECT_TRUE(LoadFrom("[userValList]\n0=a,1\n").empty());  // no "Count"
+  EXPECT_TRUE(LoadFrom("[userValList]\nCount=junk\n0=a,1\n").empty());
+  EXPECT_TRUE(LoadFrom("[userValList]\nCount=-3\n0=a,1\n").empty());
+  EXPECT_EQ(LoadFrom("[userValList]\nCount=2000000000\n5=f,5\n").size(), 1u);
+  EXPECT_TRUE(LoadFrom("").empty());
+}
+
+TEST_F(UserValueStorageTest, DuplicateNamesKeepTheTopEntry) {
+  const UserValueList list = LoadFrom("[userValList]\nCount=3\n0=X,2\n1=y,3\n2=x,1\n");
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"X=2", u"y=3"}));
+}
+
+TEST_F(UserValueStorageTest, UnreadableEntriesStayInTheFile) {
+  UserValueList list =
+      LoadFrom("[userValList]\nCount=4\n0=lonely\n1=good,1\n2=bad,abc\n3=x,1.5.5\n[Other]\nk=v\n");
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"good=1"}));
+  EXPECT_EQ(list.unreadable_entries(),
+            (std::vector<std::u16string>{u"lonely", u"bad,abc", u"x,1.5.5"}));
+  list.StoreUserValue(u"new", 5, u'.');
+  list.DeleteAll();
+  list.StoreUserValue(u"z", 7, u'.');
+  EXPECT_EQ(SaveTo(list),
+            "[userValList]\r\nCount=4\r\n0=z,7\r\n1=lonely\r\n2=bad,abc\r\n3=x,1.5.5\r\n"
+            "[Other]\r\nk=v\r\n");
+  // And again after the next start.
+  EXPECT_EQ(LoadFrom(folder_.Read("settings.ini")).unreadable_entries().size(), 3u);
+}
+
+TEST_F(UserValueStorageTest, ShorterListLeavesOldKeysAndCountsRight) {
+  LoadFrom("[userValList]\nCount=2\n0=a,1\n1=b,2\n");
+  UserValueList list;
+  list.LoadUserValues(MemIniFile(folder_.File("settings.ini")), u'.');
+  list.DeleteAll();
+  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=0\r\n0=a,1\r\n1=b,2\r\n");
+  EXPECT_TRUE(LoadFrom(folder_.Read("settings.ini")).empty());
+}
+
+}  // namespace
+}  // namespace nomiku
