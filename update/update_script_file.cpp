@@ -1,0 +1,74 @@
+#include "update/update_script_file.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "common/rtl/ansi_code_page.h"
+#include "common/rtl/environment_folders.h"
+#include "common/rtl/file_system_queries.h"
+#include "common/rtl/timed_file_probe.h"
+#include "common/rtl/unique_handle.h"
+#include "common/text/wide_text.h"
+#include "update/update_script.h"
+
+namespace nomiku {
+namespace {
+
+// The answers of the running system.
+class SystemProbes : public UpdateScriptProbes {
+ public:
+  bool IsJapaneseUserLocale() const override { return nomiku::IsJapaneseUserLocale(); }
+  bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const override {
+    return nomiku::IsSourceNewer(source, dest);
+  }
+  bool FileExists(const std::u16string& path) const override { return nomiku::FileExists(path); }
+  int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const override {
+    return nomiku::FileAgeWithTimeout(path, timeoutMs);
+  }
+  std::vector<std::u16string> CommandLineParameters() const override {
+    std::vector<std::u16string> parameters;
+    int count = 0;
+    const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> arguments(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+    if (!arguments) return parameters;
+    for (int i = 1; i < count; ++i) parameters.push_back(FromWide(arguments.get()[i]));
+    return parameters;
+  }
+};
+
+}  // namespace
+
+void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines) {
+  const std::string bytes = ToAnsiCodePage(JoinScriptLines(lines));
+  const UniqueHandle file(::CreateFileW(WidePtr(scriptPath), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("Cannot create file \"" + ToAnsiCodePage(scriptPath) + "\".");
+  }
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    throw std::runtime_error("Cannot write file \"" + ToAnsiCodePage(scriptPath) + "\".");
+  }
+}
+
+void WriteUpdateScript(const std::u16string& scriptPath, const std::u16string& programPath,
+                       const std::u16string& packageProgram, bool libraryNewer,
+                       const std::u16string& installedLibrary, bool restartAfter,
+                       bool copyDocuments) {
+  UpdateScriptInputs inputs;
+  inputs.programPath = programPath;
+  inputs.packageProgram = packageProgram;
+  inputs.libraryNewer = libraryNewer;
+  inputs.installedLibrary = installedLibrary;
+  inputs.restartAfter = restartAfter;
+  inputs.copyDocuments = copyDocuments;
+  SaveScriptFile(scriptPath, BuildUpdateScriptLines(inputs, SystemProbes()));
+}
+
+}  // namespace nomiku
