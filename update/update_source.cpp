@@ -21,11 +21,21 @@
 
 namespace nomiku {
 
-std::u16string GetUpdateFolder() {
+namespace {
+
+const UpdateSourceSettings& Site() {
   static const UpdateSourceSettings kSite{
       NOMIKU_WIDEN(NOMIKU_UPDATE_PRIMARY_SERVER), NOMIKU_WIDEN(NOMIKU_UPDATE_PRIMARY_SHARE),
       NOMIKU_WIDEN(NOMIKU_UPDATE_FALLBACK_SERVER), NOMIKU_WIDEN(NOMIKU_UPDATE_FALLBACK_SHARE)};
-  return ChooseUpdateFolder(kSite, PingHost);
+  return kSite;
 }
+
+}  // namespace
+
+bool IsUpdateSourceConfigured() {
+  return !Site().primaryServer.empty() || !Site().fallbackServer.empty();
+}
+
+std::u16string GetUpdateFolder() { return ChooseUpdateFolder(Site(), PingHost); }
 
 }  // namespace nomiku

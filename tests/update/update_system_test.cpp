@@ -1,0 +1,162 @@
+// The self-update's system pieces under Wine: the ICMP probe and the script file.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include <windows.h>
+
+#include <ipexport.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/rtl/environment_folders.h"
+#include "common/text/wide_text.h"
+#include "update/ping_host.h"
+#include "update/update_check.h"
+#include "update/update_script_file.h"
+#include "update/update_source.h"
+#include "update/update_source_rules.h"
+
+namespace nomiku {
+namespace {
+
+TEST(PingHostTest, LoopbackAnswersInEveryHostForm) {
+  for (const char16_t* host : {u"127.0.0.1", u"\\\\127.0.0.1\\share\\!application\\",
+                               u"127.0.0.1\\share", u"127.0.0.1\tmore", u"localhost"}) {
+    EXPECT_GE(PingHost(host, 1000), 0) << ToUtf8(host);
+  }
+}
+
+// Seams that stand for the resolver and the echo call; they record what they were asked.
+struct FakeNetwork {
+  static inline std::string lookedUp;
+  static inline DWORD destination = 0;
+  static inline int echoCalls = 0;
+  static inline USHORT replySize = 4;
+  static inline bool replyWithProcessId = true;
+
+  static void Reset() {
+    lookedUp.clear();
+    destination = 0;
+    echoCalls = 0;
+    replySize = 4;
+    replyWithProcessId = true;
+  }
+  static hostent* WINAPI NoHost(const char* name) {
+    lookedUp = name;
+    return nullptr;
+  }
+  static hostent* WINAPI TwoAddresses(const char* name) {
+    lookedUp = name;
+    static in_addr first{};
+    static in_addr second{};
+    first.s_addr = ::inet_addr("127.0.0.2");
+    second.s_addr = ::inet_addr("127.0.0.3");
+    static char* list[] = {reinterpret_cast<char*>(&first), reinterpret_cast<char*>(&second),
+                           nullptr};
+    static hostent entry{};
+    entry.h_addrtype = AF_INET;
+    entry.h_length = 4;
+    entry.h_addr_list = list;
+    return &entry;
+  }
+  static DWORD WINAPI NoReply(HANDLE, DWORD to, void*, WORD, void*, void*, DWORD, DWORD) {
+    destination = to;
+    ++echoCalls;
+    return 0;
+  }
+  static DWORD WINAPI Reply(HANDLE, DWORD to, void* data, WORD size, void*, void* buffer,
+                            DWORD bufferSize, DWORD) {
+    destination = to;
+    ++echoCalls;
+    EXPECT_EQ(size, 4);
+    EXPECT_GE(bufferSize, sizeof(ICMP_ECHO_REPLY) + 4);
+    auto* reply = static_cast<ICMP_ECHO_REPLY*>(buffer);
+    auto* payload = static_cast<char*>(buffer) + sizeof(ICMP_ECHO_REPLY);
+    std::memcpy(payload, data, 4);
+    if (!replyWithProcessId) payload[0] ^= 0x5A;
+    reply->Data = payload;
+    reply->DataSize = replySize;
+    reply->RoundTripTime = 7;
+    return 1;
+  }
+};
+
+class PingSeamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FakeNetwork::Reset(); }
+};
+
+TEST_F(PingSeamTest, NameThatDoesNotResolve) {
+  PingSeams seams;
+  seams.resolve = &FakeNetwork::NoHost;
+  seams.sendEcho = &FakeNetwork::Reply;
+  EXPECT_EQ(PingHostWith(u"\\\\updates\\share", 500, seams), kPingNoAddress);
+  EXPECT_EQ(FakeNetwork::lookedUp, "updates");
+  EXPECT_EQ(FakeNetwork::echoCalls, 0);
+}
+
+TEST_F(PingSeamTest, DottedAddressNeedsNoLookupAndAllOnesIsNeverProbed) {
+  PingSeams seams;
+  seams.resolve = &FakeNetwork::NoHost;
+  seams.sendEcho = &FakeNetwork::Reply;
+  EXPECT_EQ(PingHostWith(u"127.0.0.4", 500, seams), 7);
+  EXPECT_EQ(FakeNetwork::lookedUp, "");
+  EXPECT_EQ(FakeNetwork::destination, ::inet_addr("127.0.0.4"));
+  FakeNetwork::Reset();
+  EXPECT_EQ(PingHostWith(u"255.255.255.255", 500, seams), kPingNoAddress);
+  EXPECT_EQ(FakeNetwork::echoCalls, 0);
+}
+
+TEST_F(PingSeamTest, LastAddressOfTheLookupIsProbed) {
+  PingSeams seams;
+  seams.resolve = &FakeNetwork::TwoAddresses;
+  seams.sendEcho = &FakeNetwork::NoReply;
+  EXPECT_EQ(PingHostWith(u"updates", 500, seams), kPingNoReply);
+  EXPECT_EQ(FakeNetwork::destination, ::inet_addr("127.0.0.3"));
+}
+
+TEST_F(PingSeamTest, ReplyChecks) {
+  PingSeams seams;
+  seams.sendEcho = &FakeNetwork::Reply;
+  FakeNetwork::replySize = 3;
+  EXPECT_EQ(PingHostWith(u"127.0.0.1", 500, seams), kPingWrongDataSize);
+  FakeNetwork::replySize = 4;
+  FakeNetwork::replyWithProcessId = false;
+  EXPECT_EQ(PingHostWith(u"127.0.0.1", 500, seams), kPingWrongData);
+}
+
+TEST_F(PingSeamTest, MissingIcmpLibrary) {
+  PingSeams seams;
+  seams.sendEcho = &FakeNetwork::Reply;
+  seams.icmpLibrary = L"nomiku_no_such_icmp.dll";
+  EXPECT_EQ(PingHostWith(u"127.0.0.1", 500, seams), kPingNoIcmp);
+  EXPECT_EQ(FakeNetwork::echoCalls, 0);
+}
+
+TEST(UpdateScriptFileTest, AnsiTextWithCrLfAndNoByteOrderMark) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "the expected bytes are those of code page 1252";
+  const std::u16string path = MakeTempFileName(u"nomiku_script_", u".bat");
+  SaveScriptFile(path, {u":LOOP", u"copy C:\\caf\u00e9\\a.exe C:\\b.exe /Y", u"exit"});
+  std::ifstream in(ToUtf8(path).c_str(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  ::DeleteFileW(WidePtr(path));
+  EXPECT_EQ(bytes, std::string(":LOOP\r\ncopy C:\\caf\xE9\\a.exe C:\\b.exe /Y\r\nexit\r\n"));
+}
+
+TEST(UpdateScriptFileTest, UnwritablePathThrows) {
+  EXPECT_THROW(SaveScriptFile(u"C:\\nomiku_no_such_dir\\x\\y.bat", {u"exit"}), std::runtime_error);
+}
+
+TEST(UpdateCheckTest, WithoutConfiguredServerNothingHappens) {
+  if (IsUpdateSourceConfigured()) GTEST_SKIP() << "this build has an update server";
+  EXPECT_EQ(GetUpdateFolder(), u"");
+  EXPECT_FALSE(CheckAndStartUpdate(u"Nomiku_Metriva\\", true, true));
+}
+
+}  // namespace
+}  // namespace nomiku
