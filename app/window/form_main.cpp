@@ -1,0 +1,232 @@
+#include "app/window/form_main.h"
+
+#include <optional>
+
+#include "app/core/answer_display.h"
+#include "app/core/calculation_text.h"
+#include "app/core/eval_error_value.h"
+#include "app/core/expression_editor.h"
+#include "app/window/control_ids.h"
+#include "app/window/locale_separators.h"
+#include "common/settings/mem_ini_file.h"
+#include "common/text/wide_text.h"
+#include "common/vcl/form_placement.h"
+#include "winui/application.h"
+
+namespace nomiku {
+namespace {
+
+constexpr char16_t kOptionSection[] = u"Option";
+constexpr char16_t kStayOnTopKey[] = u"StayOnTop";
+constexpr char16_t kStayOnTopCaption[] = u"常に手前に表示";
+constexpr char16_t kErrorText[] = u"error!!";
+constexpr WPARAM kMinimizeCommand = 0xF020;
+
+}  // namespace
+
+TFormMain::TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate)
+    : winui::TForm(u"FormMain", u"Nomiku", winui::DesignRect{52, 47, 424, 188},
+                   winui::FontSpec{u"Tahoma", 11}),
+      settings_(settings),
+      evaluate_(evaluate) {
+  CreateControls();
+  BindEvents();
+  FormCreate(*this);
+}
+
+TFormMain::~TFormMain() = default;
+
+LRESULT TFormMain::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SYSCOMMAND) return HandleSysCommand(wparam, lparam);
+  return DefaultHandler(message, wparam, lparam);
+}
+
+// --- creation, showing, closing ---
+
+void TFormMain::FormCreate(TObject&) {
+  user_values_.LoadUserValues(settings_, UserNumberSeparators().decimal);
+  ListBox1->Clear();
+  for (const UserValue& entry : user_values_.entries())
+    ListBox1->Insert(ListBox1->Count(), entry.text);
+  stayOnTop = settings_.ReadBool(kOptionSection, kStayOnTopKey, false);
+  ApplyStayOnTop();
+  AddStayOnTopMenuItem();
+}
+
+void TFormMain::FormShow(TObject&) {
+  LoadFormPlacement(settings_, this, u"", 0, 0);
+  FocusExpression(0);
+}
+
+void TFormMain::FormCloseQuery(TObject&, bool& CanClose) {
+  SaveFormPlacement(settings_, this, u"");
+  user_values_.SaveUserValues(settings_);
+  settings_.WriteBool(kOptionSection, kStayOnTopKey, stayOnTop);
+  settings_.UpdateFile();
+  CanClose = true;
+}
+
+// --- stay on top and minimise ---
+
+LRESULT TFormMain::HandleSysCommand(WPARAM command, LPARAM position) {
+  if (command == kMinimizeCommand) {
+    winui::Application().Minimize();
+    return 0;
+  }
+  if (command == kStayOnTopCommand) {
+    stayOnTop = !stayOnTop;
+    ApplyStayOnTop();
+    CheckMenuItem(GetSystemMenu(Handle(), FALSE), kStayOnTopCommand,
+                  MF_BYCOMMAND | (stayOnTop ? MF_CHECKED : MF_UNCHECKED));
+    return 0;
+  }
+  return DefaultHandler(WM_SYSCOMMAND, command, position);
+}
+
+void TFormMain::AddStayOnTopMenuItem() {
+  HMENU menu = GetSystemMenu(Handle(), FALSE);
+  if (!menu) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (stayOnTop ? MF_CHECKED : MF_UNCHECKED), kStayOnTopCommand,
+              WidePtr(std::u16string(kStayOnTopCaption)));
+}
+
+void TFormMain::ApplyStayOnTop() { SetStayOnTop(stayOnTop); }
+
+// --- calculation and answer display ---
+
+void TFormMain::ButtonEnterClick(TObject& sender) {
+  NumberSeparators separators = UserNumberSeparators();
+  std::u16string typed = EditEqu->Text();
+  Assignment assignment = SplitAssignment(typed);
+  std::u16string expression = RemoveGrouping(assignment.expression, separators.thousands);
+  expression = SubstituteUserValues(expression, user_values_, separators.decimal);
+  lastAnswer =
+      evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(expression)), kEvalErrorValue);
+  if (IsEvalError(lastAnswer)) {
+    EditAns->SetText(kErrorText);
+  } else {
+    NumberBox1Change(sender);
+    if (AddToHistory(history_, typed)) {
+      ComboBoxEqu->Insert(0, typed);
+      ComboBoxEqu->SetItemIndex(0);
+    }
+    if (!assignment.name.empty()) StoreUserValue(assignment.name, lastAnswer);
+  }
+  FocusExpression(EditEqu->SelStart());
+}
+
+void TFormMain::NumberBox1Change(TObject&) {
+  bool hexadecimal = CheckBoxHex->Checked();
+  NumberBox1->SetEnabled(IsDigitBoxEnabled(hexadecimal));
+  NumberSeparators separators = UserNumberSeparators();
+  std::optional<std::u16string> text = AnswerDisplayText(
+      lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
+  if (text) EditAns->SetText(*text);
+  FocusExpression(0);
+}
+
+void TFormMain::EditAnsDblClick(TObject&) {
+  std::optional<std::u16string> text =
+      AnswerInsertionText(lastAnswer, UserNumberSeparators().decimal);
+  if (text) InsertAtCaret(*text);
+}
+
+// --- keypad and expression editing ---
+
+ExpressionEditor TFormMain::ReadEditor() const {
+  ExpressionEditor editor;
+  editor.SetState(EditEqu->Text(), static_cast<size_t>(EditEqu->SelStart()),
+                  static_cast<size_t>(EditEqu->SelLength()));
+  return editor;
+}
+
+void TFormMain::WriteEditor(const ExpressionEditor& editor) {
+  if (EditEqu->Text() != editor.text()) EditEqu->SetText(editor.text());
+  EditEqu->SetFocus();
+  EditEqu->SetSelection(static_cast<int>(editor.selection_start()),
+                        static_cast<int>(editor.selection_length()));
+}
+
+void TFormMain::FocusExpression(int position) {
+  EditEqu->SetFocus();
+  EditEqu->SetSelection(position, 0);
+}
+
+void TFormMain::InsertAtCaret(const std::u16string& text) {
+  ExpressionEditor editor = ReadEditor();
+  editor.InsertAtCaret(text);
+  WriteEditor(editor);
+}
+
+void TFormMain::ButtonClick(TObject& sender) {
+  auto& button = dynamic_cast<winui::TControl&>(sender);
+  InsertAtCaret(button.Text());
+}
+
+void TFormMain::ButtonArrowClick(TObject& sender) {
+  auto& button = dynamic_cast<winui::TControl&>(sender);
+  ExpressionEditor editor = ReadEditor();
+  editor.MoveCaret(button.Tag());
+  WriteEditor(editor);
+}
+
+void TFormMain::ButtonDelClick(TObject&) {
+  ExpressionEditor editor = ReadEditor();
+  editor.DeleteForward();
+  WriteEditor(editor);
+}
+
+void TFormMain::ButtonClrClick(TObject&) {
+  ExpressionEditor editor = ReadEditor();
+  editor.Clear();
+  WriteEditor(editor);
+}
+
+void TFormMain::ComboBoxEquChange(TObject&) {
+  ExpressionEditor editor = ReadEditor();
+  editor.PickHistory(ComboBoxEqu->Text());
+  WriteEditor(editor);
+}
+
+// --- user-defined values ---
+
+void TFormMain::SyncListSelection() { user_values_.Select(ListBox1->ItemIndex()); }
+
+void TFormMain::StoreUserValue(const std::u16string& name, double value) {
+  SyncListSelection();
+  int replaced = user_values_.StoreUserValue(name, value, UserNumberSeparators().decimal);
+  if (replaced >= 0) {
+    ListBox1->SetItemIndex(replaced);
+    ListBox1->Delete(replaced);
+    FocusExpression(0);
+  }
+  ListBox1->Insert(0, user_values_.entries().front().text);
+}
+
+void TFormMain::ListBox1DblClick(TObject&) {
+  SyncListSelection();
+  if (user_values_.selected_index() < 0) return;
+  InsertAtCaret(user_values_.SelectedName());
+}
+
+void TFormMain::PopupMenu1Popup(TObject&) {
+  SyncListSelection();
+  Delete1->SetEnabled(user_values_.CanDeleteSelected());
+  DeleteAll->SetEnabled(user_values_.CanDeleteAll());
+}
+
+void TFormMain::Delete1Click(TObject&) {
+  SyncListSelection();
+  int index = user_values_.selected_index();
+  if (user_values_.DeleteSelected()) ListBox1->Delete(index);
+  FocusExpression(0);
+}
+
+void TFormMain::DeleteAllClick(TObject&) {
+  user_values_.DeleteAll();
+  ListBox1->Clear();
+  FocusExpression(0);
+}
+
+}  // namespace nomiku

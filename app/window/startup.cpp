@@ -1,0 +1,92 @@
+#include "app/window/startup.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "app/window/form_main.h"
+#include "common/rtl/commonfuncrtl.h"
+#include "common/settings/mem_ini_file.h"
+#include "common/vcl/theme.h"
+#include "engine/include/vexal.h"
+#include "winui/application.h"
+#include "winui/message_dialog.h"
+
+namespace nomiku {
+namespace {
+
+constexpr char16_t kProgramFile[] = u"Nomiku.exe";
+constexpr char16_t kLibraryFile[] = u"Vexal.dll";
+constexpr char kEvalExport[] = "VexalEvalW";
+constexpr char16_t kMakerFolder[] = u"Morivane\\";
+
+// Releases the library when start-up ends, however it ends.
+struct LibraryHandle {
+  HMODULE module = nullptr;
+  ~LibraryHandle() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+// The settings store on the per-user path. If the path cannot be resolved (the shared settings
+// file exists but cannot be read), the program goes on with defaults in a store that has no
+// file, so that nothing on disk is overwritten.
+std::unique_ptr<MemIniFile> OpenSettings() {
+  std::u16string path;
+  try {
+    path = GetSettingsFilePath(false, kMakerFolder, false);
+  } catch (...) {
+    path.clear();
+  }
+  return std::make_unique<MemIniFile>(path);
+}
+
+}  // namespace
+
+int RunNomiku() {
+  // Step 1: bind the expression library.
+  LibraryHandle library;
+  library.module = LoadLibraryByName(kLibraryFile);
+  if (!library.module) {
+    winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\nCan't find '" +
+                            kLibraryFile + u"'.");
+    return kExitLibraryMissing;
+  }
+  auto evaluate = reinterpret_cast<VexalEvalWFunc>(
+      reinterpret_cast<void*>(GetProcAddress(library.module, kEvalExport)));
+  if (!evaluate) {
+    FreeLibrary(library.module);
+    library.module = nullptr;
+    winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\n'" +
+                            kLibraryFile + u"' is not correct.\nGet new version.");
+    return kExitLibraryMissing;
+  }
+
+  // Step 2: the self-update check (CheckAndStartUpdate) belongs here; when it has started the
+  // replacement of the program, start-up ends with kExitUpdateStarted.
+
+  // Step 3: the settings store.
+  std::unique_ptr<MemIniFile> settings = OpenSettings();
+
+  // Steps 4 to 7, guarded: an exception is shown and the program still ends normally.
+  winui::TApplication& application = winui::Application();
+  try {
+    application.Initialize();
+    application.SetTitle(u"Nomiku");
+    ApplyTheme(settings->ReadInteger(u"Theme", u"ThemeID", 0), u"", u"");
+    TFormMain form(*settings, evaluate);
+    application.SetMainForm(&form);
+    application.Run();
+    application.SetMainForm(nullptr);
+  } catch (...) {
+    application.SetMainForm(nullptr);
+    application.ShowCurrentException();
+  }
+
+  // Step 8: the store and the library are released on the way out.
+  settings.reset();
+  return kExitNormal;
+}
+
+}  // namespace nomiku

@@ -1,0 +1,23 @@
+// Two-state check box (standard "Button" class, auto check box).
+#ifndef NOMIKU_WINUI_CHECK_BOX_H_
+#define NOMIKU_WINUI_CHECK_BOX_H_
+
+#include "winui/control.h"
+
+namespace winui {
+
+class TCheckBox : public TControl {
+ public:
+  TCheckBox(TForm& owner, std::u16string name, int id, const std::u16string& caption,
+            DesignRect rect);
+  bool Checked() const;
+  void SetChecked(bool checked);
+  TNotifyEvent OnClick;
+
+  void HandleCommand(WORD notification) override;
+  HBRUSH HandleCtlColor(HDC dc) override;
+};
+
+}  // namespace winui
+
+#endif  // NOMIKU_WINUI_CHECK_BOX_H_

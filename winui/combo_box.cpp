@@ -1,0 +1,119 @@
+#include "winui/combo_box.h"
+
+#include "common/text/wide_text.h"
+#include "winui/form.h"
+#include "winui/style_manager.h"
+
+namespace winui {
+namespace {
+
+// How far the list drops below the closed box, in pixels at 96 DPI.
+constexpr int kDropDownHeight = 160;
+
+}  // namespace
+
+TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect)
+    : TControl(owner, std::move(name), id) {
+  DesignRect with_list = rect;
+  with_list.height += kDropDownHeight;
+  Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0, with_list);
+  // The closed box is as high as designed: border 3 pixels above and below the edit part.
+  int edit_height = owner.Scale(rect.height) - 6;
+  if (edit_height > 0)
+    SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
+}
+
+int TComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
+
+std::u16string TComboBox::Item(int index) const {
+  LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  LRESULT copied =
+      SendMessageW(Handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied == CB_ERR ? 0 : static_cast<size_t>(copied));
+  return text;
+}
+
+void TComboBox::Insert(int index, const std::u16string& text) {
+  SendMessageW(Handle(), CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
+}
+
+int TComboBox::ItemIndex() const {
+  LRESULT index = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
+  return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, index, 0); }
+
+bool TComboBox::DroppedDown() const {
+  return SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+}
+
+void TComboBox::HandleCommand(WORD notification) {
+  if (notification == CBN_SELCHANGE) {
+    // The edit part takes the picked item's text only after this notification; give the
+    // handler the new text now.
+    int index = ItemIndex();
+    if (index >= 0) SetText(Item(index));
+    Fire(OnChange);
+  } else if (notification == CBN_EDITCHANGE) {
+    Fire(OnChange);
+  }
+}
+
+bool TComboBox::OwnsWindow(HWND window) const {
+  if (window == Handle() || IsChild(Handle(), window)) return true;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  return GetComboBoxInfo(Handle(), &info) && info.hwndList == window;
+}
+
+HBRUSH TComboBox::HandleCtlColor(HDC dc) {
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  SetTextColor(dc, ToColorRef(sheet.edit_text));
+  SetBkColor(dc, ToColorRef(sheet.edit));
+  return styles.Brush(sheet.edit);
+}
+
+LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_PAINT) return TControl::ControlProc(message, wparam, lparam);
+  LRESULT result = DefaultProc(message, wparam, lparam);
+  StyleManager& styles = StyleManager::Instance();
+  if (styles.SystemStyleActive()) return result;
+  // Repaint the frame and the drop-down button flat in the style's colours.
+  const StyleSheet& sheet = styles.Sheet();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(Handle(), &info)) return result;
+  HDC dc = GetDC(Handle());
+  if (!dc) return result;
+  RECT client;
+  GetClientRect(Handle(), &client);
+  FrameRect(dc, &client, styles.Brush(sheet.border));
+  InflateRect(&client, -1, -1);
+  FrameRect(dc, &client, styles.Brush(sheet.edit));
+  InflateRect(&client, -1, -1);
+  FrameRect(dc, &client, styles.Brush(sheet.edit));
+  RECT button = info.rcButton;
+  bool pressed = info.stateButton & STATE_SYSTEM_PRESSED;
+  FillRect(dc, &button, styles.Brush(pressed ? sheet.button_pressed : sheet.button));
+  // A small downward triangle in the middle of the button.
+  int cx = (button.left + button.right) / 2;
+  int cy = (button.top + button.bottom) / 2;
+  int half = (button.right - button.left) / 5;
+  if (half < 2) half = 2;
+  POINT arrow[3] = {
+      {cx - half, cy - half / 2}, {cx + half + 1, cy - half / 2}, {cx, cy + half / 2 + 1}};
+  HBRUSH brush = styles.Brush(sheet.button_text);
+  HGDIOBJ old_brush = SelectObject(dc, brush);
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  Polygon(dc, arrow, 3);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  ReleaseDC(Handle(), dc);
+  return result;
+}
+
+}  // namespace winui

@@ -1,0 +1,36 @@
+// Drop-down combo box (an edit part and a list of items).
+#ifndef NOMIKU_WINUI_COMBO_BOX_H_
+#define NOMIKU_WINUI_COMBO_BOX_H_
+
+#include <string>
+
+#include "winui/control.h"
+
+namespace winui {
+
+class TComboBox : public TControl {
+ public:
+  // rect.height is the height of the closed box; the list drops below it.
+  TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect);
+
+  int Count() const;
+  std::u16string Item(int index) const;
+  void Insert(int index, const std::u16string& text);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  bool DroppedDown() const;
+
+  // Fired when the user types in the edit part or picks an item (the text is then the item).
+  TNotifyEvent OnChange;
+
+  void HandleCommand(WORD notification) override;
+  HBRUSH HandleCtlColor(HDC dc) override;
+  bool OwnsWindow(HWND window) const override;
+
+ protected:
+  LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+}  // namespace winui
+
+#endif  // NOMIKU_WINUI_COMBO_BOX_H_

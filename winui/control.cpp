@@ -1,0 +1,125 @@
+#include "winui/control.h"
+
+#include <commctrl.h>
+
+#include "common/text/wide_text.h"
+#include "winui/form.h"
+#include "winui/style_manager.h"
+
+namespace winui {
+
+TControl::TControl(TForm& owner, std::u16string name, int id)
+    : owner_(owner), name_(std::move(name)), id_(id) {}
+
+TControl::~TControl() {
+  if (handle_) {
+    RemoveWindowSubclass(handle_, SubclassThunk, 0);
+    owner_.RemoveControl(this);
+  }
+}
+
+void TControl::Create(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                      DWORD ex_style, DesignRect rect) {
+  handle_ = CreateWindowExW(
+      ex_style, window_class, nomiku::WidePtr(text),
+      WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, owner_.Scale(rect.left),
+      owner_.Scale(rect.top), owner_.Scale(rect.width), owner_.Scale(rect.height), owner_.Handle(),
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
+  if (!handle_) return;
+  SetFont(owner_.Font());
+  SetWindowSubclass(handle_, SubclassThunk, 0, reinterpret_cast<DWORD_PTR>(this));
+  owner_.AddControl(this);
+}
+
+LRESULT CALLBACK TControl::SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                         UINT_PTR, DWORD_PTR data) {
+  auto* control = reinterpret_cast<TControl*>(data);
+  try {
+    return control->ControlProc(message, wparam, lparam);
+  } catch (...) {
+    control->owner_.HandleException();
+    return DefSubclassProc(window, message, wparam, lparam);
+  }
+}
+
+LRESULT TControl::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_LBUTTONDBLCLK) {
+    LRESULT result = DefaultProc(message, wparam, lparam);
+    Fire(OnDblClick);
+    return result;
+  }
+  return DefaultProc(message, wparam, lparam);
+}
+
+LRESULT TControl::DefaultProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefSubclassProc(handle_, message, wparam, lparam);
+}
+
+void TControl::Fire(const TNotifyEvent& event) {
+  if (event) event(*this);
+}
+
+std::u16string TControl::Text() const {
+  int length = GetWindowTextLengthW(handle_);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  int copied = GetWindowTextW(handle_, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+void TControl::SetText(const std::u16string& text) {
+  SetWindowTextW(handle_, nomiku::WidePtr(text));
+}
+
+bool TControl::Enabled() const { return IsWindowEnabled(handle_) != FALSE; }
+
+void TControl::SetEnabled(bool enabled) { EnableWindow(handle_, enabled ? TRUE : FALSE); }
+
+void TControl::SetFocus() { ::SetFocus(handle_); }
+
+bool TControl::Focused() const { return GetFocus() == handle_; }
+
+void TControl::SetFont(HFONT font) {
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TControl::SetHint(const std::u16string& hint) {
+  HWND tooltip = owner_.Tooltip();
+  TTTOOLINFOW info{};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = owner_.Handle();
+  info.uId = reinterpret_cast<UINT_PTR>(handle_);
+  if (!hint_.empty()) SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  hint_ = hint;
+  if (hint_.empty()) return;
+  info.lpszText = const_cast<wchar_t*>(nomiku::WidePtr(hint_));
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+HBRUSH TControl::HandleCtlColor(HDC dc) {
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  SetTextColor(dc, ToColorRef(sheet.window_text));
+  SetBkColor(dc, ToColorRef(sheet.window));
+  return styles.Brush(sheet.window);
+}
+
+void TControl::PaintStyledBorder(Rgb inner) {
+  StyleManager& styles = StyleManager::Instance();
+  if (styles.SystemStyleActive()) return;
+  if (!(GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return;
+  const StyleSheet& sheet = styles.Sheet();
+  HDC dc = GetWindowDC(handle_);
+  if (!dc) return;
+  RECT r;
+  GetWindowRect(handle_, &r);
+  OffsetRect(&r, -r.left, -r.top);
+  bool focused = GetFocus() == handle_ || (GetFocus() && IsChild(handle_, GetFocus()));
+  FrameRect(dc, &r, styles.Brush(focused ? sheet.highlight : sheet.border));
+  InflateRect(&r, -1, -1);
+  FrameRect(dc, &r, styles.Brush(inner));
+  ReleaseDC(handle_, dc);
+}
+
+}  // namespace winui

@@ -1,0 +1,103 @@
+// Base of the window layer's controls: one standard Win32 child window of a form.
+#ifndef NOMIKU_WINUI_CONTROL_H_
+#define NOMIKU_WINUI_CONTROL_H_
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "winui/style_sheet.h"
+
+namespace winui {
+
+class TForm;
+class TPopupMenu;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject& sender)>;
+
+// Position and size in pixels at 96 DPI; the form scales them to the screen.
+struct DesignRect {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+class TControl : public TObject {
+ public:
+  TControl(TForm& owner, std::u16string name, int id);
+  ~TControl() override;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  HWND Handle() const { return handle_; }
+  const std::u16string& Name() const { return name_; }
+  int Id() const { return id_; }
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+  TForm& Owner() const { return owner_; }
+
+  std::u16string Text() const;
+  void SetText(const std::u16string& text);
+  bool Enabled() const;
+  virtual void SetEnabled(bool enabled);
+  virtual void SetFocus();
+  bool Focused() const;
+
+  // Tooltip text shown while the pointer rests on the control; empty removes it.
+  void SetHint(const std::u16string& hint);
+  const std::u16string& Hint() const { return hint_; }
+
+  void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }
+  TPopupMenu* PopupMenu() const { return popup_menu_; }
+
+  void SetFont(HFONT font);
+
+  TNotifyEvent OnDblClick;
+
+  // Dispatch from the form.
+  virtual void HandleCommand(WORD notification) { (void)notification; }
+  virtual bool HandleDrawItem(const DRAWITEMSTRUCT& item) {
+    (void)item;
+    return false;
+  }
+  // Colours for WM_CTLCOLOR*; returns the background brush.
+  virtual HBRUSH HandleCtlColor(HDC dc);
+  // Windows that belong to this control besides Handle() (the spin part of a number box).
+  virtual bool OwnsWindow(HWND window) const { return window == handle_; }
+
+ protected:
+  // Creates the child window at the scaled design rectangle and subclasses it.
+  void Create(const wchar_t* window_class, const std::u16string& text, DWORD style, DWORD ex_style,
+              DesignRect rect);
+  // Messages of the child window itself; call DefaultProc for the standard handling.
+  virtual LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT DefaultProc(UINT message, WPARAM wparam, LPARAM lparam);
+  // Paints the border of an edit-like control flat in the active style: an outer line and an
+  // inner line in the control's background colour.
+  void PaintStyledBorder(Rgb inner);
+  void Fire(const TNotifyEvent& event);
+
+  TForm& owner_;
+
+ private:
+  static LRESULT CALLBACK SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR data);
+
+  HWND handle_ = nullptr;
+  std::u16string name_;
+  int id_;
+  int tag_ = 0;
+  std::u16string hint_;
+  TPopupMenu* popup_menu_ = nullptr;
+};
+
+}  // namespace winui
+
+#endif  // NOMIKU_WINUI_CONTROL_H_

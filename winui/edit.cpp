@@ -1,0 +1,82 @@
+#include "winui/edit.h"
+
+#include <imm.h>
+
+#include "common/text/wide_text.h"
+#include "winui/style_manager.h"
+
+namespace winui {
+
+TEdit::TEdit(TForm& owner, std::u16string name, int id, DesignRect rect, DWORD extra_style)
+    : TControl(owner, std::move(name), id) {
+  Create(L"Edit", u"", ES_AUTOHSCROLL | WS_TABSTOP | extra_style, WS_EX_CLIENTEDGE, rect);
+}
+
+int TEdit::SelStart() const {
+  DWORD start = 0;
+  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  return static_cast<int>(start);
+}
+
+int TEdit::SelLength() const {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+void TEdit::SetSelection(int start, int length) {
+  SendMessageW(Handle(), EM_SETSEL, static_cast<WPARAM>(start),
+               static_cast<LPARAM>(start + length));
+  SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TEdit::ReplaceSelection(const std::u16string& text) {
+  SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
+}
+
+void TEdit::HandleCommand(WORD notification) {
+  if (notification == EN_CHANGE) Fire(OnChange);
+}
+
+HBRUSH TEdit::HandleCtlColor(HDC dc) {
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  bool enabled = Enabled();
+  SetTextColor(dc, ToColorRef(enabled ? sheet.edit_text : sheet.disabled_text));
+  Rgb back = enabled ? sheet.edit : sheet.edit_disabled;
+  SetBkColor(dc, ToColorRef(back));
+  return styles.Brush(back);
+}
+
+LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SETFOCUS: {
+      LRESULT result = DefaultProc(message, wparam, lparam);
+      if (ime_closed_) {
+        if (HIMC context = ImmGetContext(Handle())) {
+          ImmSetOpenStatus(context, FALSE);
+          ImmReleaseContext(Handle(), context);
+        }
+      }
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+      return result;
+    }
+    case WM_KILLFOCUS: {
+      LRESULT result = DefaultProc(message, wparam, lparam);
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+      return result;
+    }
+    case WM_NCPAINT: {
+      LRESULT result = DefaultProc(message, wparam, lparam);
+      const StyleSheet& sheet = StyleManager::Instance().Sheet();
+      PaintStyledBorder(Enabled() ? sheet.edit : sheet.edit_disabled);
+      return result;
+    }
+    default:
+      return TControl::ControlProc(message, wparam, lparam);
+  }
+}
+
+}  // namespace winui

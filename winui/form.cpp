@@ -1,0 +1,298 @@
+#include "winui/form.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/text/wide_text.h"
+#include "winui/application.h"
+#include "winui/button.h"
+#include "winui/popup_menu.h"
+#include "winui/style_manager.h"
+
+namespace winui {
+namespace {
+
+constexpr wchar_t kFormClassName[] = L"TFormWinUI";
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
+void RegisterFormClass(WNDPROC window_proc) {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kFormClassName;
+  RegisterClassExW(&wc);
+  registered = true;
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+TForm::TForm(std::u16string name, const std::u16string& caption, DesignRect client, FontSpec font)
+    : name_(std::move(name)), dpi_(ScreenDpi()) {
+  RegisterFormClass(StaticWndProc);
+  font_ = MakeFont(font);
+  RECT frame = {0, 0, Scale(client.width), Scale(client.height)};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+  handle_ =
+      CreateWindowExW(kFormExStyle, kFormClassName, nomiku::WidePtr(caption), kFormStyle,
+                      client.left, client.top, frame.right - frame.left, frame.bottom - frame.top,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (!handle_) throw std::runtime_error("The window could not be created");
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  StyleManager::Instance().RegisterWindow(handle_);
+  ApplyStyleColours();
+}
+
+TForm::~TForm() {
+  StyleManager::Instance().UnregisterWindow(handle_);
+  if (IsWindow(handle_)) {
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    DestroyWindow(handle_);
+  }
+  if (IsWindow(tooltip_)) DestroyWindow(tooltip_);
+  for (HFONT font : extra_fonts_) DeleteObject(font);
+}
+
+int TForm::Scale(int design_pixels) const { return MulDiv(design_pixels, dpi_, 96); }
+
+HFONT TForm::MakeFont(const FontSpec& spec) {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scale(spec.height);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = spec.charset;
+  lf.lfQuality = DEFAULT_QUALITY;
+  std::u16string face = spec.face.substr(0, LF_FACESIZE - 1);
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  if (!font)
+    font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  else
+    extra_fonts_.push_back(font);
+  return font;
+}
+
+int TForm::Left() const {
+  RECT r;
+  GetWindowRect(handle_, &r);
+  return r.left;
+}
+int TForm::Top() const {
+  RECT r;
+  GetWindowRect(handle_, &r);
+  return r.top;
+}
+int TForm::Width() const {
+  RECT r;
+  GetWindowRect(handle_, &r);
+  return r.right - r.left;
+}
+int TForm::Height() const {
+  RECT r;
+  GetWindowRect(handle_, &r);
+  return r.bottom - r.top;
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+void TForm::SetLeft(int left) {
+  SetWindowPos(handle_, nullptr, left, Top(), 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+void TForm::SetTop(int top) {
+  SetWindowPos(handle_, nullptr, Left(), top, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::Show() {
+  if (!shown_) {
+    shown_ = true;
+    DoShow();
+  }
+  ShowWindow(handle_, SW_SHOW);
+  UpdateWindow(handle_);
+}
+
+void TForm::SetStayOnTop(bool on_top) {
+  SetWindowPos(handle_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::Close() { SendMessageW(handle_, WM_CLOSE, 0, 0); }
+
+void TForm::AddControl(TControl* control) { controls_.push_back(control); }
+
+void TForm::RemoveControl(TControl* control) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+}
+
+TControl* TForm::FindControl(HWND window) const {
+  if (!window) return nullptr;
+  for (TControl* control : controls_)
+    if (control->OwnsWindow(window)) return control;
+  return nullptr;
+}
+
+void TForm::HandleException() { Application().ShowCurrentException(); }
+
+bool TForm::QueryClose() {
+  bool can_close = true;
+  DoCloseQuery(can_close);
+  return can_close;
+}
+
+LRESULT CALLBACK TForm::StaticWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    form = static_cast<TForm*>(create->lpCreateParams);
+    form->handle_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  if (!form) return DefWindowProcW(window, message, wparam, lparam);
+  // Exceptions never cross the system's frames: they are shown here and the program goes on.
+  try {
+    return form->WndProc(message, wparam, lparam);
+  } catch (...) {
+    form->HandleException();
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefaultHandler(message, wparam, lparam);
+}
+
+LRESULT TForm::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (lparam) {
+        if (TControl* control = FindControl(reinterpret_cast<HWND>(lparam))) {
+          control->HandleCommand(HIWORD(wparam));
+          return 0;
+        }
+      }
+      break;
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lparam);
+      if (item->CtlType == ODT_MENU) {
+        for (TControl* control : controls_)
+          if (control->PopupMenu() && control->PopupMenu()->DrawItem(*item)) return TRUE;
+        break;
+      }
+      if (TControl* control = FindControl(item->hwndItem))
+        if (control->HandleDrawItem(*item)) return TRUE;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      if (measure->CtlType == ODT_MENU) {
+        for (TControl* control : controls_)
+          if (control->PopupMenu() && control->PopupMenu()->MeasureItem(*measure, handle_))
+            return TRUE;
+      }
+      break;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return HandleCtlColor(wparam, lparam);
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(handle_, &r);
+      StyleManager& styles = StyleManager::Instance();
+      FillRect(reinterpret_cast<HDC>(wparam), &r, styles.Brush(styles.Sheet().window));
+      return 1;
+    }
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_CONTEXTMENU:
+      ShowContextMenu(reinterpret_cast<HWND>(wparam), lparam);
+      return 0;
+    case DM_GETDEFID:
+      if (default_button_) return MAKELRESULT(default_button_->Id(), DC_HASDEFID);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(handle_, focus)) last_focus_ = focus;
+      } else if (last_focus_ && IsWindow(last_focus_) && !HIWORD(wparam)) {
+        SetFocus(last_focus_);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (QueryClose()) DestroyWindow(handle_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      // The close query runs for a shutdown too; if the shutdown does not happen the program
+      // goes on and a later close saves again.
+      return QueryClose() ? TRUE : FALSE;
+    case WM_DESTROY:
+      if (Application().MainForm() == this) PostQuitMessage(0);
+      break;
+    case kStyleChangedMessage:
+      ApplyStyleColours();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(handle_, message, wparam, lparam);
+}
+
+LRESULT TForm::HandleCtlColor(WPARAM wparam, LPARAM lparam) {
+  HDC dc = reinterpret_cast<HDC>(wparam);
+  if (TControl* control = FindControl(reinterpret_cast<HWND>(lparam)))
+    return reinterpret_cast<LRESULT>(control->HandleCtlColor(dc));
+  StyleManager& styles = StyleManager::Instance();
+  SetTextColor(dc, ToColorRef(styles.Sheet().window_text));
+  SetBkColor(dc, ToColorRef(styles.Sheet().window));
+  return reinterpret_cast<LRESULT>(styles.Brush(styles.Sheet().window));
+}
+
+void TForm::ShowContextMenu(HWND target, LPARAM position) {
+  TControl* control = FindControl(target);
+  if (!control || !control->PopupMenu()) return;
+  int x = GET_X_LPARAM(position);
+  int y = GET_Y_LPARAM(position);
+  if (x == -1 && y == -1) {  // from the keyboard: open at the control's top-left corner
+    RECT r;
+    GetWindowRect(control->Handle(), &r);
+    x = r.left;
+    y = r.top;
+  }
+  control->PopupMenu()->Popup(handle_, x, y);
+}
+
+void TForm::ApplyStyleColours() {
+  const StyleSheet& sheet = StyleManager::Instance().Sheet();
+  if (tooltip_) {
+    SendMessageW(tooltip_, TTM_SETTIPBKCOLOR, ToColorRef(sheet.hint), 0);
+    SendMessageW(tooltip_, TTM_SETTIPTEXTCOLOR, ToColorRef(sheet.hint_text), 0);
+  }
+  RedrawWindow(handle_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+}  // namespace winui

@@ -1,0 +1,100 @@
+// A top-level form: a fixed-border window that owns its child controls, routes their
+// notifications, paints them in the active style and shows their hints.
+#ifndef NOMIKU_WINUI_FORM_H_
+#define NOMIKU_WINUI_FORM_H_
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "winui/control.h"
+
+namespace winui {
+
+class TButton;
+
+// A font as the form designer states it: face name, character height in pixels at 96 DPI.
+struct FontSpec {
+  std::u16string face;
+  int height;
+  BYTE charset = DEFAULT_CHARSET;
+};
+
+class TForm : public TObject {
+ public:
+  // Creates the (hidden) window at the given screen position; the client size is in pixels at
+  // 96 DPI and scaled to the screen.
+  TForm(std::u16string name, const std::u16string& caption, DesignRect client, FontSpec font);
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  HWND Handle() const { return handle_; }
+  const std::u16string& Name() const { return name_; }
+
+  // Design pixels (96 DPI) to screen pixels.
+  int Scale(int design_pixels) const;
+  HFONT Font() const { return font_; }
+  // A font owned by the form, scaled like the form's own.
+  HFONT MakeFont(const FontSpec& spec);
+
+  // Window bounds in screen pixels.
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left);
+  void SetTop(int top);
+  // 1 = single fixed border (the only kind this layer makes).
+  int BorderStyle() const { return 1; }
+
+  // Runs the show handler, then makes the window visible.
+  void Show();
+  void SetStayOnTop(bool on_top);
+  void SetDefaultButton(TButton* button) { default_button_ = button; }
+  TButton* DefaultButton() const { return default_button_; }
+  // Asks the close query and closes when allowed.
+  void Close();
+
+  // Control registry (controls add themselves).
+  void AddControl(TControl* control);
+  void RemoveControl(TControl* control);
+  TControl* FindControl(HWND window) const;
+  HWND Tooltip() const { return tooltip_; }
+
+  // Shows the exception being handled with the application's exception display.
+  void HandleException();
+
+ protected:
+  virtual void DoShow() {}
+  virtual void DoCloseQuery(bool& can_close) { (void)can_close; }
+  // The form's message dispatch; the default passes everything to DefaultHandler.
+  virtual LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam);
+  // The standard handling of this layer (routing, painting, close, default window handling).
+  LRESULT DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam);
+
+ private:
+  static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleCtlColor(WPARAM wparam, LPARAM lparam);
+  void ShowContextMenu(HWND target, LPARAM position);
+  void ApplyStyleColours();
+  bool QueryClose();
+
+  HWND handle_ = nullptr;
+  std::u16string name_;
+  int dpi_ = 96;
+  HFONT font_ = nullptr;
+  std::vector<HFONT> extra_fonts_;
+  std::vector<TControl*> controls_;
+  TButton* default_button_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HWND last_focus_ = nullptr;
+  bool shown_ = false;
+};
+
+}  // namespace winui
+
+#endif  // NOMIKU_WINUI_FORM_H_

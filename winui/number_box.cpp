@@ -1,0 +1,123 @@
+#include "winui/number_box.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "winui/form.h"
+#include "winui/style_manager.h"
+
+namespace winui {
+namespace {
+
+std::u16string NumberText(int value) {
+  std::string ascii = std::to_string(value);
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+}  // namespace
+
+TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rect, int min_value,
+                       int max_value, int value)
+    : TEdit(owner, std::move(name), id, rect, ES_NUMBER), min_(min_value), max_(max_value) {
+  // Not a tab stop: the keyboard focus stays with the text boxes.
+  SetWindowLongPtrW(Handle(), GWL_STYLE,
+                    GetWindowLongPtrW(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  SetText(NumberText(std::clamp(value, min_, max_)));
+  spin_ = CreateWindowExW(
+      0, UPDOWN_CLASSW, L"",
+      WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
+      0, 0, 0, owner.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!spin_) return;
+  SendMessageW(spin_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
+  SendMessageW(spin_, UDM_SETRANGE32, min_, max_);
+  SendMessageW(spin_, UDM_SETPOS32, 0, Value());
+  SetWindowSubclass(spin_, SpinPaintThunk, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+int TNumberBox::Value() const {
+  std::u16string text = Text();
+  long long value = 0;
+  bool any = false;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') break;
+    any = true;
+    value = value * 10 + (c - u'0');
+    if (value > max_) break;
+  }
+  if (!any) return min_;
+  return static_cast<int>(std::clamp<long long>(value, min_, max_));
+}
+
+void TNumberBox::SetValue(int value) {
+  SetText(NumberText(std::clamp(value, min_, max_)));
+  if (spin_) SendMessageW(spin_, UDM_SETPOS32, 0, Value());
+}
+
+void TNumberBox::SetEnabled(bool enabled) {
+  TEdit::SetEnabled(enabled);
+  if (spin_) {
+    EnableWindow(spin_, enabled ? TRUE : FALSE);
+    InvalidateRect(spin_, nullptr, TRUE);
+  }
+}
+
+bool TNumberBox::OwnsWindow(HWND window) const {
+  return window == Handle() || (spin_ && window == spin_);
+}
+
+LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_KILLFOCUS) {
+    // Leaving the box settles the text on a value in range.
+    int value = Value();
+    if (Text() != NumberText(value)) SetValue(value);
+  }
+  return TEdit::ControlProc(message, wparam, lparam);
+}
+
+LRESULT CALLBACK TNumberBox::SpinPaintThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                            UINT_PTR, DWORD_PTR data) {
+  auto* box = reinterpret_cast<TNumberBox*>(data);
+  if (message == WM_PAINT && !StyleManager::Instance().SystemStyleActive()) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    box->PaintSpin(dc);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND && !StyleManager::Instance().SystemStyleActive()) return 1;
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+void TNumberBox::PaintSpin(HDC dc) {
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  RECT r;
+  GetClientRect(spin_, &r);
+  bool enabled = IsWindowEnabled(spin_) != FALSE;
+  FillRect(dc, &r, styles.Brush(enabled ? sheet.button : sheet.edit_disabled));
+  FrameRect(dc, &r, styles.Brush(sheet.border));
+  int mid = (r.top + r.bottom) / 2;
+  RECT line = {r.left + 1, mid, r.right - 1, mid + 1};
+  FillRect(dc, &line, styles.Brush(sheet.border));
+  HBRUSH arrow_brush = styles.Brush(enabled ? sheet.button_text : sheet.disabled_text);
+  HGDIOBJ old_brush = SelectObject(dc, arrow_brush);
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  int cx = (r.left + r.right) / 2;
+  int half = std::max(2L, (r.right - r.left) / 4);
+  int up_cy = (r.top + mid) / 2;
+  int down_cy = (mid + r.bottom) / 2;
+  POINT up[3] = {{cx - half, up_cy + half / 2 + 1},
+                 {cx + half + 1, up_cy + half / 2 + 1},
+                 {cx, up_cy - half / 2}};
+  POINT down[3] = {{cx - half, down_cy - half / 2},
+                   {cx + half + 1, down_cy - half / 2},
+                   {cx, down_cy + half / 2 + 1}};
+  Polygon(dc, up, 3);
+  Polygon(dc, down, 3);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+}
+
+}  // namespace winui

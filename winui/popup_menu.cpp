@@ -1,0 +1,155 @@
+#include "winui/popup_menu.h"
+
+#include "common/text/wide_text.h"
+#include "winui/style_manager.h"
+
+namespace winui {
+namespace {
+
+// Menu identifiers start above 0, which TrackPopupMenu uses for "nothing chosen".
+constexpr UINT kFirstItemId = 1;
+constexpr int kItemPadding = 8;
+
+std::u16string KeyName(UINT key) {
+  switch (key) {
+    case VK_DELETE:
+      return u"Del";
+    case VK_INSERT:
+      return u"Ins";
+    case VK_RETURN:
+      return u"Enter";
+    case VK_ESCAPE:
+      return u"Esc";
+    default:
+      if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return std::u16string(1, static_cast<char16_t>(key));
+      if (key >= VK_F1 && key <= VK_F12) {
+        std::string n = "F" + std::to_string(key - VK_F1 + 1);
+        return std::u16string(n.begin(), n.end());
+      }
+      return u"?";
+  }
+}
+
+}  // namespace
+
+std::u16string ShortCut::Text() const {
+  if (Empty()) return {};
+  std::u16string text;
+  if (shift) text += u"Shift+";
+  if (ctrl) text += u"Ctrl+";
+  if (alt) text += u"Alt+";
+  return text + KeyName(key);
+}
+
+TMenuItem::TMenuItem(std::u16string name, std::u16string caption, ShortCut shortcut)
+    : name_(std::move(name)), caption_(std::move(caption)), shortcut_(shortcut) {}
+
+TPopupMenu::TPopupMenu(std::u16string name) : name_(std::move(name)) {}
+
+TMenuItem& TPopupMenu::Add(std::u16string name, std::u16string caption, ShortCut shortcut) {
+  items_.push_back(std::make_unique<TMenuItem>(std::move(name), std::move(caption), shortcut));
+  return *items_.back();
+}
+
+void TPopupMenu::Popup(HWND owner, int x, int y) {
+  if (OnPopup) OnPopup(*this);
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  bool owner_drawn = !StyleManager::Instance().SystemStyleActive();
+  // The texts must outlive TrackPopupMenu.
+  std::vector<std::u16string> texts;
+  texts.reserve(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const TMenuItem& item = *items_[i];
+    std::u16string text = item.Caption();
+    if (!item.Shortcut().Empty()) text += u"\t" + item.Shortcut().Text();
+    texts.push_back(std::move(text));
+    UINT flags = item.Enabled() ? MF_ENABLED : MF_GRAYED;
+    UINT id = kFirstItemId + static_cast<UINT>(i);
+    if (owner_drawn) {
+      AppendMenuW(menu, flags | MF_OWNERDRAW, id, reinterpret_cast<LPCWSTR>(items_[i].get()));
+    } else {
+      AppendMenuW(menu, flags | MF_STRING, id, nomiku::WidePtr(texts.back()));
+    }
+  }
+  if (owner_drawn) {
+    MENUINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIM_BACKGROUND;
+    info.hbrBack = StyleManager::Instance().Brush(StyleManager::Instance().Sheet().menu);
+    SetMenuInfo(menu, &info);
+  }
+  UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0,
+                     owner, nullptr));
+  DestroyMenu(menu);
+  if (chosen < kFirstItemId || chosen - kFirstItemId >= items_.size()) return;
+  TMenuItem& item = *items_[chosen - kFirstItemId];
+  if (item.Enabled() && item.OnClick) item.OnClick(item);
+}
+
+bool TPopupMenu::IsShortCut(UINT key, bool ctrl, bool shift, bool alt) {
+  for (auto& item : items_) {
+    const ShortCut& s = item->Shortcut();
+    if (s.Empty() || s.key != key || s.ctrl != ctrl || s.shift != shift || s.alt != alt) continue;
+    if (OnPopup) OnPopup(*this);  // brings the enabled states up to date
+    if (item->Enabled() && item->OnClick) item->OnClick(*item);
+    return true;
+  }
+  return false;
+}
+
+bool TPopupMenu::MeasureItem(MEASUREITEMSTRUCT& measure, HWND owner) {
+  if (measure.CtlType != ODT_MENU) return false;
+  const TMenuItem* item = nullptr;
+  for (auto& candidate : items_)
+    if (reinterpret_cast<ULONG_PTR>(candidate.get()) == measure.itemData) item = candidate.get();
+  if (!item) return false;
+  HDC dc = GetDC(owner);
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0)));
+  SIZE caption_size{};
+  SIZE shortcut_size{};
+  std::u16string shortcut = item->Shortcut().Text();
+  GetTextExtentPoint32W(dc, nomiku::WidePtr(item->Caption()),
+                        static_cast<int>(item->Caption().size()), &caption_size);
+  if (!shortcut.empty())
+    GetTextExtentPoint32W(dc, nomiku::WidePtr(shortcut), static_cast<int>(shortcut.size()),
+                          &shortcut_size);
+  SelectObject(dc, old_font);
+  ReleaseDC(owner, dc);
+  measure.itemWidth = static_cast<UINT>(caption_size.cx + shortcut_size.cx + 5 * kItemPadding);
+  measure.itemHeight = static_cast<UINT>(caption_size.cy + kItemPadding);
+  return true;
+}
+
+bool TPopupMenu::DrawItem(const DRAWITEMSTRUCT& draw) {
+  if (draw.CtlType != ODT_MENU) return false;
+  const TMenuItem* item = nullptr;
+  for (auto& candidate : items_)
+    if (reinterpret_cast<ULONG_PTR>(candidate.get()) == draw.itemData) item = candidate.get();
+  if (!item) return false;
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  bool selected = (draw.itemState & ODS_SELECTED) != 0;
+  bool grayed = (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  RECT r = draw.rcItem;
+  FillRect(draw.hDC, &r, styles.Brush(selected && !grayed ? sheet.menu_highlight : sheet.menu));
+  SetBkMode(draw.hDC, TRANSPARENT);
+  Rgb text =
+      grayed ? sheet.disabled_text : (selected ? sheet.menu_highlight_text : sheet.menu_text);
+  SetTextColor(draw.hDC, ToColorRef(text));
+  RECT text_rect = r;
+  text_rect.left += 3 * kItemPadding;
+  text_rect.right -= kItemPadding;
+  DrawTextW(draw.hDC, nomiku::WidePtr(item->Caption()), static_cast<int>(item->Caption().size()),
+            &text_rect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  std::u16string shortcut = item->Shortcut().Text();
+  if (!shortcut.empty())
+    DrawTextW(draw.hDC, nomiku::WidePtr(shortcut), static_cast<int>(shortcut.size()), &text_rect,
+              DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  return true;
+}
+
+}  // namespace winui

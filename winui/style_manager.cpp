@@ -1,0 +1,134 @@
+#include "winui/style_manager.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "common/text/wide_text.h"
+
+namespace winui {
+namespace {
+
+constexpr wchar_t kStyleResourceType[] = L"VCLSTYLE";
+
+Rgb FromColorRef(COLORREF c) {
+  return (static_cast<Rgb>(GetRValue(c)) << 16) | (static_cast<Rgb>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+Rgb Sys(int index) { return FromColorRef(GetSysColor(index)); }
+
+// The platform look, taken from the system colours at the time of selection.
+StyleSheet SystemSheet() {
+  StyleSheet s;
+  s.name = kSystemStyleName;
+  s.window = Sys(COLOR_BTNFACE);
+  s.window_text = Sys(COLOR_BTNTEXT);
+  s.edit = Sys(COLOR_WINDOW);
+  s.edit_text = Sys(COLOR_WINDOWTEXT);
+  s.edit_disabled = Sys(COLOR_BTNFACE);
+  s.disabled_text = Sys(COLOR_GRAYTEXT);
+  s.list = Sys(COLOR_WINDOW);
+  s.list_text = Sys(COLOR_WINDOWTEXT);
+  s.highlight = Sys(COLOR_HIGHLIGHT);
+  s.highlight_text = Sys(COLOR_HIGHLIGHTTEXT);
+  s.button = Sys(COLOR_BTNFACE);
+  s.button_pressed = Sys(COLOR_BTNSHADOW);
+  s.button_text = Sys(COLOR_BTNTEXT);
+  s.button_border = Sys(COLOR_BTNSHADOW);
+  s.default_border = Sys(COLOR_WINDOWFRAME);
+  s.border = Sys(COLOR_BTNSHADOW);
+  s.menu = Sys(COLOR_MENU);
+  s.menu_text = Sys(COLOR_MENUTEXT);
+  s.menu_highlight = Sys(COLOR_HIGHLIGHT);
+  s.menu_highlight_text = Sys(COLOR_HIGHLIGHTTEXT);
+  s.hint = Sys(COLOR_INFOBK);
+  s.hint_text = Sys(COLOR_INFOTEXT);
+  return s;
+}
+
+std::optional<StyleSheet> LoadSheet(const std::u16string& resource_name) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC info = FindResourceW(module, nomiku::WidePtr(resource_name), kStyleResourceType);
+  if (!info) return std::nullopt;
+  HGLOBAL data = LoadResource(module, info);
+  const void* bytes = data ? LockResource(data) : nullptr;
+  if (!bytes) return std::nullopt;
+  return ParseStyleSheet(
+      std::string_view(static_cast<const char*>(bytes), SizeofResource(module, info)));
+}
+
+BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
+  if (IS_INTRESOURCE(name)) return TRUE;  // styles are named, never numbered
+  reinterpret_cast<std::vector<std::u16string>*>(param)->push_back(nomiku::FromWide(name));
+  return TRUE;
+}
+
+}  // namespace
+
+StyleManager& StyleManager::Instance() {
+  static StyleManager manager;
+  return manager;
+}
+
+StyleManager::StyleManager() : active_name_(kSystemStyleName), active_(SystemSheet()) {
+  LoadResourceStyles();
+}
+
+StyleManager::~StyleManager() {
+  for (auto& [colour, brush] : brushes_) DeleteObject(brush);
+}
+
+void StyleManager::LoadResourceStyles() {
+  std::vector<std::u16string> names;
+  EnumResourceNamesW(GetModuleHandleW(nullptr), kStyleResourceType, CollectName,
+                     reinterpret_cast<LONG_PTR>(&names));
+  for (const std::u16string& resource : names) {
+    std::optional<StyleSheet> sheet = LoadSheet(resource);
+    if (!sheet || sheet->name == kSystemStyleName) continue;
+    if (std::find(style_names_.begin(), style_names_.end(), sheet->name) != style_names_.end())
+      continue;
+    resource_names_.push_back(resource);
+    style_names_.push_back(sheet->name);
+  }
+}
+
+std::vector<std::u16string> StyleManager::StyleNames() const {
+  std::vector<std::u16string> names{kSystemStyleName};
+  names.insert(names.end(), style_names_.begin(), style_names_.end());
+  return names;
+}
+
+bool StyleManager::TrySetStyle(const std::u16string& name) {
+  std::optional<StyleSheet> sheet;
+  if (name == kSystemStyleName) {
+    sheet = SystemSheet();
+  } else {
+    auto it = std::find(style_names_.begin(), style_names_.end(), name);
+    if (it == style_names_.end()) return false;
+    sheet = LoadSheet(resource_names_[it - style_names_.begin()]);
+    if (!sheet || sheet->name != name) return false;
+  }
+  active_ = *sheet;
+  active_name_ = name;
+  for (HWND window : std::vector<HWND>(windows_)) {
+    if (IsWindow(window)) SendMessageW(window, kStyleChangedMessage, 0, 0);
+  }
+  return true;
+}
+
+HBRUSH StyleManager::Brush(Rgb colour) {
+  auto it = brushes_.find(colour);
+  if (it != brushes_.end()) return it->second;
+  HBRUSH brush = CreateSolidBrush(ToColorRef(colour));
+  brushes_.emplace(colour, brush);
+  return brush;
+}
+
+void StyleManager::RegisterWindow(HWND window) { windows_.push_back(window); }
+
+void StyleManager::UnregisterWindow(HWND window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+}  // namespace winui
