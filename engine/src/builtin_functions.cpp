@@ -1,0 +1,232 @@
+// Routines of the function table and the power operator.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "builtin_tables.h"
+#include "eval_error.h"
+#include "rounding.h"
+#include "trigonometry.h"
+#include "x87_math.h"
+
+namespace vexal {
+
+namespace {
+
+constexpr double kTwoTo53 = 9007199254740992.0;
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kHyperbolicLimit = 710.4755859375;
+constexpr double kExpOverflow = 709.7822265625;
+constexpr double kExpUnderflow = -708.39599609375;
+constexpr double kSmallestNormal = 2.2250738585072014e-308;
+constexpr double kLargestDouble = 1.7976931348623157e308;
+
+void Fail() { RaiseEvalError(1); }
+
+double Nothing(double x) { return x; }
+
+double Reverse(double x) {
+  if (x == 0.0) Fail();
+  return RoundToDouble(1.0L / x);
+}
+
+double Factorial(double x) {
+  double r = 1.0;
+  for (double k = 2.0; k <= x; k = k + 1.0) {
+    r = RoundToDouble(static_cast<long double>(r) * k);
+    if (std::isinf(r)) Fail();  // the product has left the double range
+  }
+  return r;
+}
+
+double Percent(double x) { return RoundToDouble(x * 0.01L); }
+
+double Int(double x) {
+  if (!(std::fabs(x) < kTwoTo63)) return 0.0;  // also infinities and NaN
+  auto whole = static_cast<int64_t>(x);
+  return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(whole)));
+}
+
+void CheckTrigArgument(double x) {
+  if (!(std::fabs(x) < kTwoTo53)) Fail();  // total loss of significance
+}
+
+double Cos(double x) {
+  CheckTrigArgument(x);
+  return RoundToDouble(ExtendedCos(x));
+}
+
+double Sin(double x) {
+  CheckTrigArgument(x);
+  return RoundToDouble(ExtendedSin(x));
+}
+
+double Tan(double x) {
+  CheckTrigArgument(x);
+  return RoundToDouble(ExtendedTan(x));
+}
+
+long double ComplementRoot(double x) {
+  long double lx = x;
+  return x87::Sqrt((1.0L - lx) * (1.0L + lx));
+}
+
+double Acos(double x) {
+  if (!(std::fabs(x) <= 1.0)) Fail();
+  return RoundToDouble(x87::Atan2(ComplementRoot(x), x));
+}
+
+double Asin(double x) {
+  if (!(std::fabs(x) <= 1.0)) Fail();
+  return RoundToDouble(x87::Atan2(x, ComplementRoot(x)));
+}
+
+double Atan(double x) { return RoundToDouble(x87::Atan2(x, 1.0L)); }
+
+void CheckHyperbolicArgument(double x) {
+  if (!(std::fabs(x) < kHyperbolicLimit)) Fail();
+}
+
+double Cosh(double x) {
+  CheckHyperbolicArgument(x);
+  long double e = x87::Exp(std::fabs(x));
+  return RoundToDouble((e + 1.0L / e) * 0.5L);
+}
+
+double Sinh(double x) {
+  CheckHyperbolicArgument(x);
+  long double u = x87::ExpM1(std::fabs(x));
+  long double r = (u + u / (u + 1.0L)) * 0.5L;
+  return RoundToDouble(std::signbit(x) ? -r : r);
+}
+
+double Tanh(double x) {
+  double a = std::fabs(x);
+  long double r;
+  if (a > 23.0) {
+    r = 1.0L;  // also for infinities
+  } else {
+    long double u = x87::ExpM1(2.0L * a);
+    r = u / (u + 2.0L);
+  }
+  return RoundToDouble(std::signbit(x) ? -r : r);
+}
+
+double Sqrt(double x) {
+  if (x < 0.0) Fail();  // domain error
+  return RoundToDouble(x87::Sqrt(x));
+}
+
+double Abs(double x) { return std::fabs(x); }
+
+double Exp(double x) {
+  if (!(x < kExpOverflow && x > kExpUnderflow)) Fail();
+  return RoundToDouble(x87::Exp(x));
+}
+
+void CheckLogArgument(double x) {
+  if (!(x > 0.0) || std::isinf(x)) Fail();  // singularity, domain error, overflow
+}
+
+double Log(double x) {
+  CheckLogArgument(x);
+  return RoundToDouble(x87::Ln(x));
+}
+
+double Log10(double x) {
+  CheckLogArgument(x);
+  return RoundToDouble(x87::Log10(x));
+}
+
+// Rounds an extended result to double, failing when it lies outside the normal range.
+double CheckedPowerResult(long double r) {
+  long double magnitude = r < 0 ? -r : r;
+  if (magnitude > kLargestDouble) Fail();
+  if (magnitude < kSmallestNormal) Fail();
+  return RoundToDouble(r);
+}
+
+// base^n by squaring and multiplying at extended precision, for |n| < 4096 and results far
+// from the extended range; an underflowing result becomes zero or subnormal.
+double IntegerPower(double base, int32_t n) {
+  uint32_t remaining = n < 0 ? static_cast<uint32_t>(-n) : static_cast<uint32_t>(n);
+  long double result = 1.0L;
+  long double square = base;
+  while (remaining != 0) {
+    if (remaining & 1u) result *= square;
+    remaining >>= 1;
+    if (remaining != 0) square *= square;
+  }
+  if (n < 0) result = 1.0L / result;
+  return RoundToDouble(result);
+}
+
+}  // namespace
+
+double Power(double base, double exponent) {
+  if (base == 0.0) {
+    if (exponent <= 0.0) Fail();  // also 0^0
+    return std::pow(base, exponent);  // a signed zero
+  }
+  if (!std::isfinite(base) || !std::isfinite(exponent)) Fail();
+  bool integral = exponent == std::trunc(exponent);
+  if (base < 0.0 && !integral) Fail();
+  if (integral && std::fabs(exponent) < 4096.0) {
+    auto n = static_cast<int32_t>(exponent);
+    int binary_exponent = std::ilogb(base);
+    int magnitude = binary_exponent < 0 ? -binary_exponent : binary_exponent;
+    if (static_cast<int64_t>(magnitude + 1) * (n < 0 ? -n : n) < 16000) {
+      return IntegerPower(base, n);
+    }
+    // Far outside the double range either way.
+    bool grows = (binary_exponent >= 0) == (n > 0);
+    if (grows) Fail();  // overflow
+    bool negative = base < 0.0 && (n % 2 != 0);
+    return negative ? -0.0 : 0.0;
+  }
+  // General case: 2^(exponent * log2|base|); an even or odd integer exponent gives the sign.
+  long double t = x87::MulLog2(exponent, std::fabs(base));
+  if (t > 1025.0L) Fail();   // overflow
+  if (t < -1100.0L) Fail();  // underflow
+  long double r = x87::Exp2(t);
+  if (base < 0.0) {
+    bool odd = std::fabs(exponent) < kTwoTo53 && std::fmod(exponent, 2.0) != 0.0;
+    if (odd) r = -r;
+  }
+  return CheckedPowerResult(r);
+}
+
+const ConstantEntry kConstantTable[6] = {
+    {u"pi", std::bit_cast<double>(uint64_t{0x400921FB54442D18})},
+    {u"e", std::bit_cast<double>(uint64_t{0x4005BF0A8B145769})},
+    {u"deg", std::bit_cast<double>(uint64_t{0x3F91DF46A2529D3A})},
+    {u"g", std::bit_cast<double>(uint64_t{0x40239D013A92A305})},
+    {u"T0", std::bit_cast<double>(uint64_t{0x4071126666666666})},
+    {u"P0", std::bit_cast<double>(uint64_t{0x40F8BCD000000000})},
+};
+
+const FunctionEntry kFunctionTable[19] = {
+    {u"nothing", Nothing}, {u"reverse", Reverse}, {u"factorial", Factorial},
+    {u"percent", Percent}, {u"int", Int},         {u"cos", Cos},
+    {u"sin", Sin},         {u"tan", Tan},         {u"acos", Acos},
+    {u"asin", Asin},       {u"atan", Atan},       {u"cosh", Cosh},
+    {u"sinh", Sinh},       {u"tanh", Tanh},       {u"sqrt", Sqrt},
+    {u"abs", Abs},         {u"exp", Exp},         {u"log", Log},
+    {u"log10", Log10},
+};
+
+int32_t FindConstant(std::u16string_view name) {
+  for (int32_t i = 0; i < 6; ++i) {
+    if (kConstantTable[i].name == name) return i;
+  }
+  return -1;
+}
+
+int32_t FindFunction(std::u16string_view name) {
+  for (int32_t i = 0; i < 19; ++i) {
+    if (kFunctionTable[i].name == name) return i;
+  }
+  return -1;
+}
+
+}  // namespace vexal

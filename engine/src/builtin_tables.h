@@ -1,0 +1,43 @@
+// The engine's vocabulary: named constants and one-argument functions.
+#ifndef VEXAL_ENGINE_BUILTIN_TABLES_H_
+#define VEXAL_ENGINE_BUILTIN_TABLES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vexal {
+
+struct ConstantEntry {
+  std::u16string_view name;
+  double value;
+};
+
+// Computes the function's result for an argument; fails through RaiseEvalError.
+using FunctionRoutine = double (*)(double);
+
+struct FunctionEntry {
+  std::u16string_view name;
+  FunctionRoutine routine;
+};
+
+inline constexpr int32_t IndexNothing = 0;
+inline constexpr int32_t IndexReverse = 1;
+inline constexpr int32_t IndexFactorial = 2;
+inline constexpr int32_t IndexPercent = 3;
+inline constexpr int32_t IndexAbs = 15;
+
+extern const ConstantEntry kConstantTable[6];
+extern const FunctionEntry kFunctionTable[19];
+
+// Row of the constant with exactly this name, or -1.
+int32_t FindConstant(std::u16string_view name);
+// Row of the function with exactly this name, or -1.
+int32_t FindFunction(std::u16string_view name);
+
+// pow(base, exponent) rounded to double, with the engine's failure rules.
+double Power(double base, double exponent);
+
+}  // namespace vexal
+
+#endif  // VEXAL_ENGINE_BUILTIN_TABLES_H_

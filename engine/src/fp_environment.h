@@ -1,0 +1,40 @@
+// Control of the floating-point unit around one evaluation.
+//
+// Arithmetic runs with every exception masked so that nothing traps inside the library;
+// overflow, invalid operations and division by zero are read from the status flags instead.
+// A successful evaluation restores the caller's control setting. A failed one leaves the
+// default setting behind: flags cleared, invalid operation, division by zero and overflow
+// unmasked, 64-bit significand precision, round to nearest.
+#ifndef VEXAL_ENGINE_FP_ENVIRONMENT_H_
+#define VEXAL_ENGINE_FP_ENVIRONMENT_H_
+
+#include <cstdint>
+
+namespace vexal {
+
+// x87 control word of the default setting left behind after a failure.
+inline constexpr uint16_t kDefaultX87ControlWord = 0x1332;
+
+class FpEnvironment {
+ public:
+  // Saves the caller's setting, masks all exceptions and clears the flags.
+  FpEnvironment();
+  // Clears the status flags (used after number conversion, whose flags mean nothing).
+  static void ClearFlags();
+  // True when an overflow, invalid operation or division by zero happened since ClearFlags.
+  static bool ErrorRaised();
+  // Restores the caller's control setting.
+  void RestoreCaller() const;
+  // Installs the default setting described above.
+  static void InstallDefault();
+
+ private:
+  uint16_t x87_control_;
+#if defined(__x86_64__)
+  uint32_t mxcsr_;
+#endif
+};
+
+}  // namespace vexal
+
+#endif  // VEXAL_ENGINE_FP_ENVIRONMENT_H_

@@ -1,0 +1,140 @@
+#include "number_literal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace vexal {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Exact powers of ten at extended precision (5^27 < 2^64, so all of them are exact).
+constexpr long double PowerOfTen(int n) {
+  long double p = 1.0L;
+  for (int i = 0; i < n; ++i) p *= 10.0L;
+  return p;
+}
+constexpr long double kPowersOfTen[28] = {
+    PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),  PowerOfTen(3),  PowerOfTen(4),
+    PowerOfTen(5),  PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),  PowerOfTen(9),
+    PowerOfTen(10), PowerOfTen(11), PowerOfTen(12), PowerOfTen(13), PowerOfTen(14),
+    PowerOfTen(15), PowerOfTen(16), PowerOfTen(17), PowerOfTen(18), PowerOfTen(19),
+    PowerOfTen(20), PowerOfTen(21), PowerOfTen(22), PowerOfTen(23), PowerOfTen(24),
+    PowerOfTen(25), PowerOfTen(26), PowerOfTen(27)};
+
+// Correctly rounded m * 10^e for m < 2^64 and |e| <= 27, when one extended-precision
+// operation followed by the rounding to double gives the right double: the product or
+// quotient is rounded once to 64 bits, and the second rounding is exact unless that result
+// lies precisely halfway between two doubles. Returns false in that rare case.
+bool FastDecimal(uint64_t m, int e, double& value) {
+  long double x = static_cast<long double>(m);  // exact: 64-bit significand
+  if (e > 0) x *= kPowersOfTen[e];
+  if (e < 0) x /= kPowersOfTen[-e];
+  if (e != 0 || m >= (uint64_t{1} << 53)) {
+    // The extended format keeps its 64-bit significand in the first eight bytes and the
+    // biased exponent in the next two, on both targets.
+    uint64_t significand;
+    uint16_t biased_exponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&biased_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof biased_exponent);
+    int exponent = (biased_exponent & 0x7FFF) - 16383;
+    if (x != 0.0L && (exponent < -1022 || exponent > 1023)) return false;
+    if ((significand & 0x7FF) == 0x400) return false;
+  }
+  volatile double rounded = static_cast<double>(x);
+  value = rounded;
+  return true;
+}
+
+}  // namespace
+
+double ConvertDecimalPrefix(const char* chars, size_t length) {
+  // Short literals without exponent, the usual case, are converted directly.
+  if (length <= 19) {
+    uint64_t m = 0;
+    int fraction_digits = 0;
+    bool point = false;
+    bool simple = length > 0;
+    for (size_t k = 0; k < length && simple; ++k) {
+      char c = chars[k];
+      if (IsDigit(c)) {
+        m = m * 10 + static_cast<uint64_t>(c - '0');
+        if (point) ++fraction_digits;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        simple = false;
+      }
+    }
+    double value;
+    if (simple && length > (point ? 1u : 0u) && FastDecimal(m, -fraction_digits, value)) {
+      return value;
+    }
+  }
+  size_t i = 0;
+  size_t mantissa_digits = 0;
+  // Decimal position of the first significant digit, relative to the decimal point.
+  long long leading_position = 0;
+  bool seen_significant = false;
+  long long integer_digits = 0;
+  while (i < length && IsDigit(chars[i])) {
+    if (chars[i] != '0' && !seen_significant) seen_significant = true;
+    if (seen_significant) ++integer_digits;
+    ++mantissa_digits;
+    ++i;
+  }
+  long long fraction_zeros = 0;
+  if (i < length && chars[i] == '.') {
+    ++i;
+    while (i < length && IsDigit(chars[i])) {
+      if (!seen_significant) {
+        if (chars[i] != '0') {
+          seen_significant = true;
+        } else {
+          ++fraction_zeros;
+        }
+      }
+      ++mantissa_digits;
+      ++i;
+    }
+  }
+  if (mantissa_digits == 0) return 0.0;
+  leading_position = integer_digits > 0 ? integer_digits : -fraction_zeros;
+  size_t prefix_end = i;
+  long long exponent = 0;
+  if (i < length && chars[i] == 'E') {
+    size_t j = i + 1;
+    bool negative = false;
+    if (j < length && (chars[j] == '+' || chars[j] == '-')) {
+      negative = chars[j] == '-';
+      ++j;
+    }
+    if (j < length && IsDigit(chars[j])) {
+      while (j < length && IsDigit(chars[j])) {
+        if (exponent < 1000000000) exponent = exponent * 10 + (chars[j] - '0');
+        ++j;
+      }
+      if (negative) exponent = -exponent;
+      prefix_end = j;
+    }
+  }
+  if (!seen_significant) return 0.0;
+
+  double value = 0.0;
+  auto [end, error] = std::from_chars(chars, chars + prefix_end, value,
+                                      std::chars_format::general);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // Magnitude of the number is 10^(leading_position + exponent - 1) or a little more.
+    return leading_position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  if (error != std::errc()) return 0.0;
+  return value;
+}
+
+}  // namespace vexal

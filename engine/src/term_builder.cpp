@@ -1,0 +1,51 @@
+#include "eval_error.h"
+#include "term.h"
+
+namespace vexal {
+
+TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesting) {
+  NestingGuard guard(nesting);
+  TermList terms;
+  bool new_term = true;
+  int32_t i = 0;
+  while (i < count) {
+    const Token& token = tokens[i];
+    if (token.kind == TokPlus) {
+      new_term = true;
+      ++i;
+      continue;
+    }
+    if (!IsOperand(token)) {
+      ++i;
+      continue;
+    }
+    if (new_term) {
+      terms.Append(arena, Term{TermKind, {}});
+      new_term = false;
+    }
+    Factor factor{};
+    if (token.kind == TokNumber) {
+      factor.kind = FacConstant;
+      factor.value = token.sign * token.value;
+    } else {
+      factor.kind = FacCall;
+      factor.funcIndex = token.funcIndex;
+      factor.sign = token.sign;
+      factor.argTerms = BuildTerms(arena, token.items.data, token.items.count, nesting);
+    }
+    ++i;
+    if (i + 1 < count && tokens[i].kind == TokPower) {
+      // The power chain: the operand after "^" and every "^"-operand pair that follows.
+      int32_t chain_start = i + 1;
+      int32_t chain_end = chain_start + 1;
+      while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) chain_end += 2;
+      factor.exponentTerms =
+          BuildTerms(arena, tokens + chain_start, chain_end - chain_start, nesting);
+      i = chain_end;
+    }
+    terms.Last().factors.Append(arena, factor);
+  }
+  return terms;
+}
+
+}  // namespace vexal

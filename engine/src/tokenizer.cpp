@@ -1,0 +1,263 @@
+// Reads an expression text into a tree of token lists and rejects malformed input.
+#include <string_view>
+
+#include "builtin_tables.h"
+#include "eval_error.h"
+#include "fp_environment.h"
+#include "number_literal.h"
+#include "token.h"
+
+namespace vexal {
+
+namespace {
+
+enum ReadResult { ReadOk = 0, ReadEnd = -1 };
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
+bool IsNameChar(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'.'; }
+bool IsOperatorChar(char16_t c) {
+  return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^';
+}
+// Operators that may not start an operand's place: "*", "/" and "^".
+bool IsBinaryOnly(const Token& t) {
+  return t.kind == TokTimes || t.kind == TokDivide || t.kind == TokPower;
+}
+
+void Fail() { RaiseEvalError(1); }
+
+// A range of the text being read; `end` is where this reading's text ends (the whole text,
+// or the closing character of a bracket).
+class Reader {
+ public:
+  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, int& nesting)
+      : arena_(arena), text_(text), pos_(pos), end_(end), nesting_(nesting) {}
+
+  ReadResult ReadToken(TokenList& list);
+  void ReadAll(TokenList& list) {
+    while (ReadToken(list) != ReadEnd) {
+    }
+  }
+
+ private:
+  bool AtEnd() const { return pos_ >= end_; }
+  char16_t Peek(size_t ahead = 0) const {
+    return pos_ + ahead < end_ ? text_[pos_ + ahead] : u'\0';
+  }
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+  }
+
+  void ReadNumber(TokenList& list, int32_t sign);
+  void ReadName(TokenList& list, int32_t sign);
+  void ReadBracket(TokenList& list, int32_t sign);
+  // Reads one operand after "^" (or a function's argument) into `list` and checks it.
+  void ReadOperandInto(TokenList& list);
+
+  Arena& arena_;
+  const char16_t* text_;
+  size_t pos_;
+  size_t end_;
+  int& nesting_;
+};
+
+void CheckOperatorSequence(const TokenList& list) {
+  if (list.Empty()) Fail();
+  if (IsBinaryOnly(list[0])) Fail();
+  if (IsOperatorToken(list.Last())) Fail();
+  for (int32_t i = 1; i < list.count; ++i) {
+    if (IsBinaryOnly(list[i]) && IsOperatorToken(list[i - 1])) Fail();
+  }
+}
+
+ReadResult Reader::ReadToken(TokenList& list) {
+  NestingGuard guard(nesting_);
+  if (!AtEnd() && text_[pos_] >= 0x80) Fail();
+  SkipBlanks();
+
+  int32_t sign = 1;
+  while ((Peek() == u'+' || Peek() == u'-') && !AtEnd() &&
+         (list.Empty() || IsOperatorToken(list.Last()))) {
+    if (Peek() == u'-') sign = -sign;
+    ++pos_;
+    SkipBlanks();
+    char16_t c = Peek();
+    if (AtEnd() || c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
+  }
+
+  if (AtEnd()) return ReadEnd;
+  char16_t c = text_[pos_];
+  if (IsNumberChar(c)) {
+    ReadNumber(list, sign);
+  } else if (IsNameStart(c)) {
+    ReadName(list, sign);
+  } else if (c == u'(' || c == u'|') {
+    ReadBracket(list, sign);
+  } else if (IsOperatorChar(c)) {
+    list.Append(arena_, MakeOperator(c));
+    ++pos_;
+  } else if (c == u'!' || c == u'%' || c == u')') {
+    Fail();
+  } else {
+    ++pos_;  // an ignored character; a pending sign is lost with it
+  }
+
+  if (!list.Empty() && IsOperand(list.Last())) {
+    for (;;) {
+      SkipBlanks();
+      if (Peek() == u'!' && !AtEnd()) {
+        ++pos_;
+        WrapToken(arena_, list.Last(), IndexFactorial);
+      } else if (Peek() == u'%' && !AtEnd()) {
+        ++pos_;
+        WrapToken(arena_, list.Last(), IndexPercent);
+      } else {
+        break;
+      }
+    }
+  }
+  return ReadOk;
+}
+
+void Reader::ReadNumber(TokenList& list, int32_t sign) {
+  // The literal's characters, exponent markers written as "E".
+  char small[64];
+  char* buffer = small;
+  size_t capacity = sizeof(small);
+  size_t length = 0;
+  auto put = [&](char ch) {
+    if (length == capacity) {
+      char* grown = arena_.AllocateArray<char>(capacity * 2);
+      std::memcpy(grown, buffer, length);
+      buffer = grown;
+      capacity *= 2;
+    }
+    buffer[length++] = ch;
+  };
+
+  bool marker_taken = false;
+  bool exponent_sign_taken = false;
+  bool digit_since_marker = false;
+  bool point_taken = false;
+  while (!AtEnd()) {
+    char16_t c = text_[pos_];
+    if (IsNumberChar(c)) {
+      if (c == u'.' && !marker_taken) {
+        if (point_taken) Fail();
+        point_taken = true;
+      }
+      if (marker_taken) digit_since_marker = true;
+      put(static_cast<char>(c));
+    } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
+               (IsNumberChar(Peek(1)) ||
+                ((Peek(1) == u'+' || Peek(1) == u'-') && IsNumberChar(Peek(2))))) {
+      marker_taken = true;
+      put('E');
+    } else if ((c == u'+' || c == u'-') && marker_taken && !exponent_sign_taken &&
+               !digit_since_marker) {
+      exponent_sign_taken = true;
+      put(static_cast<char>(c));
+    } else {
+      break;
+    }
+    ++pos_;
+  }
+  list.Append(arena_, MakeNumber(ConvertDecimalPrefix(buffer, length), sign));
+}
+
+void Reader::ReadOperandInto(TokenList& list) {
+  if (ReadToken(list) == ReadEnd) Fail();
+  // Nothing read (an ignored character) leaves an operator or nothing at the end.
+  if (list.Empty() || IsOperatorToken(list.Last())) Fail();
+}
+
+void Reader::ReadName(TokenList& list, int32_t sign) {
+  size_t start = pos_;
+  while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
+  std::u16string_view name(text_ + start, pos_ - start);
+
+  int32_t constant = FindConstant(name);
+  if (constant >= 0) {
+    list.Append(arena_, MakeNumber(kConstantTable[constant].value, sign));
+    return;
+  }
+  int32_t function = FindFunction(name);
+  if (function < 0) Fail();
+
+  Token call = MakeCall(function, sign);
+  TokenList power;
+  SkipBlanks();
+  while (Peek() == u'^' && !AtEnd()) {
+    ++pos_;
+    power.Append(arena_, MakeOperator(TokPower));
+    ReadOperandInto(power);
+    SkipBlanks();
+  }
+  ReadOperandInto(call.items);
+  SkipBlanks();
+  while (Peek() == u'^' && !AtEnd()) {
+    ++pos_;
+    call.items.Append(arena_, MakeOperator(TokPower));
+    ReadOperandInto(call.items);
+    SkipBlanks();
+  }
+  if (power.Empty()) {
+    list.Append(arena_, call);
+    return;
+  }
+  WrapToken(arena_, call, IndexNothing);
+  list.Append(arena_, call);
+  for (int32_t i = 0; i < power.count; ++i) list.Append(arena_, power[i]);
+}
+
+void Reader::ReadBracket(TokenList& list, int32_t sign) {
+  const bool bars = text_[pos_] == u'|';
+  ++pos_;
+  const size_t start = pos_;
+  int depth = bars ? 0 : 1;
+  for (;; ++pos_) {
+    if (AtEnd()) Fail();  // never closed
+    char16_t c = text_[pos_];
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (bars && depth == 0) Fail();  // ")" directly inside bars
+      if (--depth == 0 && !bars) break;
+    } else if (c == u'|' && bars && depth == 0) {
+      break;
+    }
+  }
+  const size_t close = pos_;
+  ++pos_;
+
+  Token call = MakeCall(bars ? IndexAbs : IndexNothing, sign);
+  Reader contents(arena_, text_, start, close, nesting_);
+  contents.ReadAll(call.items);
+  while (call.items.count == 1 && call.items[0].kind == TokCall &&
+         call.items[0].funcIndex == call.funcIndex && call.items[0].sign == 1) {
+    TokenList inner = call.items[0].items;
+    call.items = inner;
+  }
+  CheckOperatorSequence(call.items);
+  list.Append(arena_, call);
+}
+
+}  // namespace
+
+TokenList TokenizeExpression(Arena& arena, const char16_t* text, int& nesting) {
+  size_t length = 0;
+  while (text[length] != u'\0') ++length;
+  TokenList list;
+  Reader reader(arena, text, 0, length, nesting);
+  reader.ReadAll(list);
+  CheckOperatorSequence(list);
+  // Literal conversion may have raised flags (a literal beyond the double range is no error).
+  FpEnvironment::ClearFlags();
+  NormalizeTokens(arena, list, nesting);
+  return list;
+}
+
+}  // namespace vexal

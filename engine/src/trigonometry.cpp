@@ -1,0 +1,150 @@
+#include "trigonometry.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace vexal {
+
+namespace {
+
+// 2/pi as a 256-bit binary fraction, most significant word first.
+constexpr uint32_t kTwoOverPi[8] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0,
+                                    0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561};
+constexpr long double kHalfPi = 1.570796326794896619231321691639751442L;
+constexpr long double kQuarterPi = 0.785398163397448309615660845819875721L;
+
+// Taylor coefficients 1/n!, evaluated by the compiler at extended precision.
+constexpr long double InverseFactorial(int n) {
+  long double f = 1.0L;
+  for (int k = 2; k <= n; ++k) f *= k;
+  return 1.0L / f;
+}
+
+// sin(r) for |r| <= pi/4.
+long double SinKernel(long double r) {
+  long double r2 = r * r;
+  long double sum = 0.0L;
+  for (int n = 25; n >= 3; n -= 2) {
+    sum = (sum + ((n / 2) % 2 ? -InverseFactorial(n) : InverseFactorial(n))) * r2;
+  }
+  return r + r * sum;
+}
+
+// cos(r) for |r| <= pi/4.
+long double CosKernel(long double r) {
+  long double r2 = r * r;
+  long double sum = 0.0L;
+  for (int n = 26; n >= 2; n -= 2) {
+    sum = (sum + ((n / 2) % 2 ? -InverseFactorial(n) : InverseFactorial(n))) * r2;
+  }
+  return 1.0L + sum;
+}
+
+// Bits [low, low + 63] of a little-endian multi-word number (zero beyond its ends).
+uint64_t BitsAt(const uint32_t* words, int count, int low) {
+  uint64_t result = 0;
+  for (int bit = 0; bit < 64; bit += 32) {
+    int position = low + bit;
+    int word = position >> 5;  // arithmetic shift: negative positions give negative words
+    int shift = position & 31;
+    auto word_at = [&](int i) -> uint64_t {
+      return i >= 0 && i < count ? words[i] : 0;
+    };
+    uint64_t chunk = (word_at(word) >> shift) | (shift ? (word_at(word + 1) << (32 - shift)) : 0);
+    result |= (chunk & 0xFFFFFFFFu) << bit;
+  }
+  return result;
+}
+
+// Reduces |x| >= pi/4 to r in [-pi/4, pi/4] with |x| = r + q*pi/2; returns q mod 4.
+int Reduce(double ax, long double& r) {
+  uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // ax = m * 2^exponent
+  uint64_t m = (bits & 0xFFFFFFFFFFFFFull) | (1ull << 52);
+  // Product m * (2/pi * 2^256): 53 bits times 256 bits, in little-endian 32-bit words.
+  uint32_t product[10] = {};
+  uint32_t m_words[2] = {static_cast<uint32_t>(m), static_cast<uint32_t>(m >> 32)};
+  for (int i = 0; i < 2; ++i) {
+    uint64_t carry = 0;
+    for (int j = 0; j < 8; ++j) {
+      int k = i + j;
+      uint64_t t = static_cast<uint64_t>(m_words[i]) * kTwoOverPi[7 - j] + product[k] + carry;
+      product[k] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    for (int k = i + 8; carry != 0 && k < 10; ++k) {
+      uint64_t t = static_cast<uint64_t>(product[k]) + carry;
+      product[k] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+  }
+  // ax * 2/pi = product * 2^(exponent - 256): the binary point sits at bit (256 - exponent).
+  int point = 256 - exponent;
+  int quadrant = static_cast<int>(BitsAt(product, 10, point) & 3);
+  uint64_t high = BitsAt(product, 10, point - 64);   // first 64 fraction bits
+  uint64_t low = BitsAt(product, 10, point - 128);   // next 64
+  bool negative = false;
+  if (high >> 63) {
+    // Fraction >= 1/2: round the quadrant up and take 1 - fraction with a negative sign.
+    quadrant = (quadrant + 1) & 3;
+    negative = true;
+    low = ~low + 1;
+    high = ~high + (low == 0 ? 1 : 0);
+  }
+  // Normalise the 128-bit fraction to 64 significant bits.
+  int scale = -64;
+  while (high == 0 && scale > -64 * 3) {
+    high = low;
+    low = 0;
+    scale -= 64;
+  }
+  int lead = 0;
+  while (lead < 64 && !(high >> (63 - lead) & 1)) ++lead;
+  if (lead == 64) {
+    r = 0.0L;
+    return quadrant;
+  }
+  uint64_t mantissa = lead ? (high << lead) | (low >> (64 - lead)) : high;
+  long double fraction = std::ldexp(static_cast<long double>(mantissa), scale - lead);
+  r = fraction * kHalfPi;
+  if (negative) r = -r;
+  return quadrant;
+}
+
+// sin or cos of |x| through the quadrant: returns sin when want_sin, else cos.
+long double SinOrCos(double x, bool want_sin) {
+  double ax = std::fabs(x);
+  long double r = ax;
+  int quadrant = 0;
+  if (ax > kQuarterPi) quadrant = Reduce(ax, r);
+  if (!want_sin) quadrant = (quadrant + 1) & 3;  // cos(a) = sin(a + pi/2)
+  long double s;
+  switch (quadrant) {
+    case 0: s = SinKernel(r); break;
+    case 1: s = CosKernel(r); break;
+    case 2: s = -SinKernel(r); break;
+    default: s = -CosKernel(r); break;
+  }
+  return want_sin && std::signbit(x) ? -s : s;
+}
+
+}  // namespace
+
+long double ExtendedSin(double x) { return SinOrCos(x, true); }
+
+long double ExtendedCos(double x) { return SinOrCos(x, false); }
+
+long double ExtendedTan(double x) {
+  double ax = std::fabs(x);
+  long double r = ax;
+  int quadrant = 0;
+  if (ax > kQuarterPi) quadrant = Reduce(ax, r);
+  long double s = SinKernel(r);
+  long double c = CosKernel(r);
+  long double t = (quadrant & 1) ? -c / s : s / c;
+  return std::signbit(x) ? -t : t;
+}
+
+}  // namespace vexal

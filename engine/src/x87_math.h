@@ -1,0 +1,28 @@
+// Elementary functions computed on the x87 unit at extended precision.
+//
+// Both builds (32-bit Windows and x86-64 Linux) use these same instruction sequences, so the
+// library gives bit-identical results on either. Callers round the results to double.
+#ifndef VEXAL_ENGINE_X87_MATH_H_
+#define VEXAL_ENGINE_X87_MATH_H_
+
+namespace vexal::x87 {
+
+long double Sin(long double x);    // |x| < 2^63
+long double Cos(long double x);    // |x| < 2^63
+long double Tan(long double x);    // |x| < 2^63
+long double Atan2(long double y, long double x);
+long double Sqrt(long double x);
+long double Log2(long double x);   // x > 0
+long double Ln(long double x);     // x > 0
+long double Log10(long double x);  // x > 0
+// 2^t for finite t of moderate size (|t| < 16000).
+long double Exp2(long double t);
+// e^x - 1 for finite |x| < 11000, accurate also near 0.
+long double ExpM1(long double x);
+long double Exp(long double x);    // finite |x| < 11000
+// t * log2(x) for x > 0, computed in one step.
+long double MulLog2(long double t, long double x);
+
+}  // namespace vexal::x87
+
+#endif  // VEXAL_ENGINE_X87_MATH_H_

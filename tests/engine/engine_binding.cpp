@@ -1,0 +1,54 @@
+#include "engine_binding.h"
+
+#include <cstdlib>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include "common/text/wide_text.h"
+
+namespace vexal_test {
+
+namespace {
+
+EngineExports Load() {
+  EngineExports e;
+#ifdef _WIN32
+  HMODULE module = LoadLibraryW(L"Vexal.dll");
+  if (module == nullptr) {
+    std::fprintf(stderr, "Vexal.dll not found\n");
+    std::abort();
+  }
+  e.eval_w = reinterpret_cast<VexalEvalWFunc>(GetProcAddress(module, "VexalEvalW"));
+  e.eval_a = reinterpret_cast<NarrowEval>(GetProcAddress(module, "VexalEvalA"));
+  e.eval = reinterpret_cast<NarrowEval>(GetProcAddress(module, "VexalEval"));
+#else
+  void* module = dlopen(VEXAL_LIBRARY_PATH, RTLD_NOW);
+  if (module == nullptr) {
+    std::fprintf(stderr, "%s\n", dlerror());
+    std::abort();
+  }
+  e.eval_w = reinterpret_cast<VexalEvalWFunc>(dlsym(module, "VexalEvalW"));
+  e.eval_a = reinterpret_cast<NarrowEval>(dlsym(module, "VexalEvalA"));
+  e.eval = reinterpret_cast<NarrowEval>(dlsym(module, "VexalEval"));
+#endif
+  return e;
+}
+
+}  // namespace
+
+const EngineExports& Engine() {
+  static const EngineExports exports = Load();
+  return exports;
+}
+
+double EvalW(const std::string& utf8, double error_value) {
+  std::u16string text = nomiku::FromUtf8(utf8);
+  return Engine().eval_w(reinterpret_cast<const VexalWideChar*>(text.c_str()), error_value);
+}
+
+}  // namespace vexal_test
