@@ -10,6 +10,7 @@
 #include "common/settings/mem_ini_file.h"
 #include "common/vcl/theme.h"
 #include "engine/include/vexal.h"
+#include "update/commonfuncindy.h"
 #include "winui/application.h"
 #include "winui/message_dialog.h"
 
@@ -20,6 +21,7 @@ constexpr char16_t kProgramFile[] = u"Nomiku.exe";
 constexpr char16_t kLibraryFile[] = u"Vexal.dll";
 constexpr char kEvalExport[] = "VexalEvalW";
 constexpr char16_t kMakerFolder[] = u"Morivane\\";
+constexpr char16_t kUpdatePackageFolder[] = u"Nomiku_Metriva\\";
 
 // Releases the library when start-up ends, however it ends.
 struct LibraryHandle {
@@ -63,8 +65,9 @@ int RunNomiku() {
     return kExitLibraryMissing;
   }
 
-  // Step 2: the self-update check (CheckAndStartUpdate) belongs here; when it has started the
-  // replacement of the program, start-up ends with kExitUpdateStarted.
+  // Step 2: the self-update check; once it has started the replacement of the program, the
+  // program must end at once and touch nothing more.
+  if (CheckAndStartUpdate(kUpdatePackageFolder, true, true)) return kExitUpdateStarted;
 
   // Step 3: the settings store.
   std::unique_ptr<MemIniFile> settings = OpenSettings();
