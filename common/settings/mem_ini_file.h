@@ -24,6 +24,9 @@ class MemIniFile {
   explicit MemIniFile(std::u16string path);
 
   const std::u16string& FileName() const { return path_; }
+  // True when the file exists but could not be read (no right, locked by another process, a
+  // folder); the store is then empty and UpdateFile refuses to write.
+  bool ReadFailed() const { return unreadable_; }
 
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             std::u16string_view def) const;
@@ -33,6 +36,8 @@ class MemIniFile {
   // True when the text is an integer (as ReadInteger reads it) other than 0.
   bool ReadBool(std::u16string_view section, std::u16string_view key, bool def) const;
 
+  // The file format trims keys and values, so leading and trailing blanks of a value are not
+  // kept; line breaks inside a key or value become blanks.
   void WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   void WriteInteger(std::u16string_view section, std::u16string_view key, int value);
   // Writes "1" or "0".

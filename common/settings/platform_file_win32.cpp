@@ -76,7 +76,7 @@ bool ReplaceWithContents(const std::u16string& path, std::string_view bytes) {
   // ReplaceFileW keeps the old file's attributes and security; it needs an existing target.
   const bool exists = ::GetFileAttributesW(WidePtr(path)) != INVALID_FILE_ATTRIBUTES;
   if (exists && ::ReplaceFileW(WidePtr(path), WidePtr(temp), nullptr,
-                               REPLACE_FILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return true;
   }
   if (::MoveFileExW(WidePtr(temp), WidePtr(path),

@@ -28,7 +28,9 @@ class MemIniFileTest : public ::testing::Test {
 };
 
 TEST_F(MemIniFileTest, ReadsStringsIgnoringCaseOfNames) {
-  MemIniFile ini = Load("; comment\n[Theme]\nThemeID = 2 \n[\u00C9t\u00E9]\nCl\u00E9=v=w\n");
+  // With a mark the file is UTF-8 on every system, so the accented names read the same.
+  MemIniFile ini =
+      Load("\xEF\xBB\xBF; comment\n[Theme]\nThemeID = 2 \n[\u00C9t\u00E9]\nCl\u00E9=v=w\n");
   EXPECT_EQ(ini.ReadString(u"theme", u"THEMEID", u"x"), u"2");
   EXPECT_EQ(ini.ReadString(u"\u00C9T\u00C9", u"CL\u00C9", u""), u"v=w");
   EXPECT_EQ(ini.ReadString(u"Theme", u"missing", u"def"), u"def");
@@ -121,6 +123,10 @@ TEST_F(MemIniFileTest, TextOutsideTheAnsiCodePageSurvivesSaveAndReload) {
   const std::u16string name = u"\u05D0\u65E5\u0416\U0001D70B";
   ini.WriteString(u"userValList", u"0", name + u",1");
   EXPECT_TRUE(ini.UpdateFile());
+#ifdef _WIN32
+  // No single-byte code page holds these, so the file now carries a UTF-8 mark.
+  EXPECT_EQ(folder_.Read("test.ini").substr(0, 3), "\xEF\xBB\xBF");
+#endif
   MemIniFile reloaded(folder_.File("test.ini"));
   EXPECT_EQ(reloaded.ReadString(u"userValList", u"0", u""), name + u",1");
   EXPECT_EQ(reloaded.ReadInteger(u"userValList", u"Count", -1), 0);
@@ -136,6 +142,8 @@ TEST_F(MemIniFileTest, MissingOrUnreadableFilesGiveAnEmptyStore) {
   // A folder where the file should be: nothing is read and nothing is overwritten.
   std::filesystem::create_directory(folder_.path() / "dir.ini");
   MemIniFile folder(folder_.File("dir.ini"));
+  EXPECT_TRUE(folder.ReadFailed());
+  EXPECT_FALSE(missing.ReadFailed());
   folder.WriteInteger(u"A", u"b", 1);
   EXPECT_FALSE(folder.UpdateFile());
   EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "dir.ini"));
