@@ -129,10 +129,9 @@ void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separ
   if (count <= 0) return;
   // Only keys that exist can hold entries, so a huge "Count" costs nothing.
   std::map<size_t, std::u16string> stored;
-  for (const std::u16string& key : ini.ReadSection(kUserValueSection)) {
+  for (auto& [key, text] : ini.ReadSectionValues(kUserValueSection)) {
     const std::optional<size_t> index = KeyIndex(key);
     if (!index || *index >= static_cast<size_t>(count)) continue;
-    std::u16string text = ini.ReadString(kUserValueSection, key, u",");
     if (text != u",") stored.emplace(*index, std::move(text));
   }
   std::vector<StoredEntry> readable;

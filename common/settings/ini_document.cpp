@@ -1,6 +1,7 @@
 #include "common/settings/ini_document.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/settings/ignore_case.h"
 #include "common/settings/platform_file.h"
@@ -275,19 +276,20 @@ void IniDocument::EraseKey(std::u16string_view section, std::u16string_view key)
   }
 }
 
-std::vector<std::u16string> IniDocument::Keys(std::u16string_view section) const {
-  std::vector<std::u16string> keys;
+std::vector<std::pair<std::u16string, std::u16string>> IniDocument::Entries(
+    std::u16string_view section) const {
+  std::vector<std::pair<std::u16string, std::u16string>> entries;
+  std::unordered_set<std::u16string> seen;
   for (const IniSection& s : sections_) {
     if (!s.has_header || !EqualsIgnoringCase(s.name, section)) continue;
     for (const IniLine& line : s.lines) {
       if (!line.is_entry) continue;
-      const bool seen = std::any_of(keys.begin(), keys.end(), [&](const std::u16string& k) {
-        return EqualsIgnoringCase(k, line.key);
-      });
-      if (!seen) keys.push_back(line.key);
+      std::u16string folded = line.key;
+      for (char16_t& c : folded) c = FoldCase(c);
+      if (seen.insert(std::move(folded)).second) entries.emplace_back(line.key, line.value);
     }
   }
-  return keys;
+  return entries;
 }
 
 }  // namespace nomiku

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nomiku {
@@ -44,7 +45,9 @@ class IniDocument {
   bool HasSection(std::u16string_view section) const;
   void EraseSection(std::u16string_view section);
   void EraseKey(std::u16string_view section, std::u16string_view key);
-  std::vector<std::u16string> Keys(std::u16string_view section) const;
+  // The keys of a section with their values, in file order; a repeated key counts once, with
+  // its first value (the one Find gives).
+  std::vector<std::pair<std::u16string, std::u16string>> Entries(std::u16string_view section) const;
 
  private:
   IniLine* FindLine(std::u16string_view section, std::u16string_view key);

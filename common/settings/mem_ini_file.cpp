@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "common/settings/platform_file.h"
@@ -59,7 +60,12 @@ MemIniFile::MemIniFile(std::u16string path) : path_(std::move(path)) {
   std::string bytes;
   switch (platform_file::ReadWholeFile(path_, &bytes)) {
     case platform_file::ReadStatus::kOk:
-      document_ = IniDocument::Parse(bytes, &encoding_);
+      try {
+        document_ = IniDocument::Parse(bytes, &encoding_);
+      } catch (const std::bad_alloc&) {
+        document_ = IniDocument();
+        unreadable_ = true;
+      }
       break;
     case platform_file::ReadStatus::kMissing:
       break;
@@ -114,7 +120,14 @@ void MemIniFile::DeleteKey(std::u16string_view section, std::u16string_view key)
 }
 
 std::vector<std::u16string> MemIniFile::ReadSection(std::u16string_view section) const {
-  return document_.Keys(section);
+  std::vector<std::u16string> keys;
+  for (auto& [key, value] : document_.Entries(section)) keys.push_back(std::move(key));
+  return keys;
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> MemIniFile::ReadSectionValues(
+    std::u16string_view section) const {
+  return document_.Entries(section);
 }
 
 bool MemIniFile::UpdateFile() {

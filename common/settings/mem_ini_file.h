@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/settings/ini_document.h"
@@ -49,6 +50,9 @@ class MemIniFile {
   void DeleteKey(std::u16string_view section, std::u16string_view key);
   // The key names of a section, in file order, each once.
   std::vector<std::u16string> ReadSection(std::u16string_view section) const;
+  // The keys of a section with their values, in file order, each key once.
+  std::vector<std::pair<std::u16string, std::u16string>> ReadSectionValues(
+      std::u16string_view section) const;
 
   // Writes the whole store to a new file beside the old one and then replaces the old file with
   // it, so that a failed write leaves the old file as it was. Returns false on failure. When the

@@ -2,6 +2,7 @@
 #ifndef NOMIKU_COMMON_SETTINGS_PLATFORM_FILE_H_
 #define NOMIKU_COMMON_SETTINGS_PLATFORM_FILE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,11 @@ namespace nomiku::platform_file {
 
 enum class ReadStatus { kOk, kMissing, kFailed };
 
+// The largest file ReadWholeFile takes; settings files are far smaller.
+inline constexpr std::size_t kMaxFileSize = 64u << 20;
+
 // Reads the whole file into `bytes`. kMissing when there is no such file, kFailed when it
-// exists but cannot be read (no right, locked, a folder).
+// exists but cannot be read (no right, locked, a folder, larger than kMaxFileSize).
 ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes);
 
 // Writes `bytes` to a new file beside `path` and then puts it in place of `path`. The old file

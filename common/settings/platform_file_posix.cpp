@@ -65,6 +65,10 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes) {
       return ReadStatus::kFailed;
     }
     bytes->append(buffer, static_cast<size_t>(got));
+    if (bytes->size() > kMaxFileSize) {
+      bytes->clear();
+      return ReadStatus::kFailed;
+    }
   }
   return ReadStatus::kOk;
 }

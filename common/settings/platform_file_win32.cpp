@@ -58,6 +58,10 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes) {
     }
     if (got == 0) break;
     bytes->append(buffer, got);
+    if (bytes->size() > kMaxFileSize) {
+      bytes->clear();
+      return ReadStatus::kFailed;
+    }
   }
   return ReadStatus::kOk;
 }

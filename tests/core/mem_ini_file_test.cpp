@@ -84,6 +84,8 @@ TEST_F(MemIniFileTest, DuplicateSectionsAndKeysAreKept) {
   EXPECT_EQ(ini.ReadString(u"A", u"x", u""), u"1");
   EXPECT_EQ(ini.ReadString(u"A", u"z", u""), u"3");
   EXPECT_EQ(ini.ReadSection(u"a"), (std::vector<std::u16string>{u"x", u"z"}));
+  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+  EXPECT_EQ(ini.ReadSectionValues(u"A"), (Pairs{{u"x", u"1"}, {u"z", u"3"}}));
   ini.WriteString(u"A", u"z", u"30");
   EXPECT_EQ(Saved(ini), "[A]\r\nx=1\r\nx=2\r\n[B]\r\ny=1\r\n[a]\r\nz=30\r\nX=4\r\n");
   ini.DeleteKey(u"a", u"X");

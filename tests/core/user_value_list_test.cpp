@@ -118,6 +118,13 @@ TEST_F(UserValueStorageTest, RoundTripKeepsNamesOrderAndFifteenDigits) {
   }
 }
 
+TEST(StoredUserValueTextTest, QuotesFieldsTheCommaListWouldSplit) {
+  EXPECT_EQ(StoredUserValueText(u"r=2.5"), u"r,2.5");
+  EXPECT_EQ(StoredUserValueText(u"r=-1,5E-7"), u"r,\"-1,5E-7\"");
+  EXPECT_EQ(StoredUserValueText(u"my val=3"), u"\"my val\",3");
+  EXPECT_EQ(StoredUserValueText(u"a,b=1E20"), u"\"a,b\",1E20");
+}
+
 TEST_F(UserValueStorageTest, ReadsValuesWrittenUnderEitherDecimalSeparator) {
   const std::string file =
       "[userValList]\nCount=4\n0=dot,2.5\n1=quoted,\"1,25\"\n2=legacy,-1,5E-7\n3=exp,1e20\n";
