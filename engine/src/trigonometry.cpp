@@ -21,13 +21,25 @@ constexpr long double InverseFactorial(int n) {
   return 1.0L / f;
 }
 
+// (-1)^(n/2) / n!, the Taylor coefficient of r^n in sin (odd n) and cos (even n).
+constexpr long double SignedCoefficient(int n) {
+  return (n / 2) % 2 ? -InverseFactorial(n) : InverseFactorial(n);
+}
+
+template <int... N>
+struct Coefficients {
+  static constexpr long double kValues[] = {SignedCoefficient(N)...};
+};
+
+// Highest power first, for Horner's scheme.
+using SinCoefficients = Coefficients<25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3>;
+using CosCoefficients = Coefficients<26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2>;
+
 // sin(r) for |r| <= pi/4.
 long double SinKernel(long double r) {
   long double r2 = r * r;
   long double sum = 0.0L;
-  for (int n = 25; n >= 3; n -= 2) {
-    sum = (sum + ((n / 2) % 2 ? -InverseFactorial(n) : InverseFactorial(n))) * r2;
-  }
+  for (long double c : SinCoefficients::kValues) sum = (sum + c) * r2;
   return r + r * sum;
 }
 
@@ -35,9 +47,7 @@ long double SinKernel(long double r) {
 long double CosKernel(long double r) {
   long double r2 = r * r;
   long double sum = 0.0L;
-  for (int n = 26; n >= 2; n -= 2) {
-    sum = (sum + ((n / 2) % 2 ? -InverseFactorial(n) : InverseFactorial(n))) * r2;
-  }
+  for (long double c : CosCoefficients::kValues) sum = (sum + c) * r2;
   return 1.0L + sum;
 }
 
