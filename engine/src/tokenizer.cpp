@@ -123,21 +123,8 @@ ReadResult Reader::ReadToken(TokenList& list) {
 }
 
 void Reader::ReadNumber(TokenList& list, int32_t sign) {
-  // The literal's characters, exponent markers written as "E".
-  char small[64];
-  char* buffer = small;
-  size_t capacity = sizeof(small);
-  size_t length = 0;
-  auto put = [&](char ch) {
-    if (length == capacity) {
-      char* grown = arena_.AllocateArray<char>(capacity * 2);
-      std::memcpy(grown, buffer, length);
-      buffer = grown;
-      capacity *= 2;
-    }
-    buffer[length++] = ch;
-  };
-
+  // First find where the literal ends; most literals are plain digits with at most one point.
+  const size_t begin = pos_;
   bool marker_taken = false;
   bool exponent_sign_taken = false;
   bool digit_since_marker = false;
@@ -150,20 +137,25 @@ void Reader::ReadNumber(TokenList& list, int32_t sign) {
         point_taken = true;
       }
       if (marker_taken) digit_since_marker = true;
-      put(static_cast<char>(c));
     } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
                (IsNumberChar(Peek(1)) ||
                 ((Peek(1) == u'+' || Peek(1) == u'-') && IsNumberChar(Peek(2))))) {
       marker_taken = true;
-      put('E');
     } else if ((c == u'+' || c == u'-') && marker_taken && !exponent_sign_taken &&
                !digit_since_marker) {
       exponent_sign_taken = true;
-      put(static_cast<char>(c));
     } else {
       break;
     }
     ++pos_;
+  }
+  // The literal's characters, the exponent marker written as "E".
+  const size_t length = pos_ - begin;
+  char small[64];
+  char* buffer = length <= sizeof(small) ? small : arena_.AllocateArray<char>(length);
+  for (size_t i = 0; i < length; ++i) {
+    char16_t c = text_[begin + i];
+    buffer[i] = (c == u'e' || c == u'd' || c == u'D') ? 'E' : static_cast<char>(c);
   }
   list.Append(arena_, MakeNumber(ConvertDecimalPrefix(buffer, length), sign));
 }
