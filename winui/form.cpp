@@ -134,8 +134,25 @@ void TForm::Show() {
 }
 
 void TForm::SetStayOnTop(bool on_top) {
+  // Wine moves hidden owned popups (the combo box's list) along with their owner and then links
+  // the owner below them, so that it never becomes topmost. They are detached for the change;
+  // they raise themselves again whenever they are shown.
+  std::vector<HWND> owned;
+  std::pair<HWND, std::vector<HWND>*> search(handle_, &owned);
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(param);
+        if (GetWindow(window, GW_OWNER) == list->first && !IsWindowVisible(window))
+          list->second->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  for (HWND window : owned) SetWindowLongPtrW(window, GWLP_HWNDPARENT, 0);
   SetWindowPos(handle_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (HWND window : owned)
+    SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(handle_));
 }
 
 void TForm::Close() { SendMessageW(handle_, WM_CLOSE, 0, 0); }

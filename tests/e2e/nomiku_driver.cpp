@@ -1,0 +1,261 @@
+#include "tests/e2e/nomiku_driver.h"
+
+#include <shellapi.h>
+
+#include <fstream>
+#include <thread>
+
+#include "app/window/control_ids.h"
+
+namespace nomiku::e2e {
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t buffer[1024] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_BLOCK, 5000,
+                      nullptr);
+  return buffer;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(window, buffer, 256);
+  return buffer;
+}
+
+TempFolder::TempFolder() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  static int counter = 0;
+  path_ = std::wstring(temp) + L"nomiku-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++counter);
+  CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+  // SHFileOperation wants a double-NUL-terminated list.
+  std::wstring from = path_ + L'\0';
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationW(&op);
+}
+
+bool FileExists(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void WriteTextFile(const std::wstring& path, const std::string& utf8) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+namespace {
+
+// The current environment with APPDATA replaced, as a CreateProcess environment block.
+std::wstring EnvironmentWithAppData(const std::wstring& appdata) {
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+    std::wstring text = entry;
+    if (_wcsnicmp(text.c_str(), L"APPDATA=", 8) == 0) continue;
+    block += text;
+    block += L'\0';
+  }
+  FreeEnvironmentStringsW(strings);
+  block += L"APPDATA=" + appdata;
+  block += L'\0';
+  block += L'\0';
+  return block;
+}
+
+}  // namespace
+
+NomikuProcess::NomikuProcess(const std::wstring& exe_path, const std::wstring& appdata) {
+  std::wstring environment = EnvironmentWithAppData(appdata);
+  std::wstring command = L"\"" + exe_path + L"\"";
+  // Start in the temporary folder so that the current folder offers no library.
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe_path.c_str(), command.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT, environment.data(), temp, &startup, &info))
+    return;
+  CloseHandle(info.hThread);
+  process_ = info.hProcess;
+  process_id_ = info.dwProcessId;
+}
+
+NomikuProcess::~NomikuProcess() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+}
+
+HWND NomikuProcess::FindTopLevel(const std::function<bool(HWND)>& match) const {
+  struct Search {
+    DWORD pid;
+    const std::function<bool(HWND)>* match;
+    HWND found;
+  } search{process_id_, &match, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid != s->pid || !IsWindowVisible(window) || !(*s->match)(window)) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND NomikuProcess::WaitForMainWindow() {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        found = FindTopLevel([](HWND w) { return ClassName(w) == kMainWindowClass; });
+        return found != nullptr;
+      },
+      std::chrono::seconds(60));
+  return found;
+}
+
+HWND NomikuProcess::WaitForDialog() {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        found = FindTopLevel([](HWND w) { return ClassName(w) == L"#32770"; });
+        return found != nullptr;
+      },
+      std::chrono::seconds(60));
+  return found;
+}
+
+HWND NomikuProcess::WaitForMenu() {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    found = FindTopLevel([](HWND w) { return ClassName(w) == L"#32768"; });
+    return found != nullptr;
+  });
+  return found;
+}
+
+std::optional<DWORD> NomikuProcess::WaitForExit(std::chrono::milliseconds timeout) {
+  if (!process_) return std::nullopt;
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+    return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void MainWindow::SetText(int id, const std::wstring& text) const {
+  SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void MainWindow::Type(const std::wstring& text) const {
+  HWND edit = Control(kIdEditEqu);
+  size_t before = WindowText(edit).size();
+  for (wchar_t c : text) PostMessageW(edit, WM_CHAR, c, 1);
+  WaitUntil([&] { return WindowText(edit).size() >= before + text.size(); });
+}
+
+void MainWindow::PressEnter() const {
+  HWND edit = Control(kIdEditEqu);
+  PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  PostMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+}
+
+void MainWindow::Click(int id) const { SendMessageW(Control(id), BM_CLICK, 0, 0); }
+
+void MainWindow::DoubleClick(int id, int x, int y) const {
+  HWND control = Control(id);
+  LPARAM point = MAKELPARAM(x, y);
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(control, WM_LBUTTONUP, 0, point);
+  PostMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+  PostMessageW(control, WM_LBUTTONUP, 0, point);
+}
+
+std::pair<int, int> MainWindow::Selection(int id) const {
+  DWORD result = static_cast<DWORD>(SendMessageW(Control(id), EM_GETSEL, 0, 0));
+  return {LOWORD(result), HIWORD(result)};
+}
+
+void MainWindow::SetCaret(int id, int position) const {
+  SendMessageW(Control(id), EM_SETSEL, position, position);
+}
+
+std::vector<std::wstring> MainWindow::ListItems() const {
+  HWND list = Control(kIdListBox1);
+  std::vector<std::wstring> items;
+  LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t buffer[512] = {};
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer));
+    items.push_back(buffer);
+  }
+  return items;
+}
+
+std::vector<std::wstring> MainWindow::HistoryItems() const {
+  HWND combo = Control(kIdComboBoxEqu);
+  std::vector<std::wstring> items;
+  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t buffer[512] = {};
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer));
+    items.push_back(buffer);
+  }
+  return items;
+}
+
+bool MainWindow::Checked(int id) const {
+  return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool MainWindow::Enabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
+
+bool MainWindow::TopMost() const {
+  return (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+RECT MainWindow::Bounds() const {
+  RECT r{};
+  GetWindowRect(window_, &r);
+  return r;
+}
+
+void MainWindow::SystemCommand(WPARAM command) const {
+  PostMessageW(window_, WM_SYSCOMMAND, command, 0);
+}
+
+}  // namespace nomiku::e2e

@@ -1,0 +1,100 @@
+// Drives a running Nomiku.exe from another process, as a user would: finds its windows and
+// controls, types, clicks and reads texts through window messages.
+#ifndef NOMIKU_TESTS_E2E_NOMIKU_DRIVER_H_
+#define NOMIKU_TESTS_E2E_NOMIKU_DRIVER_H_
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nomiku::e2e {
+
+// Polls `condition` every 20 ms until it holds or `timeout` has passed.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+
+// A folder under the temporary folder, removed with its contents at destruction.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::wstring& Path() const { return path_; }
+  std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+bool FileExists(const std::wstring& path);
+void WriteTextFile(const std::wstring& path, const std::string& utf8);
+// The folder of the running test program (where the build puts Nomiku.exe and Vexal.dll).
+std::wstring ProgramFolder();
+
+// One run of Nomiku.exe with its own APPDATA folder.
+class NomikuProcess {
+ public:
+  NomikuProcess(const std::wstring& exe_path, const std::wstring& appdata);
+  ~NomikuProcess();  // ends the process if it still runs
+  NomikuProcess(const NomikuProcess&) = delete;
+  NomikuProcess& operator=(const NomikuProcess&) = delete;
+
+  bool Started() const { return process_ != nullptr; }
+  // The main window, once it is visible.
+  HWND WaitForMainWindow();
+  // A message box of the process (dialog class #32770), once it is visible.
+  HWND WaitForDialog();
+  // A popup menu window of the process, once it is visible.
+  HWND WaitForMenu();
+  // The exit code, or nullopt if the process has not ended within the time.
+  std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  DWORD Id() const { return process_id_; }
+
+ private:
+  HWND FindTopLevel(const std::function<bool(HWND)>& match) const;
+
+  HANDLE process_ = nullptr;
+  DWORD process_id_ = 0;
+};
+
+// The main window's controls.
+class MainWindow {
+ public:
+  explicit MainWindow(HWND window) : window_(window) {}
+  HWND Handle() const { return window_; }
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+
+  std::wstring Text(int id) const { return WindowText(Control(id)); }
+  void SetText(int id, const std::wstring& text) const;
+  // Types characters into the expression box through the window's message queue.
+  void Type(const std::wstring& text) const;
+  // Presses Enter in the expression box (through the message queue, like the keyboard).
+  void PressEnter() const;
+  void Click(int id) const;
+  void DoubleClick(int id, int x, int y) const;
+  // Caret (selection start) and selection end of an edit box.
+  std::pair<int, int> Selection(int id) const;
+  void SetCaret(int id, int position) const;
+  std::vector<std::wstring> ListItems() const;
+  std::vector<std::wstring> HistoryItems() const;
+  bool Checked(int id) const;
+  bool Enabled(int id) const;
+  bool TopMost() const;
+  RECT Bounds() const;
+  void SystemCommand(WPARAM command) const;
+
+ private:
+  HWND window_;
+};
+
+}  // namespace nomiku::e2e
+
+#endif  // NOMIKU_TESTS_E2E_NOMIKU_DRIVER_H_

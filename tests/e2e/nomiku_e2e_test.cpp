@@ -1,0 +1,263 @@
+// End-to-end tests: the real Nomiku.exe, started in a folder of its own with its own APPDATA,
+// operated from outside through its window's controls.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/window/control_ids.h"
+#include "common/settings/mem_ini_file.h"
+#include "tests/e2e/nomiku_driver.h"
+
+namespace nomiku::e2e {
+namespace {
+
+std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+
+class NomikuE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe_ = program_folder_.File(L"Nomiku.exe");
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Nomiku.exe").c_str(), exe_.c_str(), FALSE));
+  }
+  void InstallLibrary(const wchar_t* source = L"Vexal.dll") {
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + source).c_str(),
+                          program_folder_.File(L"Vexal.dll").c_str(), FALSE));
+  }
+  std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
+  MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
+
+  // Starts the program and waits for its main window.
+  std::unique_ptr<NomikuProcess> Start(HWND* window) {
+    auto process = std::make_unique<NomikuProcess>(exe_, appdata_.Path());
+    EXPECT_TRUE(process->Started());
+    *window = process->WaitForMainWindow();
+    EXPECT_NE(*window, nullptr);
+    return process;
+  }
+  void CloseAndExpectExitCode0(NomikuProcess& process, const MainWindow& window) {
+    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+    std::optional<DWORD> code = process.WaitForExit();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0u);
+  }
+  // The message box's text, then closes it with its OK button.
+  std::wstring ReadAndConfirmDialog(HWND dialog) {
+    std::wstring message;
+    HWND ok = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      std::wstring text = WindowText(child);
+      if (ClassName(child) == L"Static" && text.size() > message.size()) message = text;
+      if (ClassName(child) == L"Button") {
+        EXPECT_EQ(ok, nullptr) << "one button only";
+        ok = child;
+        EXPECT_EQ(text, L"OK");
+      }
+    }
+    if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
+    return message;
+  }
+
+  TempFolder program_folder_;
+  TempFolder appdata_;
+  std::wstring exe_;
+};
+
+TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
+  InstallLibrary();
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  EXPECT_EQ(WindowText(handle), L"Nomiku");
+  EXPECT_FALSE(w.TopMost());
+
+  // An assignment: answer, list entry, history entry; the caret ends at the start.
+  w.Type(L"r = 2pi");
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"6.28318530717959"; }))
+      << "answer: " << std::string(w.Text(kIdEditAns).begin(), w.Text(kIdEditAns).end());
+  EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"r=6.28318530717959"});
+  EXPECT_EQ(w.HistoryItems(), std::vector<std::wstring>{L"r = 2pi"});
+  EXPECT_EQ(w.Text(kIdEditEqu), L"r = 2pi");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 0));
+
+  // The hexadecimal switch and the digit box re-show the same answer.
+  w.Click(kIdCheckBoxHex);
+  EXPECT_EQ(w.Text(kIdEditAns), L"0x0006");
+  EXPECT_FALSE(w.Enabled(kIdNumberBox1));
+  w.Click(kIdCheckBoxHex);
+  EXPECT_TRUE(w.Enabled(kIdNumberBox1));
+  EXPECT_EQ(w.Text(kIdEditAns), L"6.28318530717959");
+  w.SetText(kIdNumberBox1, L"0");
+  EXPECT_EQ(w.Text(kIdEditAns), L"6");
+  w.SetText(kIdNumberBox1, L"3");
+  EXPECT_EQ(w.Text(kIdEditAns), L"6.28318530717959");
+
+  // An error leaves everything else as it was.
+  w.Click(kIdButtonClear);
+  w.Type(L"1/0");
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"error!!"; }));
+  EXPECT_EQ(w.ListItems().size(), 1u);
+  EXPECT_EQ(w.HistoryItems().size(), 1u);
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(3, 3));
+  w.Click(kIdCheckBoxHex);
+  EXPECT_EQ(w.Text(kIdEditAns), L"error!!");
+  w.Click(kIdCheckBoxHex);
+
+  // Keypad buttons and their caret rules.
+  w.Click(kIdButtonClear);
+  EXPECT_EQ(w.Text(kIdEditEqu), L"");
+  w.Click(kIdKeypadBase + 6);   // "2"
+  w.Click(kIdKeypadBase + 3);   // "+"
+  w.Click(kIdKeypadBase + 17);  // "sin()"
+  EXPECT_EQ(w.Text(kIdEditEqu), L"2+sin()");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(6, 6));
+  w.Click(kIdKeypadBase + 23);  // "pi"
+  EXPECT_EQ(w.Text(kIdEditEqu), L"2+sin(pi)");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(8, 8));
+  w.Click(kIdButtonRight);
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(9, 9));
+  w.Click(kIdButtonRight);
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(9, 9));
+  w.Click(kIdButtonLeft);
+  w.Click(kIdButtonLeft);
+  w.Click(kIdButtonDel);  // deletes "i"
+  EXPECT_EQ(w.Text(kIdEditEqu), L"2+sin(p)");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(7, 7));
+
+  // A double-click on the list entry inserts its name; on the answer, the last answer.
+  w.Click(kIdButtonClear);
+  w.Click(kIdKeypadBase + 6);  // "2"
+  w.Click(kIdKeypadBase + 8);  // "*"
+  SendMessageW(w.Control(kIdListBox1), LB_SETCURSEL, 0, 0);
+  w.DoubleClick(kIdListBox1, 5, 5);
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditEqu) == L"2*r"; }));
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(3, 3));
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"12.5663706143592"; }));
+  w.Click(kIdButtonClear);
+  w.DoubleClick(kIdEditAns, 5, 5);
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditEqu) == L"12.5663706143592"; }));
+
+  // Two more entries, then "削除" on the selected one through the popup menu.
+  for (const wchar_t* text : {L"a=1", L"b=2"}) {
+    w.Click(kIdButtonClear);
+    w.Type(text);
+    w.PressEnter();
+    ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == (text[0] == L'a' ? 2u : 3u); }));
+  }
+  EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"b=2", L"a=1", L"r=6.28318530717959"}));
+  SendMessageW(w.Control(kIdListBox1), LB_SETCURSEL, 1, 0);
+  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.Control(kIdListBox1)),
+               MAKELPARAM(300, 300));
+  HWND menu = process->WaitForMenu();
+  ASSERT_NE(menu, nullptr);
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 2u; }));
+  EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"b=2", L"r=6.28318530717959"}));
+
+  // Stay on top twice.
+  w.SystemCommand(10);
+  ASSERT_TRUE(WaitUntil([&] { return w.TopMost(); }));
+  w.SystemCommand(10);
+  ASSERT_TRUE(WaitUntil([&] { return !w.TopMost(); }));
+  w.SystemCommand(10);
+  ASSERT_TRUE(WaitUntil([&] { return w.TopMost(); }));
+
+  RECT bounds = w.Bounds();
+  CloseAndExpectExitCode0(*process, w);
+
+  MemIniFile ini = Settings();
+  EXPECT_EQ(ini.ReadInteger(u"userValList", u"Count", -1), 2);
+  EXPECT_EQ(ini.ReadString(u"userValList", u"0", u""), u"b,2");
+  EXPECT_EQ(ini.ReadString(u"userValList", u"1", u""), u"r,6.28318530717959");
+  EXPECT_EQ(ini.ReadString(u"Option", u"StayOnTop", u""), u"1");
+  EXPECT_EQ(ini.ReadInteger(u"FormMain", u"Left", -1), bounds.left);
+  EXPECT_EQ(ini.ReadInteger(u"FormMain", u"Top", -1), bounds.top);
+  EXPECT_FALSE(ini.ValueExists(u"FormMain", u"Width"));
+
+  // A second start shows the same list, placement and stay-on-top state; "すべて削除" empties
+  // the list, and the next save says so.
+  process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow second(handle);
+  EXPECT_EQ(second.ListItems(), (std::vector<std::wstring>{L"b=2", L"r=6.28318530717959"}));
+  EXPECT_EQ(second.Bounds().left, bounds.left);
+  EXPECT_EQ(second.Bounds().top, bounds.top);
+  EXPECT_TRUE(second.TopMost());
+  EXPECT_TRUE(second.HistoryItems().empty());
+  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(second.Control(kIdListBox1)),
+               MAKELPARAM(300, 300));
+  menu = process->WaitForMenu();
+  ASSERT_NE(menu, nullptr);
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitUntil([&] { return second.ListItems().empty(); }));
+  CloseAndExpectExitCode0(*process, second);
+  EXPECT_EQ(Settings().ReadInteger(u"userValList", u"Count", -1), 0);
+}
+
+TEST_F(NomikuE2eTest, MissingLibraryIsReportedWithExitCode2) {
+  NomikuProcess process(exe_, appdata_.Path());
+  ASSERT_TRUE(process.Started());
+  HWND dialog = process.WaitForDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ReadAndConfirmDialog(dialog),
+            L"Nomiku.exe can't start process!!\nCan't find 'Vexal.dll'.");
+  EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(2));
+  EXPECT_FALSE(FileExists(SettingsPath()));
+  EXPECT_EQ(GetFileAttributesW(appdata_.File(L"Morivane").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(NomikuE2eTest, LibraryWithoutTheExportIsReportedWithExitCode2) {
+  InstallLibrary(L"e2e_not_vexal.dll");
+  NomikuProcess process(exe_, appdata_.Path());
+  ASSERT_TRUE(process.Started());
+  HWND dialog = process.WaitForDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(ReadAndConfirmDialog(dialog),
+            L"Nomiku.exe can't start process!!\n'Vexal.dll' is not correct.\nGet new version.");
+  EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(2));
+  EXPECT_FALSE(FileExists(SettingsPath()));
+}
+
+TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
+  InstallLibrary();
+  WriteTextFile(program_folder_.File(L"Nomiku.ini"),
+                "[userValList]\r\nCount=1\r\n0=q,7\r\n[FormMain]\r\nLeft=120\r\nTop=90\r\n");
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"q=7"});
+  EXPECT_EQ(w.Bounds().left, 120);
+  EXPECT_EQ(w.Bounds().top, 90);
+  CloseAndExpectExitCode0(*process, w);
+  EXPECT_TRUE(FileExists(program_folder_.File(L"Nomiku.ini")));
+  EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"q,7");
+}
+
+TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
+  InstallLibrary();
+  CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
+  WriteTextFile(appdata_.File(L"Morivane\\_CommonSetting.ini"), "[Nomiku]\r\ninisamedir=1\r\n");
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  w.Type(L"z=5");
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
+  CloseAndExpectExitCode0(*process, w);
+  EXPECT_FALSE(FileExists(SettingsPath()));
+  MemIniFile beside(U16(program_folder_.File(L"Nomiku.ini")));
+  EXPECT_EQ(beside.ReadString(u"userValList", u"0", u""), u"z,5");
+}
+
+}  // namespace
+}  // namespace nomiku::e2e
