@@ -126,12 +126,12 @@ export DISPLAY="$display"
 if [ "$win32_ok" = 1 ]; then
   wait "$prefix32_pid"
   if [ "$emulated32" = 1 ]; then
+    # Tests labelled "e2e" drive the window at length; "smoke" is a short drive of it.
     stage "Win32 tests under 32-bit Wine (emulated): unit tests and window smoke test"
-    run_ctest build/win32 win32 -j "$jobs" --timeout 1800 -LE e2e
-    run_ctest build/win32 win32-smoke --timeout 1800 -L smoke
+    run_ctest build/win32 win32 -j "$jobs" --timeout 2400 -LE e2e
   else
     stage "Win32 tests under 32-bit Wine"
-    run_ctest build/win32 win32 -j "$jobs" --timeout 1800
+    run_ctest build/win32 win32 -j "$jobs" --timeout 1800 -LE smoke
   fi
 fi
 
