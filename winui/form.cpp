@@ -36,6 +36,14 @@ void RegisterFormClass(WNDPROC window_proc) {
   registered = true;
 }
 
+// EnumThreadWindows callback: collects the hidden popups owned by a window.
+BOOL CALLBACK CollectHiddenOwnedPopup(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(param);
+  if (GetWindow(window, GW_OWNER) == search->first && !IsWindowVisible(window))
+    search->second->push_back(window);
+  return TRUE;
+}
+
 int ScreenDpi() {
   HDC screen = GetDC(nullptr);
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -139,15 +147,8 @@ void TForm::SetStayOnTop(bool on_top) {
   // they raise themselves again whenever they are shown.
   std::vector<HWND> owned;
   std::pair<HWND, std::vector<HWND>*> search(handle_, &owned);
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>*>*>(param);
-        if (GetWindow(window, GW_OWNER) == list->first && !IsWindowVisible(window))
-          list->second->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  EnumThreadWindows(GetCurrentThreadId(), CollectHiddenOwnedPopup,
+                    reinterpret_cast<LPARAM>(&search));
   for (HWND window : owned) SetWindowLongPtrW(window, GWLP_HWNDPARENT, 0);
   SetWindowPos(handle_, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -3,6 +3,7 @@
 namespace nomiku {
 
 int gLastThemeId = -1;
+bool gThemeApplied = false;
 bool gDarkActive = false;
 std::u16string gCurrentStyleName = u"Windows";
 std::u16string gDarkStyleName;
@@ -28,11 +29,14 @@ ThemePlatform& CurrentThemePlatform() {
 
 void ApplyTheme(int themeId, const std::u16string& darkStyleName,
                 const std::u16string& lightStyleName) {
-  if (themeId == gLastThemeId) return;
+  // gLastThemeId is -1 both before the first call and after a call with the ID -1, so whether a
+  // theme was applied at all is kept apart: an ID of -1 on the first call still selects light.
+  if (gThemeApplied && themeId == gLastThemeId) return;
   bool previous = gDarkActive;
   bool dark = themeId == kThemeFollowSystem ? IsSystemDarkMode() : themeId == kThemeDark;
   gDarkActive = dark;
-  if (gLastThemeId < 0 || dark != previous) ApplyStyle(dark, darkStyleName, lightStyleName);
+  if (!gThemeApplied || dark != previous) ApplyStyle(dark, darkStyleName, lightStyleName);
+  gThemeApplied = true;
   gLastThemeId = themeId;
 }
 

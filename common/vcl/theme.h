@@ -13,6 +13,8 @@ namespace nomiku {
 
 // Theme ID of the last ApplyTheme call; -1 before the first.
 extern int gLastThemeId;
+// Whether ApplyTheme has run at all (gLastThemeId alone cannot tell after a call with -1).
+extern bool gThemeApplied;
 // The variant chosen last (true = dark).
 extern bool gDarkActive;
 // The style last set successfully, and the names remembered per variant.

@@ -118,22 +118,28 @@ NomikuProcess::~NomikuProcess() {
   CloseHandle(process_);
 }
 
+namespace {
+
+struct TopLevelSearch {
+  DWORD pid;
+  const std::function<bool(HWND)>* match;
+  HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<TopLevelSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != s->pid || !IsWindowVisible(window) || !(*s->match)(window)) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
 HWND NomikuProcess::FindTopLevel(const std::function<bool(HWND)>& match) const {
-  struct Search {
-    DWORD pid;
-    const std::function<bool(HWND)>* match;
-    HWND found;
-  } search{process_id_, &match, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(window, &pid);
-        if (pid != s->pid || !IsWindowVisible(window) || !(*s->match)(window)) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TopLevelSearch search{process_id_, &match, nullptr};
+  EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
