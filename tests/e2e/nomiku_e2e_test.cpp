@@ -64,6 +64,21 @@ class NomikuE2eTest : public ::testing::Test {
   std::wstring exe_;
 };
 
+// A short drive: start, one calculation, close.
+TEST_F(NomikuE2eTest, SmokeCalculatesAndCloses) {
+  InstallLibrary();
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  w.Type(L"x = 1+2");
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"3"; }));
+  EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"x=3"});
+  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"x,3");
+}
+
 TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   InstallLibrary();
   HWND handle = nullptr;
