@@ -1,8 +1,89 @@
 #!/bin/bash
-# Placeholder until the window exists: builds the engine and runs a short demo.
+# Builds Nomiku.exe and Vexal.dll (32-bit Windows build), prepares the Wine prefix so that the
+# Japanese texts show real glyphs, and starts the calculator under Wine.
+#
+#   bash tools/run.sh                # start Nomiku on the current X display (DISPLAY)
+#   bash tools/run.sh --screenshot   # take light and dark screenshots under Xvfb into docs/
+#
+# Where the kernel cannot run 32-bit programs and 32-bit Wine is emulated, the screenshots come
+# from the 64-bit build of the same sources, which runs at full speed. NOMIKU_BUILD_DIR picks
+# another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$PWD"
 bash tools/setup.sh
-cmake -S . -B build/native -G Ninja >/dev/null
-cmake --build build/native --target vexal_cli
-for e in "1+2*3" "r = 2pi" "sin(30deg)" "5!" "1/0"; do echo "$e -> $(build/native/engine/vexal "$e")"; done
+
+mode=run
+[ "${1:-}" = "--screenshot" ] && mode=screenshot
+
+emulated32=0
+if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then emulated32=1; fi
+if [ "$mode" = screenshot ] && [ "$emulated32" = 1 ]; then
+  default_build=build/win64
+  toolchain=cmake/toolchain-mingw-x86_64.cmake
+else
+  default_build=build/win32
+  toolchain=cmake/toolchain-mingw-i686.cmake
+fi
+build="${NOMIKU_BUILD_DIR:-$default_build}"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+fi
+cmake --build "$build" --target nomiku_app vexal -j 2
+bash tools/wine-prefix-setup.sh "$build/wine-run.sh"
+
+if [ "$mode" = run ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "No X display (DISPLAY is empty). Start one, or use --screenshot." >&2
+    exit 1
+  fi
+  exec "$build/wine-run.sh" "$build/bin/Nomiku.exe"
+fi
+
+# --- screenshots ---
+# A copy of the prefix, so that the settings written for the pictures stay out of the real one.
+prefix="$root/$build/wineprefix"
+shots_prefix="$root/$build/wineprefix-shots"
+if [ ! -d "$shots_prefix" ]; then
+  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
+  cp -a "$prefix" "$shots_prefix"
+fi
+user_dir="$(ls "$shots_prefix/drive_c/users" | grep -v -x Public | head -n1)"
+maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/Morivane"
+mkdir -p "$maker_dir" docs
+
+display_file="$(mktemp)"
+exec 3>"$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$display_file")"
+rm -f "$display_file"
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+
+desktop_width=460
+desktop_height=250
+for style in light dark; do
+  theme_id=1
+  [ "$style" = dark ] && theme_id=2
+  printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
+    "[userValList]" "Count=3" "0=area,28.2743338823081" "1=g2,19.6133" "2=half,0.5" \
+    > "$maker_dir/Nomiku.ini"
+  WINEPREFIX="$shots_prefix" "$build/wine-run.sh" explorer \
+    "/desktop=Nomiku,${desktop_width}x${desktop_height}" "$build/bin/Nomiku.exe" &
+  for _ in $(seq 300); do
+    xdotool search --name '^Nomiku$' >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  sleep 2
+  # Two calculations; after Enter the caret is at the start, so the old text is selected first.
+  xdotool type --delay 60 'r = 3.5' && xdotool key Return
+  sleep 0.5
+  xdotool key End shift+Home && xdotool type --delay 60 'area = pi*r^2' && xdotool key Return
+  sleep 1
+  import -window root -crop "${desktop_width}x${desktop_height}+0+0" "docs/nomiku-$style.png"
+  xdotool key alt+F4 || true
+  WINEPREFIX="$shots_prefix" timeout 30 wineserver -w 2>/dev/null || true
+  echo "docs/nomiku-$style.png"
+done

@@ -8,11 +8,19 @@ wine_run="$1"
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$wine_run")"
 prefix="${WINEPREFIX:-$prefix}"
 stamp="$prefix/.nomiku-fonts-2"
-[ -f "$stamp" ] && exit 0
 if [ ! -f "$prefix/system.reg" ]; then
   echo "Creating the Wine prefix $prefix (this takes a while the first time)..." >&2
   "$wine_run" wineboot -i >/dev/null 2>&1 || true
 fi
+# Wine's own fonts (Tahoma, Marlett for the title-bar buttons; Debian package fonts-wine) may
+# have been installed after the prefix was made: link the missing ones into its font folder.
+if [ -d /usr/share/wine/fonts ] && [ -d "$prefix/drive_c/windows/Fonts" ]; then
+  for font in /usr/share/wine/fonts/*; do
+    target="$prefix/drive_c/windows/Fonts/$(basename "$font")"
+    [ -e "$target" ] || ln -s "$font" "$target"
+  done
+fi
+[ -f "$stamp" ] && exit 0
 # Tahoma exists in Wine but lacks Japanese glyphs: it is linked to IPA P Gothic for those.
 tahoma_link="ipagp.ttf,IPAPGothic"
 tahoma_hex="$(printf '%s' "$tahoma_link" | od -An -v -tx1 | tr -s ' \n' ' ' |
