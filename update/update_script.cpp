@@ -67,11 +67,18 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   }
 
   if (inputs.restartAfter) {
-    std::u16string command = program;
-    for (const std::u16string& parameter : probes.CommandLineParameters()) {
-      command += u" " + DoublePercent(parameter);
+    const std::vector<std::u16string> parameters = probes.CommandLineParameters();
+    if (parameters.empty()) {
+      lines.push_back(QuoteAll(program));
+    } else {
+      // Enclosed in quotes as a whole, the command would name a program "path parameters" that
+      // does not exist; each parameter is quoted on its own where it needs it instead.
+      std::u16string command = program;
+      for (const std::u16string& parameter : parameters) {
+        command += u" " + ScriptPathArgument(parameter);
+      }
+      lines.push_back(command);
     }
-    lines.push_back(QuoteAll(command));
   }
 
   lines.push_back(u"del %0");

@@ -30,7 +30,7 @@ class UpdateScriptProbes {
   virtual std::vector<std::u16string> CommandLineParameters() const = 0;
 };
 
-// A path as one argument of a script line. A path holding a character the command interpreter
+// A path (or parameter) as one argument of a script line. A path holding a character the command interpreter
 // treats specially ("%", "&", "^", "(", ")", "!") is enclosed in double quotes with "%" doubled;
 // any other path is quoted only when it holds a blank, tab, line feed or double quote.
 std::u16string ScriptPathArgument(const std::u16string& path);

@@ -96,7 +96,7 @@ TEST(UpdateScriptTest, EveryOptionalLineInOrder) {
       u"del C:\\Calc\\NomikuOstrega.exe /Y",
       u"copy " + kPkg + u"Pelorin.$xe C:\\Calc\\Pelorin.exe /Y",
       u"copy " + kPkg + u"Vexal.dll C:\\Windows\\Vexal.dll /Y",
-      u"\"C:\\Calc\\Nomiku.exe -a b\"",
+      u"C:\\Calc\\Nomiku.exe -a b",
       u"del %0",
       u"exit",
   };
@@ -171,7 +171,16 @@ TEST(UpdateScriptTest, InterpreterCharactersCannotChangeALine) {
   EXPECT_EQ(lines[1], u"del " + quoted);
   EXPECT_EQ(lines[3], u"IF EXIST " + quoted + u" GOTO LOOP");
   EXPECT_EQ(lines[4], u"copy " + kPkg + u"Nomiku.ex$ " + quoted + u" /Y");
-  EXPECT_EQ(lines[5], u"\"\"\"C:\\R&D(1)\\50%%^!\\Nomiku.exe\"\" 100%% x&y\"");
+  EXPECT_EQ(lines[5], quoted + u" \"100%%\" \"x&y\"");
+}
+
+TEST(UpdateScriptTest, RestartPassesEveryParameterUnchanged) {
+  UpdateScriptInputs inputs = PlainInputs();
+  inputs.programPath = u"C:\\Program Files\\Calc\\Nomiku.exe";
+  FakeProbes probes;
+  probes.parameters = {u"-a", u"b c", u"d"};
+  EXPECT_EQ(BuildUpdateScriptLines(inputs, probes)[5],
+            u"\"C:\\Program Files\\Calc\\Nomiku.exe\" -a \"b c\" d");
 }
 
 TEST(UpdateScriptTest, ScriptTextEndsEveryLineWithCrLf) {
