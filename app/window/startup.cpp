@@ -66,8 +66,15 @@ int RunNomiku() {
   }
 
   // Step 2: the self-update check; once it has started the replacement of the program, the
-  // program must end at once and touch nothing more.
-  if (CheckAndStartUpdate(kUpdatePackageFolder, true, true)) return kExitUpdateStarted;
+  // program must end at once and touch nothing more. A check that fails with an exception
+  // counts as "no update": the program starts as it is.
+  bool update_started = false;
+  try {
+    update_started = CheckAndStartUpdate(kUpdatePackageFolder, true, true);
+  } catch (...) {
+    update_started = false;
+  }
+  if (update_started) return kExitUpdateStarted;
 
   // Step 3: the settings store.
   std::unique_ptr<MemIniFile> settings = OpenSettings();
