@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"centre on monitor 2, corner on monitor 1", 1800, 100, 430, 213, 1920, 100},
         FitCase{"centre outside, corner on monitor 1", 1000, 1000, 430, 213, 1000, 827},
         FitCase{"above the top edge", 100, -20, 430, 213, 100, 0},
-        FitCase{"corner on monitor 1, centre below monitor 2", 1900, 900, 430, 213, 1490,
-                827}));
+        FitCase{"corner on monitor 1, centre below monitor 2", 1900, 900, 430, 213, 1490, 827}));
 
 TEST(FitToWorkAreas, NoMonitorsPutsTheWindowAtTheOrigin) {
   FittedPosition p = FitToWorkAreas(52, 47, 430, 213, {});

@@ -52,12 +52,11 @@ TEST_F(ThemeTest, ThemeIdsMapToTheVariant) {
     std::optional<std::uint32_t> apps_use_light_theme;
     const char16_t* style;
   };
-  for (const Case& c : {Case{2, 1, u"Windows11 Modern Dark"}, Case{1, 0, u"Windows11 Modern Light"},
-                        Case{3, 0, u"Windows11 Modern Light"},
-                        Case{-1, 0, u"Windows11 Modern Light"},
-                        Case{0, std::nullopt, u"Windows11 Modern Light"},
-                        Case{0, 1, u"Windows11 Modern Light"}, Case{0, 7, u"Windows11 Modern Light"},
-                        Case{0, 0, u"Windows11 Modern Dark"}}) {
+  for (const Case& c :
+       {Case{2, 1, u"Windows11 Modern Dark"}, Case{1, 0, u"Windows11 Modern Light"},
+        Case{3, 0, u"Windows11 Modern Light"}, Case{-1, 0, u"Windows11 Modern Light"},
+        Case{0, std::nullopt, u"Windows11 Modern Light"}, Case{0, 1, u"Windows11 Modern Light"},
+        Case{0, 7, u"Windows11 Modern Light"}, Case{0, 0, u"Windows11 Modern Dark"}}) {
     Reset();
     light_ = c.apps_use_light_theme;
     ApplyTheme(c.id, u"", u"");
