@@ -16,6 +16,10 @@ class TCheckBox : public TControl {
 
   void HandleCommand(WORD notification) override;
   HBRUSH HandleCtlColor(HDC dc) override;
+
+ protected:
+  // Paints the box over the standard one in the active style's colours.
+  LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
 }  // namespace winui
