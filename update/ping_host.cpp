@@ -17,6 +17,7 @@ namespace {
 
 // One reply record and 8 bytes more (36 bytes in a 32-bit process), as the platform asks.
 constexpr DWORD kReplyBufferSize = sizeof(ICMP_ECHO_REPLY) + 8;
+static_assert(sizeof(void*) != 4 || kReplyBufferSize == 36);
 constexpr char kNoAddress[] = "255.255.255.255";
 
 using IcmpCreateFileFunc = HANDLE(WINAPI*)();

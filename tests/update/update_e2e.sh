@@ -7,6 +7,8 @@
 #      script waits for it, replaces both files (the program keeps its name Nomiku.exe), starts
 #      the program again with the same parameters and deletes itself.
 #   2. A package no newer than the installed files: the window starts normally.
+#   3. The program below "C:\Program Files" with user account control on: the question appears
+#      with its countdown, answers OK by itself, and the script runs elevated ("runas").
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <timeout.exe> <work folder>
 set -uo pipefail
@@ -50,6 +52,7 @@ trap cleanup EXIT
 drive_c="$WINEPREFIX/drive_c"
 install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
 share="$work/share"
 package="$share/!application/!latest/Nomiku_Metriva"
 
@@ -59,9 +62,6 @@ ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
 for system in system32 syswow64; do
   [ -d "$drive_c/windows/$system" ] && cp "$timeout_tool" "$drive_c/windows/$system/timeout.exe"
 done
-"$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Policies\System' \
-  /v EnableLUA /t REG_DWORD /d 0 /f >/dev/null 2>&1
-
 scripts() { find "$drive_c/users" -iname '$$update*.bat' 2>/dev/null; }
 
 # Installs the program with the given stamp, and a package whose files differ by a trailing
@@ -90,8 +90,8 @@ wait_for() {
   return 1
 }
 
-program_running() { pgrep -f 'NomikuE2E.Nomiku\.exe' >/dev/null; }
-restarted_with_parameters() { pgrep -f 'NomikuE2E.Nomiku\.exe alpha beta' >/dev/null; }
+program_running() { pgrep -f "$install_pattern" >/dev/null; }
+restarted_with_parameters() { pgrep -f "$install_pattern alpha beta" >/dev/null; }
 installed_from_package() {
   cmp -s "$install/Nomiku.exe" "$package/Nomiku.ex\$" && cmp -s "$install/Vexal.dll" "$package/Vexal.dll"
 }
@@ -99,8 +99,17 @@ no_scripts_left() { [ -z "$(scripts)" ]; }
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
 close_program() {
   "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
-  wait_for 30 bash -c "! pgrep -f 'NomikuE2E.Nomiku\.exe' >/dev/null"
+  wait_for 30 bash -c "! pgrep -f '$install_pattern' >/dev/null"
 }
+question_counting_down() {
+  xdotool search --onlyvisible --name '^Information \(remain [0-9]+ sec\)$' >/dev/null 2>&1
+}
+set_enable_lua() {
+  "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Policies\System' \
+    /v EnableLUA /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+
+set_enable_lua 0
 
 echo "== 1: newer package"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
@@ -125,6 +134,26 @@ close_program || fail "the program did not end"
 wait "$wine_pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
+
+echo "== 3: protected folder with user account control on"
+install="$drive_c/Program Files/NomikuE2E"
+install_win='C:\Program Files\NomikuE2E\Nomiku.exe'
+install_pattern='Program Files.NomikuE2E.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_enable_lua 1
+"$wine_run" "$install_win" &
+wine_pid=$!
+wait_for 60 question_counting_down || fail "no question with a countdown"
+started=$SECONDS
+wait "$wine_pid"
+code=$?
+[ "$code" -eq 1 ] || fail "exit code $code, expected 1 after the elevated start"
+[ $((SECONDS - started)) -ge 8 ] || fail "the question did not wait for its countdown"
+wait_for 60 installed_from_package || fail "the protected installation was not replaced"
+wait_for 60 program_running || fail "the program was not started again"
+close_program || fail "the restarted program did not end"
+wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
+set_enable_lua 0
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
