@@ -9,7 +9,7 @@ namespace winui {
 TCheckBox::TCheckBox(TForm& owner, std::u16string name, int id, const std::u16string& caption,
                      DesignRect rect)
     : TControl(owner, std::move(name), id) {
-  Create(L"Button", caption, BS_AUTOCHECKBOX, 0, rect);
+  Create(L"Button", caption, BS_AUTOCHECKBOX | WS_TABSTOP, 0, rect);
 }
 
 bool TCheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }

@@ -154,6 +154,42 @@ TEST_F(FormMainTest, ReassignedNameMovesToTheTopAndFailuresChangeNothing) {
   EXPECT_EQ(form.EditEqu->Text(), u"z=1/0");
 }
 
+TEST_F(FormMainTest, AnswerHistoryAndDisplaySwitchesFeedTheExpressionBox) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  // Before the first calculation the answer is 0; a double-click on the label inserts it.
+  form.EditEqu->SetText(u"2*");
+  form.EditEqu->SetSelection(2, 0);
+  form.Label5->OnDblClick(*form.Label5);
+  EXPECT_EQ(form.EditEqu->Text(), u"2*0");
+  EXPECT_EQ(form.EditEqu->SelStart(), 3);
+
+  Calculate(form, u"1/3");
+  EXPECT_EQ(form.EditAns->Text(), u"0.333333333333333");
+  form.CheckBoxHex->SetChecked(true);
+  form.NumberBox1Change(*form.CheckBoxHex);
+  EXPECT_EQ(form.EditAns->Text(), u"0x0000");
+  EXPECT_FALSE(form.NumberBox1->Enabled());
+  // The inserted answer is the general form whatever the box shows.
+  form.EditEqu->SetText(u"");
+  form.EditAnsDblClick(*form.EditAns);
+  EXPECT_EQ(form.EditEqu->Text(), u"0.333333333333333");
+  form.CheckBoxHex->SetChecked(false);
+  form.NumberBox1Change(*form.CheckBoxHex);
+  EXPECT_TRUE(form.NumberBox1->Enabled());
+  form.NumberBox1->SetValue(0);
+  EXPECT_EQ(form.EditAns->Text(), u"0");
+
+  // Picking a history entry replaces the whole text and puts the caret at the start.
+  Calculate(form, u"2+3");
+  form.EditEqu->SetText(u"junk");
+  form.ComboBoxEqu->SetItemIndex(1);
+  form.ComboBoxEqu->HandleCommand(CBN_SELCHANGE);
+  EXPECT_EQ(form.EditEqu->Text(), u"1/3");
+  EXPECT_EQ(form.EditEqu->SelStart(), 0);
+  EXPECT_EQ(form.EditEqu->SelLength(), 0);
+}
+
 TEST_F(FormMainTest, CloseQueryCanRunAgainAfterAShutdownThatDidNotHappen) {
   MemIniFile settings(path_);
   TFormMain form(settings, evaluate_);
