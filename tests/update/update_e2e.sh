@@ -9,6 +9,10 @@
 #   2. A package no newer than the installed files: the window starts normally.
 #   3. The program below "C:\Program Files" with user account control on: the question appears
 #      with its countdown, answers OK by itself, and the script runs elevated ("runas").
+#   4. A package whose library is newer but which holds no program file: nothing is started, so
+#      the installed program is never deleted.
+#   5. A program folder whose name holds characters the command interpreter treats specially:
+#      the script still replaces the files and restarts the program.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <timeout.exe> <work folder>
 set -uo pipefail
@@ -154,6 +158,32 @@ wait_for 60 program_running || fail "the program was not started again"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 set_enable_lua 0
+
+echo "== 4: package without a program file"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+rm -f "$package/Nomiku.ex\$"
+"$wine_run" "$install_win" &
+wine_pid=$!
+wait_for 60 main_window_shown || fail "the window did not open"
+[ -n "$(scripts)" ] && fail "an update script was written: $(scripts)"
+cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
+close_program || fail "the program did not end"
+wait "$wine_pid"
+
+echo "== 5: folder name with %, &, ^, (, ) and !"
+install="$drive_c/R&D (50%) ^x!/NomikuE2E"
+install_win='C:\R&D (50%) ^x!\NomikuE2E\Nomiku.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+timeout 120 "$wine_run" "$install_win" alpha beta
+code=$?
+[ "$code" -eq 1 ] || fail "exit code $code, expected 1 after starting the update"
+wait_for 60 installed_from_package || fail "the installed files were not replaced"
+wait_for 60 restarted_with_parameters || fail "the program was not started again with 'alpha beta'"
+close_program || fail "the restarted program did not end"
+wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
