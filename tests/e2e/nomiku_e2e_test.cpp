@@ -257,6 +257,28 @@ TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"q,7");
 }
 
+TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsNotOverwritten) {
+  InstallLibrary();
+  CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
+  const std::string original = "[userValList]\r\nCount=1\r\n0=keep,1\r\n";
+  WriteTextFile(SettingsPath(), original);
+  // Held open without sharing: the program cannot read it at start-up.
+  HANDLE lock = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  EXPECT_TRUE(w.ListItems().empty());
+  CloseHandle(lock);
+  w.Type(L"n=2");
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
+  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"keep,1");
+}
+
 TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   InstallLibrary();
   CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
