@@ -122,8 +122,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const std::u16string scriptPath = MakeTempFileName(u"$$update", u".bat");
   WriteUpdateScript(scriptPath, exePath, serverExe, libraryNewer, localDll, restartAfter,
                     copyDocuments);
-  if (IsUacEnabled() && IsProtectedFolder(exePath, localDll)) return LaunchElevated(scriptPath);
-  return LaunchDirectly(scriptPath);
+  bool elevate = false;
+  try {
+    elevate = IsUacEnabled() && IsProtectedFolder(exePath, localDll);
+  } catch (...) {
+    // The update is given up; its script is not left behind.
+    ::DeleteFileW(WidePtr(scriptPath));
+    throw;
+  }
+  return elevate ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #      the installed program is never deleted.
 #   5. A program folder whose name holds characters the command interpreter treats specially:
 #      the script still replaces the files and restarts the program.
+#   6. "EnableLUA" missing from the registry: the program starts normally without updating.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <timeout.exe> <work folder>
 set -uo pipefail
@@ -184,6 +185,23 @@ wait_for 60 installed_from_package || fail "the installed files were not replace
 wait_for 60 restarted_with_parameters || fail "the program was not started again with 'alpha beta'"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
+
+echo "== 6: \"EnableLUA\" missing"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+"$wine_run" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Policies\System' \
+  /v EnableLUA /f >/dev/null 2>&1
+"$wine_run" "$install_win" &
+wine_pid=$!
+wait_for 60 main_window_shown || fail "the window did not open"
+[ -n "$(scripts)" ] && fail "an update script was left: $(scripts)"
+cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
+close_program || fail "the program did not end"
+wait "$wine_pid"
+code=$?
+[ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
+set_enable_lua 0
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
