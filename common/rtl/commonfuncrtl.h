@@ -13,7 +13,9 @@
 #include "common/rtl/ticks.h"
 
 #ifdef _WIN32
+#include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_folders.h"
+#include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
 #include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
