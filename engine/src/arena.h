@@ -36,17 +36,21 @@ class Arena {
   void* Allocate(size_t bytes, size_t align) {
     auto address = reinterpret_cast<uintptr_t>(cursor_);
     uintptr_t aligned = (address + align - 1) & ~(uintptr_t{align} - 1);
-    if (aligned + bytes <= reinterpret_cast<uintptr_t>(end_)) {
+    if (aligned + bytes <= reinterpret_cast<uintptr_t>(end_)) [[likely]] {
       cursor_ = reinterpret_cast<char*>(aligned + bytes);
       return reinterpret_cast<void*>(aligned);
     }
+    return AllocateInNewBlock(bytes, align);
+  }
+
+  [[gnu::noinline]] void* AllocateInNewBlock(size_t bytes, size_t align) {
     size_t block_size = bytes + align > kMinBlock ? bytes + align : kMinBlock;
     if (!blocks_.empty()) {
       // Grow geometrically so that long texts need few blocks.
       size_t doubled = last_block_size_ * 2;
       if (doubled > block_size && doubled <= kMaxGrowth) block_size = doubled;
     }
-    blocks_.push_back(std::make_unique<char[]>(block_size));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
     last_block_size_ = block_size;
     cursor_ = blocks_.back().get();
     end_ = cursor_ + block_size;
@@ -76,14 +80,20 @@ struct ArenaList {
   bool Empty() const { return count == 0; }
 
   void Append(Arena& arena, const T& item) {
-    if (count == capacity) Grow(arena);
+    if (count == capacity) [[unlikely]] Grow(arena, 0);
     data[count++] = item;
   }
 
+  // Makes room for at least `total` elements at once.
+  void Reserve(Arena& arena, int32_t total) {
+    if (total > capacity) Grow(arena, total);
+  }
+
  private:
-  void Grow(Arena& arena) {
+  [[gnu::noinline]] void Grow(Arena& arena, int32_t at_least) {
     if (capacity > INT32_MAX / 2) throw std::bad_alloc();
     int32_t new_capacity = capacity == 0 ? 4 : capacity * 2;
+    if (new_capacity < at_least) new_capacity = at_least;
     T* grown = arena.AllocateArray<T>(static_cast<size_t>(new_capacity));
     if (count > 0) std::memcpy(static_cast<void*>(grown), data, sizeof(T) * count);
     data = grown;

@@ -26,7 +26,7 @@ double EvaluateText(const char16_t* text, double errorValue) noexcept {
   if (text == nullptr) return errorValue;
   FpEnvironment environment;
   try {
-    alignas(16) unsigned char initial_block[8192];
+    alignas(16) unsigned char initial_block[16384];
     Arena arena(initial_block, sizeof(initial_block));
     double value = EvaluateExpression(arena, text);
     environment.RestoreCaller();

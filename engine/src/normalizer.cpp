@@ -9,7 +9,11 @@ namespace vexal {
 
 void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
   NestingGuard guard(nesting);
+  // Every "^" may gain one inserted factor; nothing else makes the list longer.
+  int32_t powers = 0;
+  for (int32_t i = 0; i < list.count; ++i) powers += list[i].kind == TokPower;
   TokenList out;
+  out.Reserve(arena, list.count + powers);
   bool negate_next = false;
   for (int32_t i = 0; i < list.count; ++i) {
     Token token = list[i];

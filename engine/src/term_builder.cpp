@@ -5,7 +5,11 @@ namespace vexal {
 
 TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesting) {
   NestingGuard guard(nesting);
+  // Size the term list and each factor list once: terms are separated by "+".
+  int32_t term_count = 1;
+  for (int32_t k = 0; k < count; ++k) term_count += tokens[k].kind == TokPlus;
   TermList terms;
+  terms.Reserve(arena, term_count);
   bool new_term = true;
   int32_t i = 0;
   while (i < count) {
@@ -21,6 +25,11 @@ TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesti
     }
     if (new_term) {
       terms.Append(arena, Term{TermKind, {}});
+      int32_t operands = 0;
+      for (int32_t k = i; k < count && tokens[k].kind != TokPlus; ++k) {
+        operands += IsOperand(tokens[k]);
+      }
+      terms.Last().factors.Reserve(arena, operands);
       new_term = false;
     }
     Factor factor{};
