@@ -215,16 +215,32 @@ const FunctionEntry kFunctionTable[19] = {
     {u"log10", Log10},
 };
 
+namespace {
+
+// Exact comparison; the length and first character are checked first, which settles most
+// mismatches at once.
+bool SameName(std::u16string_view row, std::u16string_view name) {
+  if (row.size() != name.size() || row[0] != name[0]) return false;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t FindConstant(std::u16string_view name) {
+  if (name.empty()) return -1;
   for (int32_t i = 0; i < 6; ++i) {
-    if (kConstantTable[i].name == name) return i;
+    if (SameName(kConstantTable[i].name, name)) return i;
   }
   return -1;
 }
 
 int32_t FindFunction(std::u16string_view name) {
+  if (name.empty()) return -1;
   for (int32_t i = 0; i < 19; ++i) {
-    if (kFunctionTable[i].name == name) return i;
+    if (SameName(kFunctionTable[i].name, name)) return i;
   }
   return -1;
 }

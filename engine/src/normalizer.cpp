@@ -9,11 +9,17 @@ namespace vexal {
 
 void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
   NestingGuard guard(nesting);
-  // Every "^" may gain one inserted factor; nothing else makes the list longer.
+  // Every "^" may gain one inserted factor; nothing else makes the list longer. Without "^"
+  // the rewritten list never outgrows the part already read, so it is written in place.
   int32_t powers = 0;
   for (int32_t i = 0; i < list.count; ++i) powers += list[i].kind == TokPower;
   TokenList out;
-  out.Reserve(arena, list.count + powers);
+  if (powers == 0) {
+    out.data = list.data;
+    out.capacity = list.capacity;
+  } else {
+    out.Reserve(arena, list.count + powers);
+  }
   bool negate_next = false;
   for (int32_t i = 0; i < list.count; ++i) {
     Token token = list[i];

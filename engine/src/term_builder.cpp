@@ -32,7 +32,10 @@ TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesti
       terms.Last().factors.Reserve(arena, operands);
       new_term = false;
     }
-    Factor factor{};
+    // The factor is filled in place; its list was sized above, so it never moves.
+    FactorList& factors = terms.Last().factors;
+    Factor& factor = factors.data[factors.count++];
+    factor.exponentTerms = TermList();
     if (token.kind == TokNumber) {
       factor.kind = FacConstant;
       factor.value = token.sign * token.value;
@@ -52,7 +55,6 @@ TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesti
           BuildTerms(arena, tokens + chain_start, chain_end - chain_start, nesting);
       i = chain_end;
     }
-    terms.Last().factors.Append(arena, factor);
   }
   return terms;
 }
