@@ -5,8 +5,8 @@
 #   a short run of the engine's fuzz target (when clang is present);
 #   win32 build (32-bit Windows, x87): Vexal.dll, Nomiku.exe and their tests under Wine and Xvfb.
 # Where the kernel cannot run 32-bit programs, 32-bit Wine runs through QEMU's emulator, which
-# is slow: the 32-bit run then takes the unit tests and a smoke test of the window, and a
-# 64-bit Windows build of the same sources runs the full window tests under 64-bit Wine.
+# is slow: the 32-bit run then takes the x87-dependent tests and a smoke test of the window,
+# and a 64-bit Windows build of the same sources runs every Windows test under 64-bit Wine.
 # Run as root on Debian 12: bash tools/test.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -126,9 +126,13 @@ export DISPLAY="$display"
 if [ "$win32_ok" = 1 ]; then
   wait "$prefix32_pid"
   if [ "$emulated32" = 1 ]; then
-    # Tests labelled "e2e" drive the window at length; "smoke" is a short drive of it.
-    stage "Win32 tests under 32-bit Wine (emulated): unit tests and window smoke test"
-    run_ctest build/win32 win32 -j "$jobs" --timeout 2400 -LE e2e
+    # Emulated 32-bit programs start slowly (minutes each): the 32-bit run takes the tests
+    # whose results depend on the x87 unit (the engine's bit-identical results, the number
+    # texts, the INI store) and a short drive of the real 32-bit Nomiku.exe; the 64-bit
+    # build runs every Windows test below.
+    stage "Win32 tests under 32-bit Wine (emulated): engine, core, settings, window smoke test"
+    run_ctest build/win32 win32 -j "$jobs" --timeout 2400 \
+      -R '^(engine_tests|core_test|settings_test|nomiku_smoke)$'
   else
     stage "Win32 tests under 32-bit Wine"
     run_ctest build/win32 win32 -j "$jobs" --timeout 1800 -LE smoke
@@ -137,8 +141,8 @@ fi
 
 if [ "$emulated32" = 1 ] && [ "${win64_ok:-0}" = 1 ]; then
   wait "$prefix64_pid"
-  stage "Win64 window tests under 64-bit Wine"
-  run_ctest build/win64 win64 -j "$jobs" --timeout 900 -L e2e
+  stage "Windows tests of the 64-bit build under 64-bit Wine"
+  run_ctest build/win64 win64 -j "$jobs" --timeout 900 -LE smoke
 fi
 
 stage "Summary"
