@@ -7,6 +7,7 @@
 #include "app/core/eval_error_value.h"
 #include "app/core/expression_editor.h"
 #include "app/window/control_ids.h"
+#include "app/window/fpu_control_guard.h"
 #include "app/window/locale_separators.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
@@ -101,8 +102,11 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
   Assignment assignment = SplitAssignment(typed);
   std::u16string expression = RemoveGrouping(assignment.expression, separators.thousands);
   expression = SubstituteUserValues(expression, user_values_, separators.decimal);
-  lastAnswer =
-      evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(expression)), kEvalErrorValue);
+  {
+    FpuControlGuard keep_program_fpu_setting;
+    lastAnswer =
+        evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(expression)), kEvalErrorValue);
+  }
   if (IsEvalError(lastAnswer)) {
     EditAns->SetText(kErrorText);
   } else {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/core/eval_error_value.h"
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
@@ -152,6 +154,24 @@ TEST_F(FormMainTest, ReassignedNameMovesToTheTopAndFailuresChangeNothing) {
   EXPECT_EQ(form.ListBox1->Count(), 2);
   EXPECT_EQ(form.ComboBoxEqu->Count(), 3);
   EXPECT_EQ(form.EditEqu->Text(), u"z=1/0");
+}
+
+// The library leaves overflow and invalid operations unmasked after a failure; the program's
+// own arithmetic keeps the setting it had.
+TEST_F(FormMainTest, FailedCalculationKeepsTheProgramsFloatingPointSetting) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  uint16_t before;
+  asm volatile("fnstcw %0" : "=m"(before));
+  Calculate(form, u"1e200*1e200");
+  EXPECT_EQ(form.EditAns->Text(), u"error!!");
+  uint16_t after;
+  asm volatile("fnstcw %0" : "=m"(after));
+  EXPECT_EQ(after & 0x1F3F, before & 0x1F3F);
+  // Arithmetic that overflows now gives infinity instead of trapping.
+  volatile double big = 1e300;
+  volatile double product = big * big;
+  EXPECT_TRUE(product > 1e308);
 }
 
 TEST_F(FormMainTest, AnswerHistoryAndDisplaySwitchesFeedTheExpressionBox) {
