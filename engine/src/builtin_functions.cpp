@@ -217,30 +217,59 @@ const FunctionEntry kFunctionTable[19] = {
 
 namespace {
 
-// Exact comparison; the length and first character are checked first, which settles most
-// mismatches at once.
 bool SameName(std::u16string_view row, std::u16string_view name) {
-  if (row.size() != name.size() || row[0] != name[0]) return false;
-  for (size_t i = 1; i < row.size(); ++i) {
+  if (row.size() != name.size()) return false;
+  for (size_t i = 0; i < row.size(); ++i) {
     if (row[i] != name[i]) return false;
   }
   return true;
 }
 
+// For each first letter, the table rows whose names start with it (constants first, then
+// functions, each in table order), so that a lookup compares only a few names. A row is
+// encoded as its index for constants and 20 + index for functions; -1 ends a list.
+struct NameIndex {
+  int8_t rows[128][6];
+  constexpr NameIndex() : rows{} {
+    for (auto& list : rows) {
+      for (auto& row : list) row = -1;
+    }
+    auto add = [this](char16_t first, int row) {
+      for (auto& slot : rows[first & 0x7F]) {
+        if (slot == -1) {
+          slot = static_cast<int8_t>(row);
+          return;
+        }
+      }
+    };
+    const char16_t* constants[] = {u"pi", u"e", u"deg", u"g", u"T0", u"P0"};
+    for (int i = 0; i < 6; ++i) add(constants[i][0], i);
+    const char16_t* functions[] = {u"nothing", u"reverse", u"factorial", u"percent", u"int",
+                                   u"cos",     u"sin",     u"tan",       u"acos",    u"asin",
+                                   u"atan",    u"cosh",    u"sinh",      u"tanh",    u"sqrt",
+                                   u"abs",     u"exp",     u"log",       u"log10"};
+    for (int i = 0; i < 19; ++i) add(functions[i][0], 20 + i);
+  }
+};
+
+constexpr NameIndex kNameIndex;
+
 }  // namespace
 
 int32_t FindConstant(std::u16string_view name) {
-  if (name.empty()) return -1;
-  for (int32_t i = 0; i < 6; ++i) {
-    if (SameName(kConstantTable[i].name, name)) return i;
+  if (name.empty() || name[0] >= 0x80) return -1;
+  for (int8_t row : kNameIndex.rows[name[0]]) {
+    if (row < 0 || row >= 20) break;
+    if (SameName(kConstantTable[row].name, name)) return row;
   }
   return -1;
 }
 
 int32_t FindFunction(std::u16string_view name) {
-  if (name.empty()) return -1;
-  for (int32_t i = 0; i < 19; ++i) {
-    if (SameName(kFunctionTable[i].name, name)) return i;
+  if (name.empty() || name[0] >= 0x80) return -1;
+  for (int8_t row : kNameIndex.rows[name[0]]) {
+    if (row < 0) break;
+    if (row >= 20 && SameName(kFunctionTable[row - 20].name, name)) return row - 20;
   }
   return -1;
 }
