@@ -8,8 +8,11 @@ bool AnsiToUtf16(const char* text, std::u16string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0) {
     char32_t c = *p;
-    int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                             : (c & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = c < 0x80             ? 0
+                : (c & 0xE0) == 0xC0 ? 1
+                : (c & 0xF0) == 0xE0 ? 2
+                : (c & 0xF8) == 0xF0 ? 3
+                                     : -1;
     if (extra < 0) {
       out.push_back(0xFFFD);
       ++p;

@@ -13,9 +13,9 @@ bool AnsiToUtf16(const char* text, std::u16string& out) {
   if (bytes == 0 || bytes > 0x7FFFFFFE) return false;
   // One UTF-16 unit at most per byte, plus the terminator.
   out.resize(bytes + 1);
-  int converted = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(bytes),
-                                      reinterpret_cast<wchar_t*>(out.data()),
-                                      static_cast<int>(bytes + 1));
+  int converted =
+      MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(bytes),
+                          reinterpret_cast<wchar_t*>(out.data()), static_cast<int>(bytes + 1));
   if (converted < 1) {
     out.clear();
     return false;

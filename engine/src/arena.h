@@ -18,8 +18,7 @@ namespace vexal {
 
 class Arena {
  public:
-  Arena(void* initial, size_t size)
-      : cursor_(static_cast<char*>(initial)), end_(cursor_ + size) {}
+  Arena(void* initial, size_t size) : cursor_(static_cast<char*>(initial)), end_(cursor_ + size) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -80,7 +79,8 @@ struct ArenaList {
   bool Empty() const { return count == 0; }
 
   void Append(Arena& arena, const T& item) {
-    if (count == capacity) [[unlikely]] Grow(arena, 0);
+    if (count == capacity) [[unlikely]]
+      Grow(arena, 0);
     data[count++] = item;
   }
 

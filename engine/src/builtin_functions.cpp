@@ -165,7 +165,7 @@ double IntegerPower(double base, int32_t n) {
 
 double Power(double base, double exponent) {
   if (base == 0.0) {
-    if (exponent <= 0.0) Fail();  // also 0^0
+    if (exponent <= 0.0) Fail();      // also 0^0
     return std::pow(base, exponent);  // a signed zero
   }
   if (!std::isfinite(base) || !std::isfinite(exponent)) Fail();

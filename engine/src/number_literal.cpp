@@ -20,12 +20,11 @@ constexpr long double PowerOfTen(int n) {
   return p;
 }
 constexpr long double kPowersOfTen[28] = {
-    PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),  PowerOfTen(3),  PowerOfTen(4),
-    PowerOfTen(5),  PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),  PowerOfTen(9),
-    PowerOfTen(10), PowerOfTen(11), PowerOfTen(12), PowerOfTen(13), PowerOfTen(14),
-    PowerOfTen(15), PowerOfTen(16), PowerOfTen(17), PowerOfTen(18), PowerOfTen(19),
-    PowerOfTen(20), PowerOfTen(21), PowerOfTen(22), PowerOfTen(23), PowerOfTen(24),
-    PowerOfTen(25), PowerOfTen(26), PowerOfTen(27)};
+    PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),  PowerOfTen(3),  PowerOfTen(4),  PowerOfTen(5),
+    PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),  PowerOfTen(9),  PowerOfTen(10), PowerOfTen(11),
+    PowerOfTen(12), PowerOfTen(13), PowerOfTen(14), PowerOfTen(15), PowerOfTen(16), PowerOfTen(17),
+    PowerOfTen(18), PowerOfTen(19), PowerOfTen(20), PowerOfTen(21), PowerOfTen(22), PowerOfTen(23),
+    PowerOfTen(24), PowerOfTen(25), PowerOfTen(26), PowerOfTen(27)};
 
 // Correctly rounded m * 10^e for m < 2^64 and |e| <= 27, when one extended-precision
 // operation followed by the rounding to double gives the right double: the product or
@@ -126,8 +125,7 @@ double ConvertDecimalPrefix(const char* chars, size_t length) {
   if (!seen_significant) return 0.0;
 
   double value = 0.0;
-  auto [end, error] = std::from_chars(chars, chars + prefix_end, value,
-                                      std::chars_format::general);
+  auto [end, error] = std::from_chars(chars, chars + prefix_end, value, std::chars_format::general);
   (void)end;
   if (error == std::errc::result_out_of_range) {
     // Magnitude of the number is 10^(leading_position + exponent - 1) or a little more.

@@ -38,9 +38,7 @@ inline bool IsOperand(const Token& t) { return t.kind == TokNumber || t.kind == 
 
 inline Token MakeOperator(char16_t kind) { return Token{kind, 1, 0.0, 0, {}}; }
 
-inline Token MakeNumber(double value, int32_t sign) {
-  return Token{TokNumber, sign, value, 0, {}};
-}
+inline Token MakeNumber(double value, int32_t sign) { return Token{TokNumber, sign, value, 0, {}}; }
 
 inline Token MakeCall(int32_t func_index, int32_t sign) {
   return Token{TokCall, sign, 0.0, func_index, {}};

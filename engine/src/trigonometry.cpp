@@ -58,9 +58,7 @@ uint64_t BitsAt(const uint32_t* words, int count, int low) {
     int position = low + bit;
     int word = position >> 5;  // arithmetic shift: negative positions give negative words
     int shift = position & 31;
-    auto word_at = [&](int i) -> uint64_t {
-      return i >= 0 && i < count ? words[i] : 0;
-    };
+    auto word_at = [&](int i) -> uint64_t { return i >= 0 && i < count ? words[i] : 0; };
     uint64_t chunk = (word_at(word) >> shift) | (shift ? (word_at(word + 1) << (32 - shift)) : 0);
     result |= (chunk & 0xFFFFFFFFu) << bit;
   }
@@ -93,8 +91,8 @@ int Reduce(double ax, long double& r) {
   // ax * 2/pi = product * 2^(exponent - 256): the binary point sits at bit (256 - exponent).
   int point = 256 - exponent;
   int quadrant = static_cast<int>(BitsAt(product, 10, point) & 3);
-  uint64_t high = BitsAt(product, 10, point - 64);   // first 64 fraction bits
-  uint64_t low = BitsAt(product, 10, point - 128);   // next 64
+  uint64_t high = BitsAt(product, 10, point - 64);  // first 64 fraction bits
+  uint64_t low = BitsAt(product, 10, point - 128);  // next 64
   bool negative = false;
   if (high >> 63) {
     // Fraction >= 1/2: round the quadrant up and take 1 - fraction with a negative sign.
@@ -132,10 +130,18 @@ long double SinOrCos(double x, bool want_sin) {
   if (!want_sin) quadrant = (quadrant + 1) & 3;  // cos(a) = sin(a + pi/2)
   long double s;
   switch (quadrant) {
-    case 0: s = SinKernel(r); break;
-    case 1: s = CosKernel(r); break;
-    case 2: s = -SinKernel(r); break;
-    default: s = -CosKernel(r); break;
+    case 0:
+      s = SinKernel(r);
+      break;
+    case 1:
+      s = CosKernel(r);
+      break;
+    case 2:
+      s = -SinKernel(r);
+      break;
+    default:
+      s = -CosKernel(r);
+      break;
   }
   return want_sin && std::signbit(x) ? -s : s;
 }

@@ -7,9 +7,9 @@
 
 namespace vexal::x87 {
 
-long double Sin(long double x);    // |x| < 2^63
-long double Cos(long double x);    // |x| < 2^63
-long double Tan(long double x);    // |x| < 2^63
+long double Sin(long double x);  // |x| < 2^63
+long double Cos(long double x);  // |x| < 2^63
+long double Tan(long double x);  // |x| < 2^63
 long double Atan2(long double y, long double x);
 long double Sqrt(long double x);
 long double Log2(long double x);   // x > 0
@@ -19,7 +19,7 @@ long double Log10(long double x);  // x > 0
 long double Exp2(long double t);
 // e^x - 1 for finite |x| < 11000, accurate also near 0.
 long double ExpM1(long double x);
-long double Exp(long double x);    // finite |x| < 11000
+long double Exp(long double x);  // finite |x| < 11000
 // t * log2(x) for x > 0, computed in one step.
 long double MulLog2(long double t, long double x);
 

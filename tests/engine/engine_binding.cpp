@@ -1,7 +1,7 @@
 #include "engine_binding.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <windows.h>

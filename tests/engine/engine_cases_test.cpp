@@ -95,9 +95,11 @@ TEST(EngineTest, NamesAndIgnoredCharacters) {
                            {"log10 100", 2.0},
                            {"1,5", 5.0},
                            {"a=2", kFails},
-                           {"2\xC3\xA9", kFails},     // 2é
-                           {"2 \xC3\xA9", kFails},    // 2 é
-                           {"2+ \xC3\xA9" "3", 5.0},  // 2+ é3
+                           {"2\xC3\xA9", kFails},   // 2é
+                           {"2 \xC3\xA9", kFails},  // 2 é
+                           {"2+ \xC3\xA9"
+                            "3",
+                            5.0},  // 2+ é3
                            {"-,3", 3.0},
                            {"1\r+2", 3.0},
                            {"sin,1", kFails},
