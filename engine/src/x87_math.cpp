@@ -44,25 +44,6 @@ inline long double Scale(long double x, long double n) {
 
 }  // namespace
 
-long double Sin(long double x) {
-  long double r;
-  asm("fsin" : "=t"(r) : "0"(x));
-  return r;
-}
-
-long double Cos(long double x) {
-  long double r;
-  asm("fcos" : "=t"(r) : "0"(x));
-  return r;
-}
-
-long double Tan(long double x) {
-  long double r;
-  // fptan pushes 1.0 above the result; pop it.
-  asm("fptan\n\tfstp %%st(0)" : "=t"(r) : "0"(x));
-  return r;
-}
-
 long double Atan2(long double y, long double x) {
   long double r;
   // fpatan: st(0) = atan(st(1) / st(0)), popping once.
@@ -83,7 +64,6 @@ long double MulLog2(long double t, long double x) {
   return r;
 }
 
-long double Log2(long double x) { return MulLog2(1.0L, x); }
 long double Ln(long double x) { return MulLog2(LoadLn2(), x); }
 long double Log10(long double x) { return MulLog2(LoadLog10Of2(), x); }
 

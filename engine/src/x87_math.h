@@ -7,12 +7,8 @@
 
 namespace vexal::x87 {
 
-long double Sin(long double x);  // |x| < 2^63
-long double Cos(long double x);  // |x| < 2^63
-long double Tan(long double x);  // |x| < 2^63
 long double Atan2(long double y, long double x);
 long double Sqrt(long double x);
-long double Log2(long double x);   // x > 0
 long double Ln(long double x);     // x > 0
 long double Log10(long double x);  // x > 0
 // 2^t for finite t of moderate size (|t| < 16000).
