@@ -102,9 +102,28 @@ installed_from_package() {
 }
 no_scripts_left() { [ -z "$(scripts)" ]; }
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
+# Asks every Nomiku window to close, again every few seconds in case the program had not made
+# its window yet. A program still running after 30 s is a failure; it is then ended by force so
+# the cases after it start clean.
 close_program() {
-  "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
-  wait_for 30 bash -c "! pgrep -f '$install_pattern' >/dev/null"
+  local attempt
+  for attempt in $(seq 10); do
+    "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
+    wait_for 3 bash -c "! pgrep -f '$install_pattern' >/dev/null" && return 0
+  done
+  "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
+  wait_for 10 bash -c "! pgrep -f '$install_pattern' >/dev/null"
+  return 1
+}
+# wait_for_exit <pid>: the exit code of a background start, or 124 when it has not ended in 2 min.
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+wait_for_exit() {
+  if wait_for 120 process_ended "$1"; then
+    wait "$1"
+    return $?
+  fi
+  kill "$1" 2>/dev/null
+  return 124
 }
 question_counting_down() {
   xdotool search --onlyvisible --name '^Information \(remain [0-9]+ sec\)$' >/dev/null 2>&1
@@ -136,7 +155,7 @@ wait_for 60 main_window_shown || fail "the window did not open"
 [ -n "$(scripts)" ] && fail "an update script was written: $(scripts)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
 close_program || fail "the program did not end"
-wait "$wine_pid"
+wait_for_exit "$wine_pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
 
@@ -150,12 +169,13 @@ set_enable_lua 1
 wine_pid=$!
 wait_for 60 question_counting_down || fail "no question with a countdown"
 started=$SECONDS
-wait "$wine_pid"
+wait_for_exit "$wine_pid"
 code=$?
 [ "$code" -eq 1 ] || fail "exit code $code, expected 1 after the elevated start"
 [ $((SECONDS - started)) -ge 8 ] || fail "the question did not wait for its countdown"
 wait_for 60 installed_from_package || fail "the protected installation was not replaced"
 wait_for 60 program_running || fail "the program was not started again"
+wait_for 60 main_window_shown || fail "the restarted program shows no window"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 set_enable_lua 0
@@ -172,7 +192,7 @@ wait_for 60 main_window_shown || fail "the window did not open"
 [ -n "$(scripts)" ] && fail "an update script was written: $(scripts)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
 close_program || fail "the program did not end"
-wait "$wine_pid"
+wait_for_exit "$wine_pid"
 
 echo "== 5: folder name with %, &, ^, (, ) and !"
 install="$drive_c/R&D (50%) ^x!/NomikuE2E"
@@ -183,6 +203,7 @@ code=$?
 [ "$code" -eq 1 ] || fail "exit code $code, expected 1 after starting the update"
 wait_for 60 installed_from_package || fail "the installed files were not replaced"
 wait_for 60 restarted_with_parameters || fail "the program was not started again with 'alpha beta'"
+wait_for 60 main_window_shown || fail "the restarted program shows no window"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 
@@ -198,7 +219,7 @@ wait_for 60 main_window_shown || fail "the window did not open"
 [ -n "$(scripts)" ] && fail "an update script was left: $(scripts)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
 close_program || fail "the program did not end"
-wait "$wine_pid"
+wait_for_exit "$wine_pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
 set_enable_lua 0
