@@ -86,7 +86,13 @@ struct ArenaList {
 
   // Makes room for at least `total` elements at once.
   void Reserve(Arena& arena, int32_t total) {
-    if (total > capacity) Grow(arena, total);
+    if (total <= capacity) return;
+    if (capacity == 0 && total > 0) {  // a new list, sized exactly
+      data = arena.AllocateArray<T>(static_cast<size_t>(total));
+      capacity = total;
+      return;
+    }
+    Grow(arena, total);
   }
 
  private:

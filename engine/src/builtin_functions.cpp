@@ -196,7 +196,7 @@ double Power(double base, double exponent) {
   return CheckedPowerResult(r);
 }
 
-const ConstantEntry kConstantTable[6] = {
+constexpr ConstantEntry kConstantTable[6] = {
     {u"pi", std::bit_cast<double>(uint64_t{0x400921FB54442D18})},
     {u"e", std::bit_cast<double>(uint64_t{0x4005BF0A8B145769})},
     {u"deg", std::bit_cast<double>(uint64_t{0x3F91DF46A2529D3A})},
@@ -205,7 +205,7 @@ const ConstantEntry kConstantTable[6] = {
     {u"P0", std::bit_cast<double>(uint64_t{0x40F8BCD000000000})},
 };
 
-const FunctionEntry kFunctionTable[19] = {
+constexpr FunctionEntry kFunctionTable[19] = {
     {u"nothing", Nothing}, {u"reverse", Reverse}, {u"factorial", Factorial},
     {u"percent", Percent}, {u"int", Int},         {u"cos", Cos},
     {u"sin", Sin},         {u"tan", Tan},         {u"acos", Acos},
@@ -217,61 +217,59 @@ const FunctionEntry kFunctionTable[19] = {
 
 namespace {
 
-bool SameName(std::u16string_view row, std::u16string_view name) {
-  if (row.size() != name.size()) return false;
-  for (size_t i = 0; i < row.size(); ++i) {
-    if (row[i] != name[i]) return false;
+// The first four characters of a name packed into one word, zeros after the name's end, so
+// that most names compare in one step.
+constexpr uint64_t NameHead(std::u16string_view name) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < name.size() && i < 4; ++i) {
+    head |= static_cast<uint64_t>(name[i]) << (16 * i);
   }
-  return true;
+  return head;
 }
 
-// For each first letter, the table rows whose names start with it (constants first, then
-// functions, each in table order), so that a lookup compares only a few names. A row is
-// encoded as its index for constants and 20 + index for functions; -1 ends a list.
+struct NameKey {
+  uint64_t head = 0;
+  size_t length = 0;  // 0 ends a list
+  NameMatch match;
+};
+
+// For each first letter, the rows whose names start with it: constants first, then
+// functions, each in table order, so that the first match is the one the lookup wants.
 struct NameIndex {
-  int8_t rows[128][6];
-  constexpr NameIndex() : rows{} {
-    for (auto& list : rows) {
-      for (auto& row : list) row = -1;
-    }
-    auto add = [this](char16_t first, int row) {
-      for (auto& slot : rows[first & 0x7F]) {
-        if (slot == -1) {
-          slot = static_cast<int8_t>(row);
+  NameKey keys[128][6];
+  constexpr NameIndex() : keys{} {
+    auto add = [this](std::u16string_view name, NameMatch match) {
+      for (NameKey& key : keys[name[0] & 0x7F]) {
+        if (key.length == 0) {
+          key = NameKey{NameHead(name), name.size(), match};
           return;
         }
       }
     };
-    const char16_t* constants[] = {u"pi", u"e", u"deg", u"g", u"T0", u"P0"};
-    for (int i = 0; i < 6; ++i) add(constants[i][0], i);
-    const char16_t* functions[] = {u"nothing", u"reverse", u"factorial", u"percent", u"int",
-                                   u"cos",     u"sin",     u"tan",       u"acos",    u"asin",
-                                   u"atan",    u"cosh",    u"sinh",      u"tanh",    u"sqrt",
-                                   u"abs",     u"exp",     u"log",       u"log10"};
-    for (int i = 0; i < 19; ++i) add(functions[i][0], 20 + i);
+    for (int32_t i = 0; i < 6; ++i) add(kConstantTable[i].name, NameMatch{NameMatch::kConstant, i});
+    for (int32_t i = 0; i < 19; ++i)
+      add(kFunctionTable[i].name, NameMatch{NameMatch::kFunction, i});
   }
 };
 
 constexpr NameIndex kNameIndex;
 
-}  // namespace
-
-int32_t FindConstant(std::u16string_view name) {
-  if (name.empty() || name[0] >= 0x80) return -1;
-  for (int8_t row : kNameIndex.rows[name[0]]) {
-    if (row < 0 || row >= 20) break;
-    if (SameName(kConstantTable[row].name, name)) return row;
-  }
-  return -1;
+std::u16string_view MatchedName(const NameMatch& match) {
+  return match.kind == NameMatch::kFunction ? kFunctionTable[match.row].name
+                                            : kConstantTable[match.row].name;
 }
 
-int32_t FindFunction(std::u16string_view name) {
-  if (name.empty() || name[0] >= 0x80) return -1;
-  for (int8_t row : kNameIndex.rows[name[0]]) {
-    if (row < 0) break;
-    if (row >= 20 && SameName(kFunctionTable[row - 20].name, name)) return row - 20;
+}  // namespace
+
+NameMatch FindName(std::u16string_view name) {
+  if (name.empty() || name[0] >= 0x80) return NameMatch{};
+  const uint64_t head = NameHead(name);
+  for (const NameKey& key : kNameIndex.keys[name[0]]) {
+    if (key.length == 0) break;
+    if (key.length != name.size() || key.head != head) continue;
+    if (name.size() <= 4 || MatchedName(key.match).substr(4) == name.substr(4)) return key.match;
   }
-  return -1;
+  return NameMatch{};
 }
 
 }  // namespace vexal

@@ -30,10 +30,16 @@ inline constexpr int32_t IndexAbs = 15;
 extern const ConstantEntry kConstantTable[6];
 extern const FunctionEntry kFunctionTable[19];
 
-// Row of the constant with exactly this name, or -1.
-int32_t FindConstant(std::u16string_view name);
-// Row of the function with exactly this name, or -1.
-int32_t FindFunction(std::u16string_view name);
+// What a name denotes: a row of the constant table or of the function table, or nothing.
+struct NameMatch {
+  enum Kind : int32_t { kNone, kConstant, kFunction };
+  Kind kind = kNone;
+  int32_t row = -1;
+};
+
+// Compares the whole name, case-sensitively, with each row's name: constants first, then
+// functions; the first match wins.
+NameMatch FindName(std::u16string_view name);
 
 // pow(base, exponent) rounded to double, with the engine's failure rules.
 double Power(double base, double exponent);

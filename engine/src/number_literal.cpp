@@ -52,6 +52,10 @@ bool FastDecimal(uint64_t m, int e, double& value) {
 
 }  // namespace
 
+bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
+  return FastDecimal(digits, -fraction_digits, value);
+}
+
 double ConvertDecimalPrefix(const char* chars, size_t length) {
   // Short literals without exponent, the usual case, are converted directly.
   if (length <= 19) {

@@ -3,6 +3,7 @@
 #define VEXAL_ENGINE_NUMBER_LITERAL_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace vexal {
 
@@ -11,6 +12,11 @@ namespace vexal {
 // prefix gives 0. Magnitudes beyond the double range give infinity, tiny ones zero or a
 // subnormal. Correctly rounded, independent of locale.
 double ConvertDecimalPrefix(const char* chars, size_t length);
+
+// The double nearest `digits` * 10^-fraction_digits, for a literal of at most 19 digits
+// (so `digits` < 10^19) and 0 <= fraction_digits <= 19. Returns false in the rare case this
+// short path cannot decide the rounding; ConvertDecimalPrefix then gives the answer.
+bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value);
 
 }  // namespace vexal
 

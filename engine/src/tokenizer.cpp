@@ -29,6 +29,10 @@ bool IsBinaryOnly(const Token& t) {
 
 void Fail() { RaiseEvalError(1); }
 
+// Room to reserve for the tokens of a text of `length` characters: each token takes at least
+// one character, so short texts never regrow their list.
+int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(length) : 32; }
+
 // A range of the text being read; `end` is where this reading's text ends (the whole text,
 // or the closing character of a bracket).
 class Reader {
@@ -74,7 +78,6 @@ void CheckOperatorSequence(const TokenList& list) {
 }
 
 ReadResult Reader::ReadToken(TokenList& list) {
-  NestingGuard guard(nesting_);
   if (!AtEnd() && text_[pos_] >= 0x80) Fail();
   SkipBlanks();
 
@@ -129,12 +132,20 @@ void Reader::ReadNumber(TokenList& list, int32_t sign) {
   bool exponent_sign_taken = false;
   bool digit_since_marker = false;
   bool point_taken = false;
+  // Before any exponent marker: the digits as an integer and how many follow the point.
+  uint64_t digits = 0;
+  int digit_count = 0;
+  int fraction_digits = 0;
   while (!AtEnd()) {
     char16_t c = text_[pos_];
     if (IsNumberChar(c)) {
       if (c == u'.' && !marker_taken) {
         if (point_taken) Fail();
         point_taken = true;
+      } else if (!marker_taken) {
+        digits = digits * 10 + (c - u'0');  // wraps beyond 19 digits, then unused
+        ++digit_count;
+        fraction_digits += point_taken;
       }
       if (marker_taken) digit_since_marker = true;
     } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
@@ -150,6 +161,12 @@ void Reader::ReadNumber(TokenList& list, int32_t sign) {
     ++pos_;
   }
   // The literal's characters, the exponent marker written as "E".
+  double value;
+  if (!marker_taken && digit_count > 0 && digit_count <= 19 &&
+      ConvertShortDecimal(digits, fraction_digits, value)) {
+    list.Append(arena_, MakeNumber(value, sign));
+    return;
+  }
   const size_t length = pos_ - begin;
   char small[64];
   char* buffer = length <= sizeof(small) ? small : arena_.AllocateArray<char>(length);
@@ -171,15 +188,15 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
   std::u16string_view name(text_ + start, pos_ - start);
 
-  int32_t constant = FindConstant(name);
-  if (constant >= 0) {
-    list.Append(arena_, MakeNumber(kConstantTable[constant].value, sign));
+  const NameMatch match = FindName(name);
+  if (match.kind == NameMatch::kConstant) {
+    list.Append(arena_, MakeNumber(kConstantTable[match.row].value, sign));
     return;
   }
-  int32_t function = FindFunction(name);
-  if (function < 0) Fail();
+  if (match.kind != NameMatch::kFunction) Fail();
+  NestingGuard guard(nesting_);  // the argument may hold another call
 
-  Token call = MakeCall(function, sign);
+  Token call = MakeCall(match.row, sign);
   TokenList power;
   SkipBlanks();
   while (Peek() == u'^' && !AtEnd()) {
@@ -195,6 +212,14 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     call.items.Append(arena_, MakeOperator(TokPower));
     ReadOperandInto(call.items);
     SkipBlanks();
+  }
+  // A bracketed argument, "sin(x)", needs no list of its own: the function applies to the
+  // bracket's contents directly, with the same result, since "nothing" passes its value on.
+  if (call.items.count == 1) {
+    const Token& only = call.items[0];
+    if (only.kind == TokCall && only.funcIndex == IndexNothing && only.sign == 1) {
+      call.items = TokenList(only.items);
+    }
   }
   if (power.Empty()) {
     list.Append(arena_, call);
@@ -226,7 +251,9 @@ void Reader::ReadBracket(TokenList& list, int32_t sign) {
   ++pos_;
 
   Token call = MakeCall(bars ? IndexAbs : IndexNothing, sign);
+  NestingGuard guard(nesting_);
   Reader contents(arena_, text_, start, close, nesting_);
+  call.items.Reserve(arena_, ListReserve(close - start));
   contents.ReadAll(call.items);
   while (call.items.count == 1 && call.items[0].kind == TokCall &&
          call.items[0].funcIndex == call.funcIndex && call.items[0].sign == 1) {
@@ -244,6 +271,7 @@ TokenList TokenizeExpression(Arena& arena, const char16_t* text, int& nesting) {
   while (text[length] != u'\0') ++length;
   TokenList list;
   Reader reader(arena, text, 0, length, nesting);
+  list.Reserve(arena, ListReserve(length));
   reader.ReadAll(list);
   CheckOperatorSequence(list);
   // Literal conversion may have raised flags (a literal beyond the double range is no error).
