@@ -11,63 +11,63 @@ void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
   NestingGuard guard(nesting);
   // Every "^" may gain one inserted factor; nothing else makes the list longer. Without "^"
   // the rewritten list never outgrows the part already read, so it is written in place.
+  const int32_t count = list.count;
   int32_t powers = 0;
-  for (int32_t i = 0; i < list.count; ++i) powers += list[i].kind == TokPower;
-  TokenList out;
-  if (powers == 0) {
-    out.data = list.data;
-    out.capacity = list.capacity;
-  } else {
-    out.Reserve(arena, list.count + powers);
-  }
+  for (int32_t i = 0; i < count; ++i) powers += list[i].kind == TokPower;
+  Token* const in = list.data;
+  Token* const out = powers == 0 ? in : arena.AllocateArray<Token>(count + powers);
+  int32_t written = 0;
   bool negate_next = false;
-  for (int32_t i = 0; i < list.count; ++i) {
-    Token token = list[i];
+  for (int32_t i = 0; i < count; ++i) {
+    Token& token = in[i];
     if (negate_next) {
       token.sign = -token.sign;
       negate_next = false;
     }
     switch (token.kind) {
       case TokMinus:
-        out.Append(arena, MakeOperator(TokPlus));
+        out[written++] = MakeOperator(TokPlus);
         negate_next = true;
         break;
       case TokPower:
-        if (!out.Empty() && out.Last().sign == -1) {
+        // Only in a list of its own (`out` != `in`).
+        if (written > 0 && out[written - 1].sign == -1) {
           // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own.
-          Token base = out.Last();
+          Token base = out[written - 1];
           base.sign = 1;
-          out.Last() = MakeNumber(-1.0, 1);
-          out.Append(arena, base);
+          out[written - 1] = MakeNumber(-1.0, 1);
+          out[written++] = base;
         }
-        out.Append(arena, token);
+        out[written++] = token;
         break;
       case TokTimes:
         break;
       case TokDivide: {
-        if (i + 1 >= list.count) break;  // cannot happen in a checked list
-        Token reciprocal = list[++i];
+        if (i + 1 >= count) break;  // cannot happen in a checked list
+        Token reciprocal = in[++i];
         WrapToken(arena, reciprocal, IndexReverse);
         // A power of the divisor is taken before the reciprocal.
-        while (i + 2 < list.count && list[i + 1].kind == TokPower) {
-          reciprocal.items.Append(arena, list[i + 1]);
-          reciprocal.items.Append(arena, list[i + 2]);
+        while (i + 2 < count && in[i + 1].kind == TokPower) {
+          reciprocal.items.Append(arena, in[i + 1]);
+          reciprocal.items.Append(arena, in[i + 2]);
           i += 2;
         }
         NormalizeTokens(arena, reciprocal.items, nesting);
-        out.Append(arena, reciprocal);
+        out[written++] = reciprocal;
         break;
       }
       case TokCall:
         NormalizeTokens(arena, token.items, nesting);
-        out.Append(arena, token);
-        break;
+        [[fallthrough]];
       default:
-        out.Append(arena, token);
+        if (out + written != &token) out[written] = token;
+        ++written;
         break;
     }
   }
-  list = out;
+  list.data = out;
+  list.count = written;
+  if (out != in) list.capacity = count + powers;
 }
 
 }  // namespace vexal

@@ -56,8 +56,8 @@ class Reader {
   }
 
   void ReadNumber(TokenList& list, int32_t sign);
-  void ReadName(TokenList& list, int32_t sign);
-  void ReadBracket(TokenList& list, int32_t sign);
+  [[gnu::noinline]] void ReadName(TokenList& list, int32_t sign);
+  [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
   void ReadOperandInto(TokenList& list);
 
