@@ -81,7 +81,7 @@ double Asin(double x) {
   return RoundToDouble(x87::Atan2(x, ComplementRoot(x)));
 }
 
-double Atan(double x) { return RoundToDouble(x87::Atan2(x, 1.0L)); }
+double Atan(double x) { return RoundToDouble(ExtendedAtan(x)); }
 
 void CheckHyperbolicArgument(double x) {
   if (!(std::fabs(x) < kHyperbolicLimit)) Fail();

@@ -1,5 +1,7 @@
 #include "trigonometry.h"
 
+#include "x87_math.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,15 @@ constexpr uint32_t kTwoOverPi[8] = {0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DD
                                     0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561};
 constexpr long double kHalfPi = 1.570796326794896619231321691639751442L;
 constexpr long double kQuarterPi = 0.785398163397448309615660845819875721L;
+constexpr long double kTwoOverPiExtended = 0xa2f9836e4e44152ap-64L;
+
+// pi/2 split in three: 32 bits, the next 32 bits, and the next 64 bits rounded. For a
+// multiplier q below 2^31 the products q * kHalfPiHigh and q * kHalfPiMiddle are exact.
+constexpr long double kHalfPiHigh = 0xc90fdaa2p-31L;
+constexpr long double kHalfPiMiddle = 0x85a308d3p-65L;
+constexpr long double kHalfPiLow = 0x98cc51701b839a25p-132L;
+// Below this the three-part reduction applies; above it the exact 256-bit one.
+constexpr double kModerateLimit = 536870912.0;  // 2^29
 
 // Taylor coefficients 1/n!, evaluated by the compiler at extended precision.
 constexpr long double InverseFactorial(int n) {
@@ -121,12 +132,28 @@ int Reduce(double ax, long double& r) {
   return quadrant;
 }
 
+// Reduces pi/4 < |x| < kModerateLimit the same way with pi/2 held to 128 bits: r lies in
+// [-pi/4, pi/4] up to the rounding of the quotient, which the kernels tolerate.
+int ReduceModerate(double ax, long double& r) {
+  long double q = x87::RoundToInteger(ax * kTwoOverPiExtended);
+  r = ((ax - q * kHalfPiHigh) - q * kHalfPiMiddle) - q * kHalfPiLow;
+  return static_cast<int>(static_cast<int64_t>(static_cast<double>(q)) & 3);  // q is exact
+}
+
+// |x| = r + q*pi/2 with r in [-pi/4, pi/4]; returns q mod 4.
+int ReduceArgument(double ax, long double& r) {
+  if (ax <= kQuarterPi) {
+    r = ax;
+    return 0;
+  }
+  return ax < kModerateLimit ? ReduceModerate(ax, r) : Reduce(ax, r);
+}
+
 // sin or cos of |x| through the quadrant: returns sin when want_sin, else cos.
 long double SinOrCos(double x, bool want_sin) {
   double ax = std::fabs(x);
-  long double r = ax;
-  int quadrant = 0;
-  if (ax > kQuarterPi) quadrant = Reduce(ax, r);
+  long double r;
+  int quadrant = ReduceArgument(ax, r);
   if (!want_sin) quadrant = (quadrant + 1) & 3;  // cos(a) = sin(a + pi/2)
   long double s;
   switch (quadrant) {
@@ -146,7 +173,50 @@ long double SinOrCos(double x, bool want_sin) {
   return want_sin && std::signbit(x) ? -s : s;
 }
 
+// atan(k/8) for k = 0..8, rounded to extended precision.
+constexpr long double kAtanOfEighths[9] = {
+    0.0L,
+    0xfeadd4d5617b6e33p-67L,
+    0xfadbafc96406eb15p-66L,
+    0xb7b0ca0f26f78474p-65L,
+    0xed63382b0dda7b45p-65L,
+    0x8f005d5ef7f59f9bp-64L,
+    0xa4bc7d1934f70924p-64L,
+    0xb8053e2bc2319e74p-64L,
+    0xc90fdaa22168c235p-64L,
+};
+
+// Taylor coefficients (-1)^n / (2n + 1) of t^(2n+1) in atan t, highest power first. Beyond
+// t^3 they are weighted by t^4 <= 2^-16 or less, so double precision suffices for them.
+constexpr double kAtanHighCoefficients[] = {
+    1.0 / 17, -1.0 / 15, 1.0 / 13, -1.0 / 11, 1.0 / 9, -1.0 / 7, 1.0 / 5,
+};
+constexpr long double kAtanThirdCoefficient = -1.0L / 3;
+
+// atan(a) for 0 <= a <= 1: atan(a) = atan(c) + atan(t) with c = k/8 the nearest eighth and
+// t = (a - c) / (1 + a*c), so |t| <= 1/16 and eight terms of the series reach full precision.
+long double AtanUnit(long double a) {
+  // The nearest eighth, from exact operations only, so both builds choose the same one.
+  const double eighths = static_cast<double>(a) * 8.0;
+  int k = static_cast<int>(eighths);
+  if (eighths - k >= 0.5) ++k;
+  long double c = k * 0.125L;
+  long double t = (a - c) / (1.0L + a * c);  // a - c is exact
+  long double t2 = t * t;
+  long double sum = 0.0L;
+  for (double coefficient : kAtanHighCoefficients) sum = (sum + coefficient) * t2;
+  sum = (sum + kAtanThirdCoefficient) * t2;
+  return kAtanOfEighths[k] + (t + t * sum);
+}
+
 }  // namespace
+
+long double ExtendedAtan(double x) {
+  if (std::isnan(x)) return x;
+  long double a = std::fabs(x);
+  long double r = a > 1.0L ? kHalfPi - AtanUnit(1.0L / a) : AtanUnit(a);
+  return std::signbit(x) ? -r : r;
+}
 
 long double ExtendedSin(double x) { return SinOrCos(x, true); }
 
@@ -154,9 +224,8 @@ long double ExtendedCos(double x) { return SinOrCos(x, false); }
 
 long double ExtendedTan(double x) {
   double ax = std::fabs(x);
-  long double r = ax;
-  int quadrant = 0;
-  if (ax > kQuarterPi) quadrant = Reduce(ax, r);
+  long double r;
+  int quadrant = ReduceArgument(ax, r);
   long double s = SinKernel(r);
   long double c = CosKernel(r);
   long double t = (quadrant & 1) ? -c / s : s / c;

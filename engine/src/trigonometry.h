@@ -11,6 +11,9 @@ long double ExtendedSin(double x);
 long double ExtendedCos(double x);
 long double ExtendedTan(double x);
 
+// Arctangent for every x, from a table of atan(k/8) and a short series.
+long double ExtendedAtan(double x);
+
 }  // namespace vexal
 
 #endif  // VEXAL_ENGINE_TRIGONOMETRY_H_

@@ -22,12 +22,6 @@ inline long double LoadLog2OfE() {
   return r;
 }
 
-inline long double RoundToInteger(long double x) {
-  long double r;
-  asm("frndint" : "=t"(r) : "0"(x));
-  return r;
-}
-
 // 2^f - 1 for |f| <= 1.
 inline long double Exp2M1Small(long double f) {
   long double r;
@@ -48,6 +42,12 @@ long double Atan2(long double y, long double x) {
   long double r;
   // fpatan: st(0) = atan(st(1) / st(0)), popping once.
   asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+  return r;
+}
+
+long double RoundToInteger(long double x) {
+  long double r;
+  asm("frndint" : "=t"(r) : "0"(x));
   return r;
 }
 

@@ -18,6 +18,9 @@ long double ExpM1(long double x);
 long double Exp(long double x);  // finite |x| < 11000
 // t * log2(x) for x > 0, computed in one step.
 long double MulLog2(long double t, long double x);
+// x rounded to an integer in the current rounding mode (nearest by default), whatever the
+// precision setting.
+long double RoundToInteger(long double x);
 
 }  // namespace vexal::x87
 
