@@ -56,6 +56,11 @@ class Reader {
   }
 
   void ReadNumber(TokenList& list, int32_t sign);
+  // Applies the "!" and "%" that follow an operand to it.
+  [[gnu::noinline]] void ReadPostfix(Token& operand);
+  // Reads a bracket or bars pair at the current position; returns its checked contents and
+  // the function it stands for ("nothing" or "abs").
+  TokenList ReadBracketContents(int32_t& func_index);
   [[gnu::noinline]] void ReadName(TokenList& list, int32_t sign);
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
@@ -109,20 +114,25 @@ ReadResult Reader::ReadToken(TokenList& list) {
   }
 
   if (!list.Empty() && IsOperand(list.Last())) {
-    for (;;) {
-      SkipBlanks();
-      if (Peek() == u'!' && !AtEnd()) {
-        ++pos_;
-        WrapToken(arena_, list.Last(), IndexFactorial);
-      } else if (Peek() == u'%' && !AtEnd()) {
-        ++pos_;
-        WrapToken(arena_, list.Last(), IndexPercent);
-      } else {
-        break;
-      }
-    }
+    SkipBlanks();
+    if (!AtEnd() && (text_[pos_] == u'!' || text_[pos_] == u'%')) ReadPostfix(list.Last());
   }
   return ReadOk;
+}
+
+void Reader::ReadPostfix(Token& operand) {
+  for (;;) {
+    SkipBlanks();
+    if (Peek() == u'!' && !AtEnd()) {
+      ++pos_;
+      WrapToken(arena_, operand, IndexFactorial);
+    } else if (Peek() == u'%' && !AtEnd()) {
+      ++pos_;
+      WrapToken(arena_, operand, IndexPercent);
+    } else {
+      break;
+    }
+  }
 }
 
 void Reader::ReadNumber(TokenList& list, int32_t sign) {
@@ -205,7 +215,24 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     ReadOperandInto(power);
     SkipBlanks();
   }
-  ReadOperandInto(call.items);
+  if (Peek() == u'(' && !AtEnd()) {
+    // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
+    // postfix operator or a power after the bracket keeps the bracket as an operand.
+    int32_t bracket_function;
+    TokenList contents = ReadBracketContents(bracket_function);
+    SkipBlanks();
+    const char16_t next = Peek();
+    if ((next == u'!' || next == u'%' || next == u'^') && !AtEnd()) {
+      Token bracket = MakeCall(bracket_function, 1);
+      bracket.items = contents;
+      ReadPostfix(bracket);
+      call.items.Append(arena_, bracket);
+    } else {
+      call.items = contents;
+    }
+  } else {
+    ReadOperandInto(call.items);
+  }
   SkipBlanks();
   while (Peek() == u'^' && !AtEnd()) {
     ++pos_;
@@ -231,6 +258,14 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
 }
 
 void Reader::ReadBracket(TokenList& list, int32_t sign) {
+  int32_t func_index;
+  TokenList contents = ReadBracketContents(func_index);
+  Token call = MakeCall(func_index, sign);
+  call.items = contents;
+  list.Append(arena_, call);
+}
+
+TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool bars = text_[pos_] == u'|';
   ++pos_;
   const size_t start = pos_;
@@ -250,18 +285,19 @@ void Reader::ReadBracket(TokenList& list, int32_t sign) {
   const size_t close = pos_;
   ++pos_;
 
-  Token call = MakeCall(bars ? IndexAbs : IndexNothing, sign);
+  func_index = bars ? IndexAbs : IndexNothing;
   NestingGuard guard(nesting_);
-  Reader contents(arena_, text_, start, close, nesting_);
-  call.items.Reserve(arena_, ListReserve(close - start));
-  contents.ReadAll(call.items);
-  while (call.items.count == 1 && call.items[0].kind == TokCall &&
-         call.items[0].funcIndex == call.funcIndex && call.items[0].sign == 1) {
-    TokenList inner = call.items[0].items;
-    call.items = inner;
+  Reader reader(arena_, text_, start, close, nesting_);
+  TokenList items;
+  items.Reserve(arena_, ListReserve(close - start));
+  reader.ReadAll(items);
+  while (items.count == 1 && items[0].kind == TokCall && items[0].funcIndex == func_index &&
+         items[0].sign == 1) {
+    TokenList inner = items[0].items;
+    items = inner;
   }
-  CheckOperatorSequence(call.items);
-  list.Append(arena_, call);
+  CheckOperatorSequence(items);
+  return items;
 }
 
 }  // namespace
