@@ -9,6 +9,8 @@ namespace vexal {
 
 void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
   NestingGuard guard(nesting);
+  // A lone number, as in "sin(2)", is already in normal form.
+  if (list.count == 1 && list[0].kind == TokNumber) return;
   // Every "^" may gain one inserted factor; nothing else makes the list longer. Without "^"
   // the rewritten list never outgrows the part already read, so it is written in place.
   const int32_t count = list.count;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "rounding.h"
+
 namespace vexal {
 
 namespace {
@@ -45,8 +47,7 @@ bool FastDecimal(uint64_t m, int e, double& value) {
     if (x != 0.0L && (exponent < -1022 || exponent > 1023)) return false;
     if ((significand & 0x7FF) == 0x400) return false;
   }
-  volatile double rounded = static_cast<double>(x);
-  value = rounded;
+  value = RoundToDouble(x);
   return true;
 }
 

@@ -5,6 +5,19 @@ namespace vexal {
 
 TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesting) {
   NestingGuard guard(nesting);
+  if (count == 1 && tokens[0].kind == TokNumber) {
+    // A lone number, as in "sin(2)": one term of one constant factor.
+    TermList terms;
+    terms.Reserve(arena, 1);
+    Term& term = terms.data[terms.count++];
+    term = Term{TermKind, {}};
+    term.factors.Reserve(arena, 1);
+    Factor& factor = term.factors.data[term.factors.count++];
+    factor.kind = FacConstant;
+    factor.exponentTerms = TermList();
+    factor.value = tokens[0].sign * tokens[0].value;
+    return terms;
+  }
   // Size the term list and each factor list once: terms are separated by "+".
   int32_t term_count = 1;
   for (int32_t k = 0; k < count; ++k) term_count += tokens[k].kind == TokPlus;

@@ -1,10 +1,10 @@
 #include "trigonometry.h"
 
-#include "x87_math.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "x87_math.h"
 
 namespace vexal {
 
@@ -42,24 +42,37 @@ struct Coefficients {
   static constexpr long double kValues[] = {SignedCoefficient(N)...};
 };
 
-// Highest power first, for Horner's scheme.
-using SinCoefficients = Coefficients<25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3>;
-using CosCoefficients = Coefficients<26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2>;
+// Lowest power first: sin r = r + r * r^2 * P(r^2), cos r = 1 + r^2 * P(r^2).
+using SinCoefficients = Coefficients<3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25>;
+using CosCoefficients = Coefficients<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26>;
+
+// c[0] + c[1] x + c[2] x^2 + ... as two Horner chains in x^2, one for the even and one for
+// the odd powers, so that the x87 unit works on both at once.
+template <size_t N>
+long double Polynomial(const long double (&c)[N], long double x) {
+  static_assert(N >= 2);
+  const long double x2 = x * x;
+  constexpr size_t kLastEven = (N - 1) / 2 * 2;
+  constexpr size_t kLastOdd = (N - 2) / 2 * 2 + 1;
+  long double even = c[kLastEven];
+  long double odd = c[kLastOdd];
+#pragma GCC unroll 8
+  for (size_t i = kLastEven; i >= 2; i -= 2) even = even * x2 + c[i - 2];
+#pragma GCC unroll 8
+  for (size_t i = kLastOdd; i >= 3; i -= 2) odd = odd * x2 + c[i - 2];
+  return even + x * odd;
+}
 
 // sin(r) for |r| <= pi/4.
 long double SinKernel(long double r) {
   long double r2 = r * r;
-  long double sum = 0.0L;
-  for (long double c : SinCoefficients::kValues) sum = (sum + c) * r2;
-  return r + r * sum;
+  return r + r * (r2 * Polynomial(SinCoefficients::kValues, r2));
 }
 
 // cos(r) for |r| <= pi/4.
 long double CosKernel(long double r) {
   long double r2 = r * r;
-  long double sum = 0.0L;
-  for (long double c : CosCoefficients::kValues) sum = (sum + c) * r2;
-  return 1.0L + sum;
+  return 1.0L + r2 * Polynomial(CosCoefficients::kValues, r2);
 }
 
 // Bits [low, low + 63] of a little-endian multi-word number (zero beyond its ends).
@@ -186,12 +199,11 @@ constexpr long double kAtanOfEighths[9] = {
     0xc90fdaa22168c235p-64L,
 };
 
-// Taylor coefficients (-1)^n / (2n + 1) of t^(2n+1) in atan t, highest power first. Beyond
-// t^3 they are weighted by t^4 <= 2^-16 or less, so double precision suffices for them.
-constexpr double kAtanHighCoefficients[] = {
-    1.0 / 17, -1.0 / 15, 1.0 / 13, -1.0 / 11, 1.0 / 9, -1.0 / 7, 1.0 / 5,
+// Taylor coefficients (-1)^n / (2n + 1) of t^(2n+1) in atan t, from t^3 on:
+// atan t = t + t * t^2 * P(t^2).
+constexpr long double kAtanCoefficients[] = {
+    -1.0L / 3, 1.0L / 5, -1.0L / 7, 1.0L / 9, -1.0L / 11, 1.0L / 13, -1.0L / 15, 1.0L / 17,
 };
-constexpr long double kAtanThirdCoefficient = -1.0L / 3;
 
 // atan(a) for 0 <= a <= 1: atan(a) = atan(c) + atan(t) with c = k/8 the nearest eighth and
 // t = (a - c) / (1 + a*c), so |t| <= 1/16 and eight terms of the series reach full precision.
@@ -203,10 +215,7 @@ long double AtanUnit(long double a) {
   long double c = k * 0.125L;
   long double t = (a - c) / (1.0L + a * c);  // a - c is exact
   long double t2 = t * t;
-  long double sum = 0.0L;
-  for (double coefficient : kAtanHighCoefficients) sum = (sum + coefficient) * t2;
-  sum = (sum + kAtanThirdCoefficient) * t2;
-  return kAtanOfEighths[k] + (t + t * sum);
+  return kAtanOfEighths[k] + (t + t * (t2 * Polynomial(kAtanCoefficients, t2)));
 }
 
 }  // namespace
