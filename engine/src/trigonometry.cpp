@@ -208,12 +208,14 @@ constexpr long double kAtanCoefficients[] = {
 // atan(a) for 0 <= a <= 1: atan(a) = atan(c) + atan(t) with c = k/8 the nearest eighth and
 // t = (a - c) / (1 + a*c), so |t| <= 1/16 and eight terms of the series reach full precision.
 long double AtanUnit(long double a) {
-  // The nearest eighth, from exact operations only, so both builds choose the same one.
-  const double eighths = static_cast<double>(a) * 8.0;
-  int k = static_cast<int>(eighths);
-  if (eighths - k >= 0.5) ++k;
-  long double c = k * 0.125L;
-  long double t = (a - c) / (1.0L + a * c);  // a - c is exact
+  // The nearest eighth (in another rounding mode a neighbour, with |t| <= 1/8, which the
+  // series still covers far beyond double precision). Kept on the x87 unit: a round trip
+  // through the integer unit would lengthen the chain of dependent steps.
+  const long double whole = x87::RoundToInteger(a * 8.0L);
+  const long double c = whole * 0.125L;
+  int k;
+  asm("fistl %0" : "=m"(k) : "t"(whole));    // exact: `whole` is an integer from 0 to 8
+  long double t = (a - c) / (1.0L + a * c);  // a - c is exact for the nearest eighth
   long double t2 = t * t;
   return kAtanOfEighths[k] + (t + t * (t2 * Polynomial(kAtanCoefficients, t2)));
 }
