@@ -60,9 +60,12 @@ void BM_VexalEvalW(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(VexalEvalW(wide, kErrorValue));
   }
-  state.counters["allocs_per_call"] = benchmark::Counter(
-      static_cast<double>(g_allocations.load() - allocations_before) / state.iterations());
-  state.counters["live_growth"] = static_cast<double>(g_live.load() - live_before);
+  // Both figures are read before the counters are stored: storing one allocates.
+  const long long allocations = g_allocations.load() - allocations_before;
+  const long long live_growth = g_live.load() - live_before;
+  state.counters["allocs_per_call"] =
+      benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+  state.counters["live_growth"] = static_cast<double>(live_growth);
   state.SetLabel(e.vexal);
 }
 
@@ -100,9 +103,11 @@ BENCHMARK(BM_VexalEvalWAll);
 
 void BM_MuparserOneShotAll(benchmark::State& state) {
   mu::Parser parser;
+  std::vector<std::string> texts;
+  for (const Expression& e : Expressions()) texts.emplace_back(e.muparser);
   for (auto _ : state) {
-    for (const Expression& e : Expressions()) {
-      parser.SetExpr(e.muparser);
+    for (const auto& t : texts) {
+      parser.SetExpr(t);
       benchmark::DoNotOptimize(parser.Eval());
     }
   }
@@ -111,6 +116,10 @@ void BM_MuparserOneShotAll(benchmark::State& state) {
 BENCHMARK(BM_MuparserOneShotAll);
 
 }  // namespace
+
+// The replacements pair malloc with free themselves; GCC cannot see that through the
+// replaced operators and would warn.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
   ++g_allocations;
