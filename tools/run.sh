@@ -57,15 +57,10 @@ user_dir="$(ls "$shots_prefix/drive_c/users" | grep -v -x Public | head -n1)"
 maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/Morivane"
 mkdir -p "$maker_dir" docs
 
-display_file="$(mktemp)"
-exec 3>"$display_file"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$display_file")"
-rm -f "$display_file"
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+# shellcheck source=private_display.sh
+source tools/private_display.sh
+start_private_display 1024x768
+trap stop_private_display EXIT
 
 desktop_width=460
 desktop_height=250

@@ -114,14 +114,14 @@ if command -v clang++ >/dev/null; then
 fi
 
 # A virtual display for the window tests.
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null' EXIT
-export DISPLAY="$display"
+# shellcheck source=private_display.sh
+source tools/private_display.sh
+if start_private_display 1280x800; then
+  trap stop_private_display EXIT
+else
+  failed=$((failed + 1))
+  failures+=("no virtual display")
+fi
 
 if [ "$win32_ok" = 1 ]; then
   wait "$prefix32_pid"

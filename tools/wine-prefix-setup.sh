@@ -44,3 +44,6 @@ reg_file="$prefix/drive_c/nomiku-fonts.reg"
 "$wine_run" reg import 'C:\nomiku-fonts.reg' >/dev/null 2>&1
 rm -f "$reg_file"
 touch "$stamp"
+# The Wine server started here outlives its programs for a few seconds, and a program started
+# meanwhile would join it and its environment (no display, for one). Let it end first.
+WINEPREFIX="$prefix" timeout 60 wineserver -w 2>/dev/null || true

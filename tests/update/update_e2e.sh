@@ -36,21 +36,12 @@ fail() {
 "$here/../../tools/wine-prefix-setup.sh" "$wine_run" || exit 1
 
 # A private display.
-display_file="$(mktemp)"
-exec 3>"$display_file"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$display_file")"
-rm -f "$display_file"
+# shellcheck source=../../tools/private_display.sh
+source "$here/../../tools/private_display.sh"
+start_private_display 1280x800 || exit 1
 cleanup() {
   timeout 30 wineserver -k 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
+  stop_private_display
 }
 trap cleanup EXIT
 
