@@ -1,6 +1,8 @@
-// Sine, cosine and tangent at extended precision, computed with basic arithmetic only, after
-// an exact reduction of the argument by multiples of pi/2. The results do not depend on the
-// processor's own trigonometric instructions, which lose accuracy for large arguments.
+// Sine, cosine, tangent and arctangent at extended precision, computed with basic arithmetic
+// only. Sine, cosine and tangent first reduce the argument by multiples of pi/2: with pi/2 held
+// to 128 bits below 2^29, exactly (256 bits of 2/pi) above. The results do not depend on the
+// processor's own trigonometric instructions, which lose accuracy for large arguments and are
+// slower.
 #ifndef VEXAL_ENGINE_TRIGONOMETRY_H_
 #define VEXAL_ENGINE_TRIGONOMETRY_H_
 
