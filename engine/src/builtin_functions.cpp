@@ -5,6 +5,7 @@
 
 #include "builtin_tables.h"
 #include "eval_error.h"
+#include "logarithm.h"
 #include "rounding.h"
 #include "trigonometry.h"
 #include "x87_math.h"
@@ -130,12 +131,12 @@ void CheckLogArgument(double x) {
 
 double Log(double x) {
   CheckLogArgument(x);
-  return RoundToDouble(x87::Ln(x));
+  return RoundToDouble(ExtendedLog(x));
 }
 
 double Log10(double x) {
   CheckLogArgument(x);
-  return RoundToDouble(x87::Log10(x));
+  return RoundToDouble(ExtendedLog10(x));
 }
 
 // Rounds an extended result to double, failing when it lies outside the normal range.

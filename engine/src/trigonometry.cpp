@@ -186,38 +186,93 @@ long double SinOrCos(double x, bool want_sin) {
   return want_sin && std::signbit(x) ? -s : s;
 }
 
-// atan(k/8) for k = 0..8, rounded to extended precision.
-constexpr long double kAtanOfEighths[9] = {
+// atan(k/64) for k = 0..64, rounded to extended precision.
+constexpr long double kAtanOfSixtyFourths[65] = {
     0.0L,
+    0xfffaaadddb94d5bcp-70L,
+    0xffeaaddd4bb12542p-69L,
+    0xbfdc0c2186d14fcfp-68L,
+    0xffaaddb967ef4e37p-68L,
+    0x9facf873e2aceb59p-67L,
+    0xbf70c13017887461p-67L,
+    0xdf1cf5f3783e1befp-67L,
     0xfeadd4d5617b6e33p-67L,
+    0x8f0fd7d821b93726p-66L,
+    0x9eb77746331362c3p-66L,
+    0xae4c08f1f6134efbp-66L,
+    0xbdcbda5e72d81134p-66L,
+    0xcd35474b643130e8p-66L,
+    0xdc86ba9493051023p-66L,
+    0xebbeaef902b9b38dp-66L,
     0xfadbafc96406eb15p-66L,
+    0x84ee2cbec31b12c6p-65L,
+    0x8c5fad185f8bc131p-65L,
+    0x93c1b902bf7a2df1p-65L,
+    0x9b13b9b83f5e5e6ap-65L,
+    0xa25521b615784d45p-65L,
+    0xa9856cca8e6a4edbp-65L,
+    0xb0a420184e7f0cb2p-65L,
     0xb7b0ca0f26f78474p-65L,
+    0xbeab025b1d9fbad4p-65L,
+    0xc59269ca50d92b6ep-65L,
+    0xcc66aa2a6b58c33dp-65L,
+    0xd327761e611fe5b6p-65L,
+    0xd9d488ed32e3635cp-65L,
+    0xe06da64a764f7c68p-65L,
+    0xe6f29a19609a84bap-65L,
     0xed63382b0dda7b45p-65L,
+    0xf3bf5bf8bad1a21dp-65L,
+    0xfa06e85aa0a0be5cp-65L,
+    0x801ce39e0d205c9ap-64L,
+    0x832bf4a6d9867e2ap-64L,
+    0x8630a2dada1ed066p-64L,
+    0x892aecdfde9547b5p-64L,
+    0x8c1ad445f3e09b8cp-64L,
     0x8f005d5ef7f59f9bp-64L,
+    0x91db8f1664f350e2p-64L,
+    0x94ac72c9847186f6p-64L,
+    0x97731420365e538cp-64L,
+    0x9a2f80e671bdda20p-64L,
+    0x9ce1c8e6a0b8cdbap-64L,
+    0x9f89fdc4f4b7a1edp-64L,
+    0xa22832dbcadaae09p-64L,
     0xa4bc7d1934f70924p-64L,
+    0xa746f2ddb7602294p-64L,
+    0xa9c7abdc4830f5c9p-64L,
+    0xac3ec0fb997dd6a2p-64L,
+    0xaeac4c38b4d8c080p-64L,
+    0xb110688aebdc6f6ap-64L,
+    0xb36b31c91f043691p-64L,
+    0xb5bcc49059ecc4b0p-64L,
     0xb8053e2bc2319e74p-64L,
+    0xba44bc7dd470782fp-64L,
+    0xbc7b5deae98af281p-64L,
+    0xbea94144fd049aacp-64L,
+    0xc0ce85b8ac526641p-64L,
+    0xc2eb4abb661628b6p-64L,
+    0xc4ffaffabf8fbd55p-64L,
+    0xc70bd54ce602ee14p-64L,
     0xc90fdaa22168c235p-64L,
 };
 
 // Taylor coefficients (-1)^n / (2n + 1) of t^(2n+1) in atan t, from t^3 on:
-// atan t = t + t * t^2 * P(t^2).
-constexpr long double kAtanCoefficients[] = {
-    -1.0L / 3, 1.0L / 5, -1.0L / 7, 1.0L / 9, -1.0L / 11, 1.0L / 13, -1.0L / 15, 1.0L / 17,
-};
+// atan t = t + t * t^2 * P(t^2). With |t| <= 1/128, t^2 <= 2^-14, so terms beyond t^9 fall
+// below the extended precision.
+constexpr long double kAtanCoefficients[] = {-1.0L / 3, 1.0L / 5, -1.0L / 7, 1.0L / 9};
 
-// atan(a) for 0 <= a <= 1: atan(a) = atan(c) + atan(t) with c = k/8 the nearest eighth and
-// t = (a - c) / (1 + a*c), so |t| <= 1/16 and eight terms of the series reach full precision.
+// atan(a) for 0 <= a <= 1: atan(a) = atan(c) + atan(t) with c = k/64 the nearest
+// sixty-fourth and t = (a - c) / (1 + a*c), so |t| <= 1/128.
 long double AtanUnit(long double a) {
-  // The nearest eighth (in another rounding mode a neighbour, with |t| <= 1/8, which the
-  // series still covers far beyond double precision). Kept on the x87 unit: a round trip
+  // The nearest sixty-fourth (in another rounding mode a neighbour, with |t| <= 1/64, which
+  // the series still covers beyond double precision). Kept on the x87 unit: a round trip
   // through the integer unit would lengthen the chain of dependent steps.
-  const long double whole = x87::RoundToInteger(a * 8.0L);
-  const long double c = whole * 0.125L;
+  const long double whole = x87::RoundToInteger(a * 64.0L);
+  const long double c = whole * 0x1p-6L;
   int k;
-  asm("fistl %0" : "=m"(k) : "t"(whole));    // exact: `whole` is an integer from 0 to 8
-  long double t = (a - c) / (1.0L + a * c);  // a - c is exact for the nearest eighth
+  asm("fistl %0" : "=m"(k) : "t"(whole));    // exact: `whole` is an integer from 0 to 64
+  long double t = (a - c) / (1.0L + a * c);  // a - c is exact for the nearest sixty-fourth
   long double t2 = t * t;
-  return kAtanOfEighths[k] + (t + t * (t2 * Polynomial(kAtanCoefficients, t2)));
+  return kAtanOfSixtyFourths[k] + (t + t * (t2 * Polynomial(kAtanCoefficients, t2)));
 }
 
 }  // namespace

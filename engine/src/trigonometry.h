@@ -13,7 +13,7 @@ long double ExtendedSin(double x);
 long double ExtendedCos(double x);
 long double ExtendedTan(double x);
 
-// Arctangent for every x, from a table of atan(k/8) and a short series.
+// Arctangent for every x, from a table of atan(k/64) and a short series.
 long double ExtendedAtan(double x);
 
 }  // namespace vexal

@@ -4,18 +4,6 @@ namespace vexal::x87 {
 
 namespace {
 
-inline long double LoadLn2() {
-  long double r;
-  asm("fldln2" : "=t"(r));
-  return r;
-}
-
-inline long double LoadLog10Of2() {
-  long double r;
-  asm("fldlg2" : "=t"(r));
-  return r;
-}
-
 inline long double LoadLog2OfE() {
   long double r;
   asm("fldl2e" : "=t"(r));
@@ -63,9 +51,6 @@ long double MulLog2(long double t, long double x) {
   asm("fyl2x" : "=t"(r) : "0"(x), "u"(t) : "st(1)");
   return r;
 }
-
-long double Ln(long double x) { return MulLog2(LoadLn2(), x); }
-long double Log10(long double x) { return MulLog2(LoadLog10Of2(), x); }
 
 long double Exp2(long double t) {
   long double whole = RoundToInteger(t);

@@ -9,8 +9,6 @@ namespace vexal::x87 {
 
 long double Atan2(long double y, long double x);
 long double Sqrt(long double x);
-long double Ln(long double x);     // x > 0
-long double Log10(long double x);  // x > 0
 // 2^t for finite t of moderate size (|t| < 16000).
 long double Exp2(long double t);
 // e^x - 1 for finite |x| < 11000, accurate also near 0.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/src/logarithm.h"
 #include "engine/src/trigonometry.h"
 
 namespace vexal_test {
@@ -33,6 +34,8 @@ const Routine kRoutines[] = {
     {"cos", vexal::ExtendedCos, [](long double x) { return cosl(x); }},
     {"tan", vexal::ExtendedTan, [](long double x) { return tanl(x); }},
     {"atan", vexal::ExtendedAtan, [](long double x) { return atanl(x); }},
+    {"log", vexal::ExtendedLog, [](long double x) { return logl(x); }},
+    {"log10", vexal::ExtendedLog10, [](long double x) { return log10l(x); }},
 };
 
 // Arguments over many magnitudes, both signs, and the doubles next to multiples of pi/2 up to
@@ -55,7 +58,30 @@ std::vector<double> Arguments() {
     }
   }
   for (double x : {0.0, 0.125, 0.0625, 0.9375, 1.0, 1.0625, 8.0, 1e300}) args.push_back(x);
+  // Near 1 from both sides, at the halving point 1.5, tiny, subnormal and huge numbers.
+  for (double x : {1.0, 1.5, 0.75, 2.0, 0.5, 4.9e-324, 2.2e-308, 1e-300, 1.7976931348623157e308}) {
+    double below = x;
+    double above = x;
+    for (int step = 0; step < 4; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, INFINITY);
+      args.push_back(below);
+      args.push_back(above);
+    }
+  }
+  for (int i = 1; i < 2000; ++i) args.push_back(1.0 + i * 1e-5);
+  for (int i = 1; i < 2000; ++i) args.push_back(1.0 - i * 1e-5);
   return args;
+}
+
+// The arguments each routine is made for: finite |x| < 2^53 for sine, cosine and tangent,
+// every x for the arctangent, finite x > 0 for the logarithms.
+bool Applies(const Routine& routine, double x) {
+  if (routine.engine == vexal::ExtendedAtan) return true;
+  if (routine.engine == vexal::ExtendedLog || routine.engine == vexal::ExtendedLog10) {
+    return x > 0.0 && std::isfinite(x);
+  }
+  return std::fabs(x) < 9007199254740992.0;
 }
 
 TEST(MathAccuracyTest, RoutinesAgreeWithExtendedLibraryWithinOneUlp) {
@@ -64,7 +90,7 @@ TEST(MathAccuracyTest, RoutinesAgreeWithExtendedLibraryWithinOneUlp) {
     int differing = 0;
     int checked = 0;
     for (double x : args) {
-      if (routine.engine != vexal::ExtendedAtan && !(std::fabs(x) < 9007199254740992.0)) continue;
+      if (!Applies(routine, x)) continue;
       const double got = static_cast<double>(routine.engine(x));
       const double want = static_cast<double>(routine.reference(x));
       ++checked;
@@ -87,6 +113,10 @@ TEST(MathAccuracyTest, ExactValues) {
   EXPECT_TRUE(std::isnan(static_cast<double>(vexal::ExtendedAtan(NAN))));
   EXPECT_EQ(static_cast<double>(vexal::ExtendedSin(0.0)), 0.0);
   EXPECT_EQ(static_cast<double>(vexal::ExtendedCos(0.0)), 1.0);
+  EXPECT_EQ(static_cast<double>(vexal::ExtendedLog(1.0)), 0.0);
+  EXPECT_EQ(static_cast<double>(vexal::ExtendedLog10(1000.0)), 3.0);
+  EXPECT_EQ(static_cast<double>(vexal::ExtendedLog10(1e-300)), -300.0);
+  EXPECT_EQ(static_cast<double>(vexal::ExtendedLog(2.0)), 0.6931471805599453);
 }
 
 }  // namespace
