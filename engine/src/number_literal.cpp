@@ -21,22 +21,21 @@ constexpr long double PowerOfTen(int n) {
   for (int i = 0; i < n; ++i) p *= 10.0L;
   return p;
 }
-constexpr long double kPowersOfTen[28] = {
-    PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),  PowerOfTen(3),  PowerOfTen(4),  PowerOfTen(5),
-    PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),  PowerOfTen(9),  PowerOfTen(10), PowerOfTen(11),
-    PowerOfTen(12), PowerOfTen(13), PowerOfTen(14), PowerOfTen(15), PowerOfTen(16), PowerOfTen(17),
-    PowerOfTen(18), PowerOfTen(19), PowerOfTen(20), PowerOfTen(21), PowerOfTen(22), PowerOfTen(23),
-    PowerOfTen(24), PowerOfTen(25), PowerOfTen(26), PowerOfTen(27)};
+constexpr long double kPowersOfTen[20] = {
+    PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),  PowerOfTen(3),  PowerOfTen(4),
+    PowerOfTen(5),  PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),  PowerOfTen(9),
+    PowerOfTen(10), PowerOfTen(11), PowerOfTen(12), PowerOfTen(13), PowerOfTen(14),
+    PowerOfTen(15), PowerOfTen(16), PowerOfTen(17), PowerOfTen(18), PowerOfTen(19)};
 
-// Correctly rounded m * 10^e for m < 2^64 and |e| <= 27, when one extended-precision
-// operation followed by the rounding to double gives the right double: the product or
-// quotient is rounded once to 64 bits, and the second rounding is exact unless that result
-// lies precisely halfway between two doubles. Returns false in that rare case.
-bool FastDecimal(uint64_t m, int e, double& value) {
-  long double x = static_cast<long double>(m);  // exact: 64-bit significand
-  if (e > 0) x *= kPowersOfTen[e];
-  if (e < 0) x /= kPowersOfTen[-e];
-  if (e != 0 || m >= (uint64_t{1} << 53)) {
+}  // namespace
+
+// One extended-precision division gives the quotient rounded once to 64 bits; the rounding to
+// double is then exact unless that result lies precisely halfway between two doubles, the
+// rare case left to ConvertDecimalPrefix.
+bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
+  long double x = static_cast<long double>(digits);  // exact: 64-bit significand
+  if (fraction_digits > 0) x /= kPowersOfTen[fraction_digits];
+  if (fraction_digits != 0 || digits >= (uint64_t{1} << 53)) {
     // The extended format keeps its 64-bit significand in the first eight bytes and the
     // biased exponent in the next two, on both targets.
     uint64_t significand;
@@ -51,35 +50,7 @@ bool FastDecimal(uint64_t m, int e, double& value) {
   return true;
 }
 
-}  // namespace
-
-bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
-  return FastDecimal(digits, -fraction_digits, value);
-}
-
 double ConvertDecimalPrefix(const char* chars, size_t length) {
-  // Short literals without exponent, the usual case, are converted directly.
-  if (length <= 19) {
-    uint64_t m = 0;
-    int fraction_digits = 0;
-    bool point = false;
-    bool simple = length > 0;
-    for (size_t k = 0; k < length && simple; ++k) {
-      char c = chars[k];
-      if (IsDigit(c)) {
-        m = m * 10 + static_cast<uint64_t>(c - '0');
-        if (point) ++fraction_digits;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        simple = false;
-      }
-    }
-    double value;
-    if (simple && length > (point ? 1u : 0u) && FastDecimal(m, -fraction_digits, value)) {
-      return value;
-    }
-  }
   size_t i = 0;
   size_t mantissa_digits = 0;
   // Decimal position of the first significant digit, relative to the decimal point.

@@ -14,8 +14,9 @@ namespace vexal {
 double ConvertDecimalPrefix(const char* chars, size_t length);
 
 // The double nearest `digits` * 10^-fraction_digits, for a literal of at most 19 digits
-// (so `digits` < 10^19) and 0 <= fraction_digits <= 19. Returns false in the rare case this
-// short path cannot decide the rounding; ConvertDecimalPrefix then gives the answer.
+// (so `digits` < 10^19) and 0 <= fraction_digits <= 19: the usual literal, converted with one
+// extended-precision operation. Returns false in the rare case this short path cannot decide
+// the rounding; ConvertDecimalPrefix then gives the answer.
 bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value);
 
 }  // namespace vexal
