@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "polynomial.h"
+
 namespace vexal {
 
 namespace {
@@ -72,11 +74,7 @@ constexpr long double kAtanhCoefficients[] = {1.0L / 3, 1.0L / 5, 1.0L / 7, 1.0L
 
 long double AtanhSeries(long double s) {
   const long double u = s * s;
-  const long double u2 = u * u;
-  // Two chains, as the x87 unit can work on both at once.
-  const long double even = kAtanhCoefficients[2] * u2 + kAtanhCoefficients[0];
-  const long double odd = kAtanhCoefficients[3] * u2 + kAtanhCoefficients[1];
-  return s + s * (u * (even + u * odd));
+  return s + s * (u * Polynomial(kAtanhCoefficients, u));
 }
 
 }  // namespace

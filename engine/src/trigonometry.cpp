@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "polynomial.h"
 #include "x87_math.h"
 
 namespace vexal {
@@ -45,23 +46,6 @@ struct Coefficients {
 // Lowest power first: sin r = r + r * r^2 * P(r^2), cos r = 1 + r^2 * P(r^2).
 using SinCoefficients = Coefficients<3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25>;
 using CosCoefficients = Coefficients<2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26>;
-
-// c[0] + c[1] x + c[2] x^2 + ... as two Horner chains in x^2, one for the even and one for
-// the odd powers, so that the x87 unit works on both at once.
-template <size_t N>
-long double Polynomial(const long double (&c)[N], long double x) {
-  static_assert(N >= 2);
-  const long double x2 = x * x;
-  constexpr size_t kLastEven = (N - 1) / 2 * 2;
-  constexpr size_t kLastOdd = (N - 2) / 2 * 2 + 1;
-  long double even = c[kLastEven];
-  long double odd = c[kLastOdd];
-#pragma GCC unroll 8
-  for (size_t i = kLastEven; i >= 2; i -= 2) even = even * x2 + c[i - 2];
-#pragma GCC unroll 8
-  for (size_t i = kLastOdd; i >= 3; i -= 2) odd = odd * x2 + c[i - 2];
-  return even + x * odd;
-}
 
 // sin(r) for |r| <= pi/4.
 long double SinKernel(long double r) {
