@@ -134,7 +134,7 @@ int Reduce(double ax, long double& r) {
 int ReduceModerate(double ax, long double& r) {
   long double q = x87::RoundToInteger(ax * kTwoOverPiExtended);
   r = ((ax - q * kHalfPiHigh) - q * kHalfPiMiddle) - q * kHalfPiLow;
-  return static_cast<int>(static_cast<int64_t>(static_cast<double>(q)) & 3);  // q is exact
+  return x87::IntegerValue(q) & 3;
 }
 
 // |x| = r + q*pi/2 with r in [-pi/4, pi/4]; returns q mod 4.
@@ -252,8 +252,7 @@ long double AtanUnit(long double a) {
   // through the integer unit would lengthen the chain of dependent steps.
   const long double whole = x87::RoundToInteger(a * 64.0L);
   const long double c = whole * 0x1p-6L;
-  int k;
-  asm("fistl %0" : "=m"(k) : "t"(whole));    // exact: `whole` is an integer from 0 to 64
+  const int k = x87::IntegerValue(whole);    // from 0 to 64
   long double t = (a - c) / (1.0L + a * c);  // a - c is exact for the nearest sixty-fourth
   long double t2 = t * t;
   return kAtanOfSixtyFourths[k] + (t + t * (t2 * Polynomial(kAtanCoefficients, t2)));

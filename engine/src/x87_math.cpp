@@ -33,12 +33,6 @@ long double Atan2(long double y, long double x) {
   return r;
 }
 
-long double RoundToInteger(long double x) {
-  long double r;
-  asm("frndint" : "=t"(r) : "0"(x));
-  return r;
-}
-
 long double Sqrt(long double x) {
   long double r;
   asm("fsqrt" : "=t"(r) : "0"(x));
