@@ -3,19 +3,38 @@
 
 namespace vexal {
 
+namespace {
+
+// Starts a term whose factor list is sized for `operands` factors.
+inline FactorList& AppendTerm(Arena& arena, TermList& terms, int32_t operands) {
+  terms.Append(arena, Term{TermKind, {}});
+  FactorList& factors = terms.Last().factors;
+  factors.Reserve(arena, operands);
+  return factors;
+}
+
+// A new factor, without power, filled in place: its list was sized beforehand, so it never
+// moves.
+inline Factor& AppendFactor(FactorList& factors) {
+  Factor& factor = factors.data[factors.count++];
+  factor.exponentTerms = TermList();
+  return factor;
+}
+
+void SetConstant(Factor& factor, const Token& number) {
+  factor.kind = FacConstant;
+  factor.value = number.sign * number.value;
+}
+
+}  // namespace
+
 TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesting) {
   NestingGuard guard(nesting);
   if (count == 1 && tokens[0].kind == TokNumber) {
-    // A lone number, as in "sin(2)": one term of one constant factor.
+    // A lone number, as in "sin(2)": one term of one constant factor, with no counting.
     TermList terms;
     terms.Reserve(arena, 1);
-    Term& term = terms.data[terms.count++];
-    term = Term{TermKind, {}};
-    term.factors.Reserve(arena, 1);
-    Factor& factor = term.factors.data[term.factors.count++];
-    factor.kind = FacConstant;
-    factor.exponentTerms = TermList();
-    factor.value = tokens[0].sign * tokens[0].value;
+    SetConstant(AppendFactor(AppendTerm(arena, terms, 1)), tokens[0]);
     return terms;
   }
   // Size the term list and each factor list once: terms are separated by "+".
@@ -37,21 +56,16 @@ TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesti
       continue;
     }
     if (new_term) {
-      terms.Append(arena, Term{TermKind, {}});
       int32_t operands = 0;
       for (int32_t k = i; k < count && tokens[k].kind != TokPlus; ++k) {
         operands += IsOperand(tokens[k]);
       }
-      terms.Last().factors.Reserve(arena, operands);
+      AppendTerm(arena, terms, operands);
       new_term = false;
     }
-    // The factor is filled in place; its list was sized above, so it never moves.
-    FactorList& factors = terms.Last().factors;
-    Factor& factor = factors.data[factors.count++];
-    factor.exponentTerms = TermList();
+    Factor& factor = AppendFactor(terms.Last().factors);
     if (token.kind == TokNumber) {
-      factor.kind = FacConstant;
-      factor.value = token.sign * token.value;
+      SetConstant(factor, token);
     } else {
       factor.kind = FacCall;
       factor.funcIndex = token.funcIndex;
