@@ -240,8 +240,8 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     ReadOperandInto(call.items);
     SkipBlanks();
   }
-  // A bracketed argument, "sin(x)", needs no list of its own: the function applies to the
-  // bracket's contents directly, with the same result, since "nothing" passes its value on.
+  // A bracketed argument reached through a sign, "sin +(x)", needs no list of its own either
+  // (the plain "sin(x)" was read straight into the list above).
   if (call.items.count == 1) {
     const Token& only = call.items[0];
     if (only.kind == TokCall && only.funcIndex == IndexNothing && only.sign == 1) {
