@@ -329,8 +329,10 @@ TEST(EngineTest, ExcessiveNestingFailsInsteadOfOverflowingTheStack) {
   std::string functions;
   for (size_t i = 0; i < kDeep; ++i) functions += "sin ";
   EXPECT_EQ(EvalW(functions + "1", kErr), kErr);
-  // Moderate nesting still works.
+  // Moderate nesting still works, up to the bound of 200 levels.
   EXPECT_EQ(EvalW(std::string(50, '(') + "1" + std::string(50, ')'), kErr), 1.0);
+  EXPECT_EQ(EvalW(std::string(200, '(') + "1" + std::string(200, ')'), kErr), 1.0);
+  EXPECT_EQ(EvalW(std::string(201, '(') + "1" + std::string(201, ')'), kErr), kErr);
 }
 
 TEST(EngineTest, LongSumsEvaluateInOrder) {
