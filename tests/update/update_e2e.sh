@@ -87,6 +87,7 @@ wait_for() {
 }
 
 program_running() { pgrep -f "$install_pattern" >/dev/null; }
+program_ended() { ! program_running; }
 restarted_with_parameters() { pgrep -f "$install_pattern alpha beta" >/dev/null; }
 installed_from_package() {
   cmp -s "$install/Nomiku.exe" "$package/Nomiku.ex\$" && cmp -s "$install/Vexal.dll" "$package/Vexal.dll"
@@ -100,10 +101,10 @@ close_program() {
   local attempt
   for attempt in $(seq 10); do
     "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
-    wait_for 3 bash -c "! pgrep -f '$install_pattern' >/dev/null" && return 0
+    wait_for 3 program_ended && return 0
   done
   "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
-  wait_for 10 bash -c "! pgrep -f '$install_pattern' >/dev/null"
+  wait_for 10 program_ended
   return 1
 }
 # wait_for_exit <pid>: the exit code of a background start, or 124 when it has not ended in 2 min.
