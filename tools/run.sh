@@ -11,12 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-bash tools/setup.sh
-# Wine's own fonts: Tahoma for the window, Marlett for the title-bar buttons.
-if ! dpkg-query -W -f='${Status}' fonts-wine 2>/dev/null | grep -q 'install ok installed'; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends fonts-wine \
-    >/dev/null
-fi
+bash tools/setup.sh  # also Wine's own fonts: Tahoma, and Marlett for the title-bar buttons
 
 mode=run
 [ "${1:-}" = "--screenshot" ] && mode=screenshot
