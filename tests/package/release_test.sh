@@ -76,10 +76,18 @@ makensis -V2 -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DMAKER=Morivane -DSTAGE="$old" 
   "$root/installer/nomiku.nsi" || exit 1
 cp "$work/dist/Nomiku-$version-setup.exe" "$drive_c/Nomiku-new-setup.exe"
 
-folder="$drive_c/Program Files (x86)/Nomiku"
-[ -d "$drive_c/Program Files (x86)" ] || folder="$drive_c/Program Files/Nomiku"
+# The 32-bit installer writes into the 32-bit views: on 64-bit Windows the "(x86)" folder and
+# the registry's Wow6432Node.
+if [ -d "$drive_c/Program Files (x86)" ]; then
+  folder="$drive_c/Program Files (x86)/Nomiku"
+  installed_win='C:\Program Files (x86)\Nomiku\Nomiku.exe'
+  key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
+else
+  folder="$drive_c/Program Files/Nomiku"
+  installed_win='C:\Program Files\Nomiku\Nomiku.exe'
+  key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
+fi
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nomiku.lnk"
-key='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
 value() {
   "$wine_run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
@@ -117,8 +125,6 @@ same_files "$stage" || fail "the upgrade did not replace the files in place"
 [ "$(find "$drive_c" -iname Nomiku.exe -path '*Program Files*' | wc -l)" -eq 1 ] ||
   fail "more than one installed Nomiku.exe"
 
-installed_win='C:\Program Files (x86)\Nomiku\Nomiku.exe'
-[[ "$folder" == *"(x86)"* ]] || installed_win='C:\Program Files\Nomiku\Nomiku.exe'
 computes "$installed_win" || fail "the installed program does not compute"
 [ -f "$settings" ] || fail "the program wrote no settings file at $settings"
 echo "a file of the user's" >"$folder/notes.txt"
