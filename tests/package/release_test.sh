@@ -107,11 +107,14 @@ echo "silent installation: exit code $code, $((SECONDS - started)) s"
 same_files "$old" || fail "the files in $folder are not the installed release's"
 [ -f "$folder/Uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+shortcut_texts="$(strings -a "$shortcut"; strings -a -el "$shortcut")"
+grep -q 'Nomiku\\Nomiku\.exe' <<<"$shortcut_texts" ||
+  fail "the shortcut does not lead to the installed program"
 [ "$(value DisplayVersion)" = "1.0.0" ] || fail "DisplayVersion is '$(value DisplayVersion)'"
 [ "$(value DisplayName)" = "Nomiku" ] || fail "DisplayName is '$(value DisplayName)'"
 [ "$(value Publisher)" = "Morivane" ] || fail "Publisher is '$(value Publisher)'"
-value DisplayIcon | grep -q 'Nomiku\\Nomiku.exe,0$' || fail "DisplayIcon is '$(value DisplayIcon)'"
-value UninstallString | grep -q 'Nomiku\\Uninstall.exe"$' ||
+[[ "$(value DisplayIcon)" == *'Nomiku\Nomiku.exe,0' ]] || fail "DisplayIcon is '$(value DisplayIcon)'"
+[[ "$(value UninstallString)" == *'Nomiku\Uninstall.exe"' ]] ||
   fail "UninstallString is '$(value UninstallString)'"
 [ -n "$(value EstimatedSize)" ] || fail "no EstimatedSize"
 
