@@ -2,7 +2,8 @@
 # End-to-end test of tools/publish-update.sh with the self-update under Wine and Xvfb. The client
 # is a build whose update server is 127.0.0.1; its share \\127.0.0.1\share is a local folder
 # mapped through the prefix's dosdevices/unc (as in tests/update/update_e2e.sh).
-#   1. Publishing release A into an empty share: the layout the program reads, no temporary files.
+#   1. Publishing release A into an empty share: the layout the program reads, no temporary files
+#      (into Nomiku_Metriva\x86 where the share has that folder).
 #   2. Publishing release B, killed while the library's temporary file is half written, and
 #      killed between the library and the program: every file on the share is either A's or B's,
 #      the program still A's. A second run completes it; A is kept as the previous release.
@@ -125,6 +126,14 @@ echo "$output"
 share_is A || fail "the share does not hold release A: $(ls -A "$package")"
 grep -q 'Nomiku.ex\$' <<<"$output" || fail "the publisher did not say what it published"
 [ -e "$package.previous" ] && fail "a previous release appeared on an empty share"
+
+# A share whose package has an "x86" folder: the program reads that folder, so the release goes
+# there.
+x86_share="$work/share-x86"
+rm -rf "$x86_share"
+mkdir -p "$x86_share/Nomiku_Metriva/x86"
+bash "$publish" "$x86_share" "$work/releases/A" >/dev/null 2>&1 || fail "publishing into x86 failed"
+share_is A "$x86_share/Nomiku_Metriva/x86" || fail "the release did not go into the x86 folder"
 
 echo "== 2: interrupted publishes"
 # Stand-ins for cp and mv that end the publisher at a chosen point, as a kill -9 would.
