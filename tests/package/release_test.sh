@@ -53,6 +53,21 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 bash "$root/tools/make-dist.sh" "$build" "$work/dist" >/dev/null || exit 1
 stage="$work/dist/Nomiku-$version-win32"
 
+echo "== release binaries"
+# Stripped, and needing no library beyond those that come with Windows.
+objdump_tool="$(sed -n 's/^CMAKE_OBJDUMP:[A-Z]*=//p' "$build/CMakeCache.txt")"
+system_libraries=" $(echo advapi32.dll comctl32.dll comdlg32.dll dwmapi.dll gdi32.dll icmp.dll \
+  imm32.dll iphlpapi.dll kernel32.dll mpr.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll \
+  shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll ws2_32.dll) "
+for binary in Nomiku.exe Vexal.dll; do
+  headers="$("$objdump_tool" -h -p "$stage/$binary")" || fail "$binary cannot be read"
+  grep -q ' \.debug_info ' <<<"$headers" && fail "$binary still carries its debug information"
+  [ -s "$work/dist/Nomiku-$version-debug/$binary.debug" ] || fail "no debug information kept for $binary"
+  for dll in $(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z'); do
+    [[ "$system_libraries" == *" $dll "* ]] || fail "$binary needs $dll, which Windows does not ship"
+  done
+done
+
 echo "== archive"
 archive="$work/dist/Nomiku-$version-win32.zip"
 listing="$(unzip -Z1 "$archive" | sort | tr '\n' ' ')"
