@@ -3,10 +3,12 @@
 # Japanese texts show real glyphs, and starts the calculator under Wine.
 #
 #   bash tools/run.sh                # start Nomiku on the current X display (DISPLAY)
+#   bash tools/run.sh --win32        # the same, always with the shipped 32-bit build
 #   bash tools/run.sh --screenshot   # take light and dark screenshots under Xvfb into docs/
 #
-# Where the kernel cannot run 32-bit programs and 32-bit Wine is emulated, the screenshots come
-# from the 64-bit build of the same sources, which runs at full speed. NOMIKU_BUILD_DIR picks
+# Where the kernel cannot run 32-bit programs and 32-bit Wine is emulated (minutes before the
+# window appears), the calculator and the screenshots come from the 64-bit build of the same
+# sources, which runs at full speed; --win32 runs the 32-bit build anyway. NOMIKU_BUILD_DIR picks
 # another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +16,21 @@ root="$PWD"
 bash tools/setup.sh  # also Wine's own fonts: Tahoma, and Marlett for the title-bar buttons
 
 mode=run
-[ "${1:-}" = "--screenshot" ] && mode=screenshot
+force32=0
+case "${1:-}" in
+  --screenshot) mode=screenshot ;;
+  --win32) force32=1 ;;
+  "") ;;
+  *) echo "usage: bash tools/run.sh [--win32 | --screenshot]" >&2; exit 2 ;;
+esac
 
 emulated32=0
 if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then emulated32=1; fi
-if [ "$mode" = screenshot ] && [ "$emulated32" = 1 ]; then
+if [ "$emulated32" = 1 ] && [ "$force32" = 0 ]; then
+  if [ "$mode" = run ]; then
+    echo "32-bit programs run here only through an emulator (minutes per start):" \
+      "starting the 64-bit build of the same sources (--win32 runs the 32-bit one)." >&2
+  fi
   default_build=build/win64
   toolchain=cmake/toolchain-mingw-x86_64.cmake
 else

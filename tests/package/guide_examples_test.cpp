@@ -1,0 +1,140 @@
+// The user guide's examples against the engine and the calculator core: every line of the form
+// "    <expression>  → <answer box>" is computed as the Enter action computes it (assignment,
+// grouping removal, user values, then the library), in the order of the guide, and the result
+// must read as the guide says. The guide's file form is checked too.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/core/calculation_text.h"
+#include "app/core/eval_error_value.h"
+#include "app/core/number_text.h"
+#include "app/core/user_value_list.h"
+#include "vexal.h"
+
+namespace {
+
+std::string ReadGuide() {
+  std::ifstream in(NOMIKU_GUIDE_PATH, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// UTF-8 to UTF-16 for the guide's texts (which are ASCII where they are computed).
+std::u16string Widen(const std::string& utf8) {
+  std::u16string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = utf8[i];
+    char32_t code = c;
+    int extra = 0;
+    if (c >= 0xF0) {
+      code = c & 0x07;
+      extra = 3;
+    } else if (c >= 0xE0) {
+      code = c & 0x0F;
+      extra = 2;
+    } else if (c >= 0xC0) {
+      code = c & 0x1F;
+      extra = 1;
+    }
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
+      code = (code << 6) | (utf8[i + k] & 0x3F);
+    i += extra + 1;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+  }
+  return out;
+}
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+struct Example {
+  int line;
+  std::string expression;
+  std::string shown;
+};
+
+std::vector<Example> Examples(const std::string& guide) {
+  static const std::regex kExample(R"(^    (\S.*?) +→ (.+)$)");
+  std::vector<Example> examples;
+  std::istringstream lines(guide);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::smatch m;
+    if (std::regex_match(line, m, kExample)) examples.push_back({number, m[1], m[2]});
+  }
+  return examples;
+}
+
+// What the answer box shows after Enter on `typed` (15 digits, or hexadecimal when the guide
+// shows a hexadecimal answer), with the user values the earlier examples defined.
+std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserValueList& values) {
+  const nomiku::Assignment parts = nomiku::SplitAssignment(Widen(typed));
+  std::u16string expression = nomiku::RemoveGrouping(parts.expression, u',');
+  expression = nomiku::SubstituteUserValues(expression, values, u'.');
+  const double result = VexalEvalW(expression.c_str(), nomiku::kEvalErrorValue);
+  if (nomiku::IsEvalError(result)) return u"error!!";
+  if (!parts.name.empty()) values.StoreUserValue(parts.name, result, u'.');
+  return hexadecimal ? nomiku::FormatHexGroups(result) : nomiku::FormatGroupedNumber(result);
+}
+
+TEST(GuideTest, IsUtf8WithByteOrderMarkAndCrLf) {
+  const std::string guide = ReadGuide();
+  ASSERT_GT(guide.size(), 3u);
+  EXPECT_EQ(guide.substr(0, 3), "\xEF\xBB\xBF");
+  size_t lone_line_feeds = 0;
+  for (size_t i = 0; i < guide.size(); ++i) {
+    if (guide[i] == '\n' && (i == 0 || guide[i - 1] != '\r')) ++lone_line_feeds;
+  }
+  EXPECT_EQ(lone_line_feeds, 0u);
+  EXPECT_EQ(guide.substr(guide.size() - 2), "\r\n");
+  EXPECT_NE(guide.find("Nomiku " NOMIKU_VERSION_TEXT), std::string::npos);
+  // Japanese first, then English.
+  const size_t japanese = guide.find("日本語");
+  const size_t english = guide.find(" English\r\n");
+  ASSERT_NE(japanese, std::string::npos);
+  ASSERT_NE(english, std::string::npos);
+  EXPECT_LT(japanese, english);
+}
+
+TEST(GuideTest, ExamplesComputeToWhatTheGuideShows) {
+  const std::string guide = ReadGuide();
+  const std::vector<Example> examples = Examples(guide);
+  // Both languages carry the examples: all six constants and nineteen functions at least.
+  ASSERT_GE(examples.size(), 2u * 25u);
+  nomiku::UserValueList values;
+  for (const Example& example : examples) {
+    const bool hexadecimal = example.shown.rfind("0x", 0) == 0;
+    EXPECT_EQ(Narrow(Shown(example.expression, hexadecimal, values)), example.shown)
+        << "line " << example.line << ": " << example.expression;
+  }
+}
+
+TEST(GuideTest, NamesEveryConstantAndFunctionInAnExample) {
+  const std::vector<Example> examples = Examples(ReadGuide());
+  for (const char* name :
+       {"pi",      "e",    "deg",  "g",   "T0",  "P0",   "nothing", "reverse", "factorial",
+        "percent", "int",  "cos",  "sin", "tan", "acos", "asin",    "atan",    "cosh",
+        "sinh",    "tanh", "sqrt", "abs", "exp", "log",  "log10"}) {
+    const std::regex word(std::string(R"((^|[^A-Za-z_.]))") + name + R"(($|[^A-Za-z0-9_.]))");
+    bool found = false;
+    for (const Example& example : examples) found |= std::regex_search(example.expression, word);
+    EXPECT_TRUE(found) << name << " has no example";
+  }
+}
+
+}  // namespace
