@@ -33,7 +33,7 @@ TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rec
   SendMessageW(spin_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
   SendMessageW(spin_, UDM_SETRANGE32, min_, max_);
   SendMessageW(spin_, UDM_SETPOS32, 0, Value());
-  SetWindowSubclass(spin_, SpinPaintThunk, 0, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(spin_, SpinThunk, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
 int TNumberBox::Value() const {
@@ -63,6 +63,11 @@ void TNumberBox::SetEnabled(bool enabled) {
   }
 }
 
+void TNumberBox::HandleCommand(WORD notification) {
+  if (notification == EN_CHANGE) spin_changed_ = true;
+  TEdit::HandleCommand(notification);
+}
+
 bool TNumberBox::OwnsWindow(HWND window) const {
   return window == Handle() || (spin_ && window == spin_);
 }
@@ -76,9 +81,20 @@ LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return TEdit::ControlProc(message, wparam, lparam);
 }
 
-LRESULT CALLBACK TNumberBox::SpinPaintThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                            UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK TNumberBox::SpinThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR, DWORD_PTR data) {
   auto* box = reinterpret_cast<TNumberBox*>(data);
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    box->spin_changed_ = false;
+  } else if (message == WM_LBUTTONUP) {
+    // A click that changed nothing (up at the maximum, down at the minimum) still counts as a
+    // use of the box: the change event runs, as for every other click, and its handler decides
+    // where the focus goes.
+    LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+    if (!box->spin_changed_) box->Fire(box->OnChange);
+    box->spin_changed_ = true;
+    return result;
+  }
   if (message == WM_PAINT && !StyleManager::Instance().SystemStyleActive()) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
