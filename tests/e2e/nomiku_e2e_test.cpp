@@ -416,7 +416,31 @@ TEST_F(NomikuE2eTest, DarkStylePaintsTheScrollBarsDark) {
         std::chrono::seconds(5));
     EXPECT_TRUE(dark) << what << ": mean " << b.mean << ", brightest " << b.max;
   };
-  expect_dark(w.Control(kIdListBox1), "list of values");
+  // Presses on the bar scroll the list: the down arrow by one item, the track below the thumb
+  // by a page. `captured`: the open drop-down list, which holds the mouse.
+  auto press_on_bar = [](HWND list, int y_from_bottom, bool captured) {
+    RECT strip = MainWindow::ScrollBarStrip(list);
+    POINT point{(strip.left + strip.right) / 2, strip.bottom - y_from_bottom};
+    if (captured) {
+      ScreenToClient(list, &point);
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    } else {
+      PostMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(point.x, point.y));
+    }
+    ScreenToClient(list, &point);
+    PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+  };
+  auto top_index = [](HWND list) {
+    return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  };
+  HWND values = w.Control(kIdListBox1);
+  expect_dark(values, "list of values");
+  ASSERT_EQ(top_index(values), 0);
+  press_on_bar(values, 3, false);
+  EXPECT_TRUE(WaitUntil([&] { return top_index(values) == 1; }));
+  int arrow = MainWindow::ScrollBarStrip(values).right - MainWindow::ScrollBarStrip(values).left;
+  press_on_bar(values, arrow + 2, false);
+  EXPECT_TRUE(WaitUntil([&] { return top_index(values) > 2; }));
 
   // The history's drop-down list, with more entries than it shows at once.
   for (int i = 0; i < 16; ++i) {
@@ -431,6 +455,10 @@ TEST_F(NomikuE2eTest, DarkStylePaintsTheScrollBarsDark) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }));
   expect_dark(list, "history drop-down");
+  ASSERT_EQ(top_index(list), 0);
+  press_on_bar(list, 3, true);
+  EXPECT_TRUE(WaitUntil([&] { return top_index(list) == 1; }));
+  EXPECT_TRUE(w.HistoryDroppedDown());
   w.PressKey(w.FocusedWindow(), VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
   CloseAndExpectExitCode0(*process, w);
