@@ -28,6 +28,7 @@ class TNumberBox : public TEdit {
   static LRESULT CALLBACK SpinThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                     UINT_PTR id, DWORD_PTR data);
   void PaintSpin(HDC dc);
+  void FitSpinToScale(TForm& owner, DesignRect rect);
 
   HWND spin_ = nullptr;
   int min_;
