@@ -195,7 +195,9 @@ void TFormMain::ComboBoxEquChange(TObject&) {
 
 void TFormMain::ComboBoxEquCloseUp(TObject&) {
   // Closed without a choice: back to the expression box, caret and selection as they were.
-  EditEqu->SetFocus();
+  // (Not when it closed because another window took the focus.)
+  HWND focus = GetFocus();
+  if (focus && ComboBoxEqu->OwnsWindow(focus)) EditEqu->SetFocus();
 }
 
 void TFormMain::EditEquKeyDown(TObject&, WORD& key, bool alt) {

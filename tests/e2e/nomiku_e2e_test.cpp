@@ -236,8 +236,8 @@ TEST_F(NomikuE2eTest, MinimisedWindowSavesWhereItIsRestoredTo) {
   ASSERT_EQ(w.Bounds().left, 140);
   ASSERT_EQ(w.Bounds().top, 100);
   w.SystemCommand(SC_MINIMIZE);
-  ASSERT_TRUE(WaitUntil([&] { return w.Minimized(); }));
-  EXPECT_NE(w.Bounds().left, 140) << "a minimised window is parked elsewhere";
+  // Minimised, the window is parked elsewhere (its rectangle moves a little after the state).
+  ASSERT_TRUE(WaitUntil([&] { return w.Minimized() && w.Bounds().left != 140; }));
 
   // The shutdown query saves, and the program goes on when the shutdown does not happen.
   DWORD_PTR agreed = 0;
