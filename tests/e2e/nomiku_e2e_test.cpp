@@ -307,6 +307,21 @@ TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
   ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
   EXPECT_EQ(w.Text(kIdEditEqu), L"1+2");
   EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(2, 2));
+
+  // With the mouse: the drop-down button, then the newer entry.
+  HWND combo = w.Control(kIdComboBoxEqu);
+  RECT box{};
+  GetClientRect(combo, &box);
+  w.ClickAt(combo, box.right - 4, box.bottom / 2);
+  ASSERT_TRUE(WaitUntil([&] { return w.HistoryDroppedDown(); }));
+  HWND list = w.HistoryList();
+  ASSERT_NE(list, nullptr);
+  int item_height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  w.ClickAt(list, 10, item_height / 2);
+  ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+  EXPECT_EQ(w.Text(kIdEditEqu), L"3*4");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 0));
   CloseAndExpectExitCode0(*process, w);
 }
 
