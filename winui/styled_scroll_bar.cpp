@@ -96,7 +96,11 @@ void FillTriangle(HDC dc, const RECT& box, bool up, HBRUSH brush) {
 }
 
 void PaintBar(HWND list, BarState& state) {
+  // The messages that measure the list come back through the subclass; they must not paint.
+  bool was_refreshing = state.refreshing;
+  state.refreshing = true;
   ListMetrics m = Measure(list);
+  state.refreshing = was_refreshing;
   state.count = m.count;
   state.visible = m.visible;
   state.top = m.top;
