@@ -406,7 +406,7 @@ TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
   CloseAndExpectExitCode0(*process, w);
 }
 
-TEST_F(NomikuE2eTest, DarkStylePaintsTheScrollBarsDark) {
+TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   InstallLibrary();
   std::string settings = "[Theme]\r\nThemeID=2\r\n[userValList]\r\nCount=20\r\n";
   for (int i = 0; i < 20; ++i)
@@ -457,6 +457,22 @@ TEST_F(NomikuE2eTest, DarkStylePaintsTheScrollBarsDark) {
   press_on_bar(values, arrow + 2, false);
   EXPECT_TRUE(WaitUntil([&] { return top_index(values) > 2; }));
 
+  // The thumb, dragged from the top to the bottom of the track, shows the last items.
+  SendMessageW(values, LB_SETTOPINDEX, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return top_index(values) == 0; }));
+  RECT strip = MainWindow::ScrollBarStrip(values);
+  POINT grab{(strip.left + strip.right) / 2, strip.top + arrow + 2};
+  PostMessageW(values, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(grab.x, grab.y));
+  POINT drop{grab.x, strip.bottom - 1};
+  ScreenToClient(values, &drop);
+  PostMessageW(values, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(drop.x, drop.y));
+  PostMessageW(values, WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
+  RECT client{};
+  GetClientRect(values, &client);
+  int visible = client.bottom / static_cast<int>(SendMessageW(values, LB_GETITEMHEIGHT, 0, 0));
+  EXPECT_TRUE(WaitUntil([&] { return top_index(values) == 20 - visible; }))
+      << "top " << top_index(values) << ", visible " << visible;
+
   // The history's drop-down list, with more entries than it shows at once.
   for (int i = 0; i < 16; ++i) {
     w.Click(kIdButtonClear);
@@ -476,6 +492,29 @@ TEST_F(NomikuE2eTest, DarkStylePaintsTheScrollBarsDark) {
   EXPECT_TRUE(w.HistoryDroppedDown());
   w.PressKey(w.FocusedWindow(), VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
+
+  // The list's popup menu: its frame is dark too, all round.
+  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(values), MAKELPARAM(300, 300));
+  HWND menu = process->WaitForMenu();
+  ASSERT_NE(menu, nullptr);
+  RECT frame{};
+  GetWindowRect(menu, &frame);
+  const RECT edges[] = {{frame.left, frame.top, frame.right, frame.top + 3},
+                        {frame.left, frame.bottom - 3, frame.right, frame.bottom},
+                        {frame.left, frame.top, frame.left + 3, frame.bottom},
+                        {frame.right - 3, frame.top, frame.right, frame.bottom}};
+  for (const RECT& edge : edges) {
+    Brightness b;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          b = ScreenBrightness(edge);
+          return b.max < 120;
+        },
+        std::chrono::seconds(5)))
+        << "menu frame: brightest " << b.max;
+  }
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
   CloseAndExpectExitCode0(*process, w);
 }
 
