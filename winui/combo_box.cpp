@@ -1,8 +1,11 @@
 #include "winui/combo_box.h"
 
+#include <imm.h>
+
 #include "common/text/wide_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
+#include "winui/styled_scroll_bar.h"
 
 namespace winui {
 namespace {
@@ -16,7 +19,13 @@ TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect)
     : TControl(owner, std::move(name), id) {
   DesignRect with_list = rect;
   with_list.height += kDropDownHeight;
-  Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0, with_list);
+  // Not a tab stop: the history is reached through the drop-down (mouse, or F4 and Alt+Down in
+  // the expression box), never by Tab into an edit part that another control may cover.
+  // The list gets the styled scroll bar instead of the system's.
+  Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, with_list);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetComboBoxInfo(Handle(), &info)) AttachStyledScrollBar(info.hwndList);
   // The closed box is as high as designed: border 3 pixels above and below the edit part.
   int edit_height = owner.Scale(rect.height) - 6;
   if (edit_height > 0)
@@ -50,15 +59,67 @@ bool TComboBox::DroppedDown() const {
   return SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
 }
 
+void TComboBox::SetDroppedDown(bool dropped) {
+  if (dropped) ::SetFocus(Handle());
+  SendMessageW(Handle(), CB_SHOWDROPDOWN, dropped ? TRUE : FALSE, 0);
+}
+
+HWND TComboBox::EditHandle() const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  return GetComboBoxInfo(Handle(), &info) ? info.hwndItem : nullptr;
+}
+
+void TComboBox::SetEditReadOnly(bool read_only) {
+  if (HWND edit = EditHandle()) SendMessageW(edit, EM_SETREADONLY, read_only ? TRUE : FALSE, 0);
+}
+
+void TComboBox::ApplyPickedItem() {
+  // The edit part takes the picked item's text only after the notification; give the handler
+  // the new text now.
+  int index = ItemIndex();
+  if (index >= 0) SetText(Item(index));
+  Fire(OnChange);
+}
+
 void TComboBox::HandleCommand(WORD notification) {
-  if (notification == CBN_SELCHANGE) {
-    // The edit part takes the picked item's text only after this notification; give the
-    // handler the new text now.
-    int index = ItemIndex();
-    if (index >= 0) SetText(Item(index));
-    Fire(OnChange);
-  } else if (notification == CBN_EDITCHANGE) {
-    Fire(OnChange);
+  switch (notification) {
+    case CBN_SELCHANGE:
+      // While the list is open the keys walk through it; the entry counts once it is chosen.
+      if (DroppedDown())
+        pick_pending_ = true;
+      else
+        ApplyPickedItem();
+      break;
+    case CBN_SELENDOK:
+      if (DroppedDown()) pick_pending_ = ItemIndex() >= 0;
+      break;
+    case CBN_SELENDCANCEL:
+      pick_pending_ = false;
+      break;
+    case CBN_CLOSEUP:
+      if (pick_pending_) {
+        pick_pending_ = false;
+        ApplyPickedItem();
+      } else {
+        Fire(OnCloseUp);
+      }
+      break;
+    case CBN_SETFOCUS:
+      if (ime_closed_) {
+        if (HWND edit = EditHandle()) {
+          if (HIMC context = ImmGetContext(edit)) {
+            ImmSetOpenStatus(context, FALSE);
+            ImmReleaseContext(edit, context);
+          }
+        }
+      }
+      break;
+    case CBN_EDITCHANGE:
+      Fire(OnChange);
+      break;
+    default:
+      break;
   }
 }
 

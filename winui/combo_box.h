@@ -19,9 +19,17 @@ class TComboBox : public TControl {
   int ItemIndex() const;
   void SetItemIndex(int index);
   bool DroppedDown() const;
+  // Opens the list with the keyboard focus in the box, or closes it.
+  void SetDroppedDown(bool dropped);
+  // The edit part takes no typing (for an edit part that another control covers).
+  void SetEditReadOnly(bool read_only);
+  // Keeps the input method closed while the edit part has the focus.
+  void SetImeClosed(bool closed) { ime_closed_ = closed; }
 
   // Fired when the user types in the edit part or picks an item (the text is then the item).
   TNotifyEvent OnChange;
+  // Fired when the list closes without an entry being chosen.
+  TNotifyEvent OnCloseUp;
 
   void HandleCommand(WORD notification) override;
   HBRUSH HandleCtlColor(HDC dc) override;
@@ -29,6 +37,13 @@ class TComboBox : public TControl {
 
  protected:
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  HWND EditHandle() const;
+  void ApplyPickedItem();
+
+  bool pick_pending_ = false;
+  bool ime_closed_ = false;
 };
 
 }  // namespace winui

@@ -34,6 +34,7 @@ void TControl::Create(const wchar_t* window_class, const std::u16string& text, D
 LRESULT CALLBACK TControl::SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR, DWORD_PTR data) {
   auto* control = reinterpret_cast<TControl*>(data);
+  if (message == WM_SETFOCUS) control->owner_.NoteFocus(window);
   try {
     return control->ControlProc(message, wparam, lparam);
   } catch (...) {

@@ -20,6 +20,9 @@ class TObject {
 };
 
 using TNotifyEvent = std::function<void(TObject& sender)>;
+// A key pressed in a control; the handler sets `key` to 0 to take it (the control then does
+// nothing with it). `alt` is true while Alt is held.
+using TKeyEvent = std::function<void(TObject& sender, WORD& key, bool alt)>;
 
 // Position and size in pixels at 96 DPI; the form scales them to the screen.
 struct DesignRect {

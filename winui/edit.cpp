@@ -52,6 +52,14 @@ HBRUSH TEdit::HandleCtlColor(HDC dc) {
 
 LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (OnKeyDown) {
+        WORD key = static_cast<WORD>(wparam);
+        OnKeyDown(*this, key, (lparam & (1 << 29)) != 0);
+        if (key == 0) return 0;
+      }
+      return TControl::ControlProc(message, wparam, lparam);
     case WM_SETFOCUS: {
       LRESULT result = DefaultProc(message, wparam, lparam);
       if (ime_closed_) {

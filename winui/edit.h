@@ -20,6 +20,7 @@ class TEdit : public TControl {
   void SetImeClosed(bool closed) { ime_closed_ = closed; }
 
   TNotifyEvent OnChange;
+  TKeyEvent OnKeyDown;
 
   void HandleCommand(WORD notification) override;
   HBRUSH HandleCtlColor(HDC dc) override;

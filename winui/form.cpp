@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "common/text/wide_text.h"
 #include "winui/application.h"
@@ -51,6 +52,52 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+// Windows 10 from 20H1 on and Windows 11 draw the title bar dark when asked through this
+// attribute; builds of Windows 10 before 20H1 knew it under the number 19. Older Windows and Wine
+// have no such attribute (the call fails and nothing changes). dwmapi.dll is loaded from the
+// system folder on the first dark request only.
+constexpr DWORD kImmersiveDarkModeAttribute = 20;
+constexpr DWORD kImmersiveDarkModeAttributeBefore20H1 = 19;
+
+void SetDarkTitleBar(HWND window, bool dark) {
+  using SetAttributeFunc = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
+  static SetAttributeFunc set_attribute = nullptr;
+  static bool loaded = false;
+  if (!loaded) {
+    if (!dark) return;  // never asked for dark: the title bar is light already
+    loaded = true;
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    std::wstring path = std::wstring(folder, length) + L"\\dwmapi.dll";
+    if (HMODULE dwmapi = LoadLibraryW(path.c_str()))
+      set_attribute = reinterpret_cast<SetAttributeFunc>(
+          reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmSetWindowAttribute")));
+  }
+  if (!set_attribute) return;
+  BOOL value = dark ? TRUE : FALSE;
+  if (FAILED(set_attribute(window, kImmersiveDarkModeAttribute, &value, sizeof(value))))
+    set_attribute(window, kImmersiveDarkModeAttributeBefore20H1, &value, sizeof(value));
+}
+
+// The hint window's frame in the active style (the system draws it in its own colours).
+LRESULT CALLBACK HintFrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, HintFrameProc, 0);
+  LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+  StyleManager& styles = StyleManager::Instance();
+  if ((message == WM_NCPAINT || message == WM_PAINT) && !styles.SystemStyleActive()) {
+    if (HDC dc = GetWindowDC(window)) {
+      RECT r;
+      GetWindowRect(window, &r);
+      OffsetRect(&r, -r.left, -r.top);
+      FrameRect(dc, &r, styles.Brush(styles.Sheet().border));
+      ReleaseDC(window, dc);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 TForm::TForm(std::u16string name, const std::u16string& caption, DesignRect client, FontSpec font)
@@ -68,7 +115,10 @@ TForm::TForm(std::u16string name, const std::u16string& caption, DesignRect clie
                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
-  if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (tooltip_) {
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetWindowSubclass(tooltip_, HintFrameProc, 0, 0);
+  }
   StyleManager::Instance().RegisterWindow(handle_);
   ApplyStyleColours();
 }
@@ -101,24 +151,38 @@ HFONT TForm::MakeFont(const FontSpec& spec) {
   return font;
 }
 
-int TForm::Left() const {
-  RECT r;
-  GetWindowRect(handle_, &r);
-  return r.left;
+RECT TForm::Bounds() const {
+  RECT r{};
+  if (!IsIconic(handle_) && !IsZoomed(handle_)) {
+    GetWindowRect(handle_, &r);
+    return r;
+  }
+  // Minimised (parked at the screen's corner or beside the task bar) or maximised: the place the
+  // window goes back to. The placement is in workspace coordinates, which are offset from the
+  // screen's by the task bar's room at the top and left of the primary work area.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  if (!GetWindowPlacement(handle_, &placement)) {
+    GetWindowRect(handle_, &r);
+    return r;
+  }
+  r = placement.rcNormalPosition;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor))
+    OffsetRect(&r, monitor.rcWork.left - monitor.rcMonitor.left,
+               monitor.rcWork.top - monitor.rcMonitor.top);
+  return r;
 }
-int TForm::Top() const {
-  RECT r;
-  GetWindowRect(handle_, &r);
-  return r.top;
-}
+
+int TForm::Left() const { return Bounds().left; }
+int TForm::Top() const { return Bounds().top; }
 int TForm::Width() const {
-  RECT r;
-  GetWindowRect(handle_, &r);
+  RECT r = Bounds();
   return r.right - r.left;
 }
 int TForm::Height() const {
-  RECT r;
-  GetWindowRect(handle_, &r);
+  RECT r = Bounds();
   return r.bottom - r.top;
 }
 
@@ -169,6 +233,21 @@ TControl* TForm::FindControl(HWND window) const {
   for (TControl* control : controls_)
     if (control->OwnsWindow(window)) return control;
   return nullptr;
+}
+
+void TForm::NoteFocus(HWND window) {
+  // Only a control's own window: the edit part of the history box lies hidden under another
+  // control and never gets the focus back.
+  TControl* control = FindControl(window);
+  if (control && control->Handle() == window) last_focus_ = window;
+}
+
+bool TForm::RestoreFocus() {
+  if (!last_focus_ || !IsWindow(last_focus_) || !IsWindowVisible(last_focus_) ||
+      !IsWindowEnabled(last_focus_))
+    return false;
+  ::SetFocus(last_focus_);
+  return true;
 }
 
 void TForm::HandleException() { Application().ShowCurrentException(); }
@@ -251,14 +330,22 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
     case DM_GETDEFID:
       if (default_button_) return MAKELRESULT(default_button_->Id(), DC_HASDEFID);
       return 0;
+    // The keyboard focus goes back to the control that had it whenever the window becomes
+    // active again or is restored, never staying on the frame, where typing does nothing.
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(handle_, focus)) last_focus_ = focus;
-      } else if (last_focus_ && IsWindow(last_focus_) && !HIWORD(wparam)) {
-        SetFocus(last_focus_);
+        NoteFocus(GetFocus());
+      } else if (!HIWORD(wparam) && RestoreFocus()) {
         return 0;
       }
+      break;
+    case WM_SETFOCUS:
+      if (!IsIconic(handle_) && RestoreFocus()) return 0;
+      break;
+    case WM_SIZE:
+      if (wparam == SIZE_RESTORED && (GetFocus() == handle_ || !GetFocus()) &&
+          GetActiveWindow() == handle_)
+        RestoreFocus();
       break;
     case WM_CLOSE:
       if (QueryClose()) DestroyWindow(handle_);
@@ -305,6 +392,7 @@ void TForm::ShowContextMenu(HWND target, LPARAM position) {
 
 void TForm::ApplyStyleColours() {
   const StyleSheet& sheet = StyleManager::Instance().Sheet();
+  SetDarkTitleBar(handle_, sheet.dark);
   if (tooltip_) {
     SendMessageW(tooltip_, TTM_SETTIPBKCOLOR, ToColorRef(sheet.hint), 0);
     SendMessageW(tooltip_, TTM_SETTIPTEXTCOLOR, ToColorRef(sheet.hint_text), 0);

@@ -40,7 +40,8 @@ class TForm : public TObject {
   // A font owned by the form, scaled like the form's own.
   HFONT MakeFont(const FontSpec& spec);
 
-  // Window bounds in screen pixels.
+  // Window bounds in screen pixels; while the window is minimised or maximised, those of the
+  // place it is restored to.
   int Left() const;
   int Top() const;
   int Width() const;
@@ -64,6 +65,9 @@ class TForm : public TObject {
   void RemoveControl(TControl* control);
   TControl* FindControl(HWND window) const;
   HWND Tooltip() const { return tooltip_; }
+  // Remembers the control that has the keyboard focus, to give it back after the window was
+  // inactive or minimised (controls call this when they get the focus).
+  void NoteFocus(HWND window);
 
   // Shows the exception being handled with the application's exception display.
   void HandleException();
@@ -77,6 +81,9 @@ class TForm : public TObject {
   LRESULT DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
+  RECT Bounds() const;
+  // Gives the focus back to the control that had it last; false when there is none to give it to.
+  bool RestoreFocus();
   static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleCtlColor(WPARAM wparam, LPARAM lparam);
   void ShowContextMenu(HWND target, LPARAM position);

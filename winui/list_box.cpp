@@ -3,13 +3,16 @@
 #include "common/text/wide_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
+#include "winui/styled_scroll_bar.h"
 
 namespace winui {
 
 TListBox::TListBox(TForm& owner, std::u16string name, int id, DesignRect rect, int item_height)
     : TControl(owner, std::move(name), id) {
-  Create(L"ListBox", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE, rect);
+  // No system scroll bar: the styled bar takes its place.
+  Create(L"ListBox", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, rect);
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, owner.Scale(item_height));
+  AttachStyledScrollBar(Handle());
 }
 
 int TListBox::Count() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }

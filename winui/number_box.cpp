@@ -11,6 +11,9 @@
 namespace winui {
 namespace {
 
+// Width of the spin buttons at 96 DPI.
+constexpr int kSpinDesignWidth = 14;
+
 std::u16string NumberText(int value) {
   std::string ascii = std::to_string(value);
   return std::u16string(ascii.begin(), ascii.end());
@@ -31,9 +34,31 @@ TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rec
       0, 0, 0, owner.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!spin_) return;
   SendMessageW(spin_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
+  FitSpinToScale(owner, rect);
   SendMessageW(spin_, UDM_SETRANGE32, min_, max_);
   SendMessageW(spin_, UDM_SETPOS32, 0, Value());
-  SetWindowSubclass(spin_, SpinPaintThunk, 0, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(spin_, SpinThunk, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TNumberBox::FitSpinToScale(TForm& owner, DesignRect rect) {
+  // The up-down control sizes itself with a fixed pixel width when it attaches to the box; at a
+  // raised resolution the buttons are made as wide as the design says, keeping the overlap the
+  // control chose between the box's border and the buttons.
+  HWND parent = owner.Handle();
+  RECT box;
+  RECT spin;
+  GetWindowRect(Handle(), &box);
+  GetWindowRect(spin_, &spin);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&box), 2);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&spin), 2);
+  int overlap = box.right - spin.left;
+  int right = owner.Scale(rect.left + rect.width);
+  int spin_left = right - owner.Scale(kSpinDesignWidth);
+  int height = owner.Scale(rect.height);
+  SetWindowPos(spin_, nullptr, spin_left, box.top, right - spin_left, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, box.left, box.top, spin_left + overlap - box.left, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TNumberBox::Value() const {
@@ -63,6 +88,11 @@ void TNumberBox::SetEnabled(bool enabled) {
   }
 }
 
+void TNumberBox::HandleCommand(WORD notification) {
+  if (notification == EN_CHANGE) spin_changed_ = true;
+  TEdit::HandleCommand(notification);
+}
+
 bool TNumberBox::OwnsWindow(HWND window) const {
   return window == Handle() || (spin_ && window == spin_);
 }
@@ -76,9 +106,20 @@ LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   return TEdit::ControlProc(message, wparam, lparam);
 }
 
-LRESULT CALLBACK TNumberBox::SpinPaintThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                            UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK TNumberBox::SpinThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR, DWORD_PTR data) {
   auto* box = reinterpret_cast<TNumberBox*>(data);
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    box->spin_changed_ = false;
+  } else if (message == WM_LBUTTONUP) {
+    // A click that changed nothing (up at the maximum, down at the minimum) still counts as a
+    // use of the box: the change event runs, as for every other click, and its handler decides
+    // where the focus goes.
+    LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+    if (!box->spin_changed_) box->Fire(box->OnChange);
+    box->spin_changed_ = true;
+    return result;
+  }
   if (message == WM_PAINT && !StyleManager::Instance().SystemStyleActive()) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);

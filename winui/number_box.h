@@ -19,18 +19,22 @@ class TNumberBox : public TEdit {
   HWND SpinHandle() const { return spin_; }
 
   bool OwnsWindow(HWND window) const override;
+  void HandleCommand(WORD notification) override;
 
  protected:
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  static LRESULT CALLBACK SpinPaintThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                         UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK SpinThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR id, DWORD_PTR data);
   void PaintSpin(HDC dc);
+  void FitSpinToScale(TForm& owner, DesignRect rect);
 
   HWND spin_ = nullptr;
   int min_;
   int max_;
+  // Whether the text changed since the last press on the spin buttons.
+  bool spin_changed_ = true;
 };
 
 }  // namespace winui

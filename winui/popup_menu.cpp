@@ -1,5 +1,7 @@
 #include "winui/popup_menu.h"
 
+#include <commctrl.h>
+
 #include "common/text/wide_text.h"
 #include "winui/style_manager.h"
 
@@ -29,6 +31,48 @@ std::u16string KeyName(UINT key) {
       }
       return u"?";
   }
+}
+
+// The menu window's frame and the margin around its items, in the active style. The system
+// paints them in its own colours; the items themselves are drawn by DrawItem.
+LRESULT CALLBACK MenuFrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR data) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, MenuFrameProc, 0);
+  LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+  if (message != WM_PAINT && message != WM_NCPAINT) return result;
+  HMENU menu = reinterpret_cast<HMENU>(data);
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  HDC dc = GetWindowDC(window);
+  if (!dc) return result;
+  RECT frame;
+  GetWindowRect(window, &frame);
+  POINT origin{frame.left, frame.top};
+  OffsetRect(&frame, -frame.left, -frame.top);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    RECT item;
+    if (!GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item)) continue;
+    OffsetRect(&item, -origin.x, -origin.y);
+    ExcludeClipRect(dc, item.left, item.top, item.right, item.bottom);
+  }
+  FillRect(dc, &frame, styles.Brush(sheet.menu));
+  FrameRect(dc, &frame, styles.Brush(sheet.border));
+  ReleaseDC(window, dc);
+  return result;
+}
+
+// While a styled menu opens: its window (class "#32768") is created on this thread.
+HMENU g_styled_menu = nullptr;
+
+LRESULT CALLBACK MenuCreationHook(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND && g_styled_menu) {
+    auto window = reinterpret_cast<HWND>(wparam);
+    wchar_t class_name[16] = {};
+    GetClassNameW(window, class_name, 16);
+    if (lstrcmpW(class_name, L"#32768") == 0)
+      SetWindowSubclass(window, MenuFrameProc, 0, reinterpret_cast<DWORD_PTR>(g_styled_menu));
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 }  // namespace
@@ -80,9 +124,16 @@ void TPopupMenu::Popup(HWND owner, int x, int y) {
     info.hbrBack = StyleManager::Instance().Brush(StyleManager::Instance().Sheet().menu);
     SetMenuInfo(menu, &info);
   }
+  HHOOK hook = nullptr;
+  if (owner_drawn) {
+    g_styled_menu = menu;
+    hook = SetWindowsHookExW(WH_CBT, MenuCreationHook, nullptr, GetCurrentThreadId());
+  }
   UINT chosen = static_cast<UINT>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0,
                      owner, nullptr));
+  if (hook) UnhookWindowsHookEx(hook);
+  g_styled_menu = nullptr;
   DestroyMenu(menu);
   if (chosen < kFirstItemId || chosen - kFirstItemId >= items_.size()) return;
   TMenuItem& item = *items_[chosen - kFirstItemId];

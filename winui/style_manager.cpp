@@ -44,6 +44,8 @@ StyleSheet SystemSheet() {
   s.menu_highlight_text = Sys(COLOR_HIGHLIGHTTEXT);
   s.hint = Sys(COLOR_INFOBK);
   s.hint_text = Sys(COLOR_INFOTEXT);
+  s.scroll_track = Sys(COLOR_SCROLLBAR);
+  s.scroll_thumb = Sys(COLOR_BTNSHADOW);
   return s;
 }
 

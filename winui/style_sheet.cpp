@@ -59,6 +59,8 @@ constexpr ColourField kColourFields[] = {
     {"menu_highlight_text", &StyleSheet::menu_highlight_text},
     {"hint", &StyleSheet::hint},
     {"hint_text", &StyleSheet::hint_text},
+    {"scroll_track", &StyleSheet::scroll_track},
+    {"scroll_thumb", &StyleSheet::scroll_thumb},
 };
 
 }  // namespace

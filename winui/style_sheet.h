@@ -41,6 +41,8 @@ struct StyleSheet {
   Rgb menu_highlight_text = 0;
   Rgb hint = 0;
   Rgb hint_text = 0;
+  Rgb scroll_track = 0;  // scroll bar background
+  Rgb scroll_thumb = 0;  // scroll bar thumb and arrows
 };
 
 // Parses a style text; nullopt when the header, the name or any colour is missing or malformed.

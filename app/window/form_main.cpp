@@ -193,6 +193,21 @@ void TFormMain::ComboBoxEquChange(TObject&) {
   WriteEditor(editor);
 }
 
+void TFormMain::ComboBoxEquCloseUp(TObject&) {
+  // Closed without a choice: back to the expression box, caret and selection as they were.
+  // (Not when it closed because another window took the focus.)
+  HWND focus = GetFocus();
+  if (focus && ComboBoxEqu->OwnsWindow(focus)) EditEqu->SetFocus();
+}
+
+void TFormMain::EditEquKeyDown(TObject&, WORD& key, bool alt) {
+  // F4 and Alt+Down open the history, as in the history box itself.
+  if ((key == VK_F4 && !alt) || (key == VK_DOWN && alt)) {
+    ComboBoxEqu->SetDroppedDown(true);
+    key = 0;
+  }
+}
+
 // --- user-defined values ---
 
 void TFormMain::SyncListSelection() { user_values_.Select(ListBox1->ItemIndex()); }

@@ -47,6 +47,8 @@ class TFormMain : public winui::TForm {
   void ButtonDelClick(TObject& sender);
   void ButtonClrClick(TObject& sender);
   void ComboBoxEquChange(TObject& sender);
+  void ComboBoxEquCloseUp(TObject& sender);
+  void EditEquKeyDown(TObject& sender, WORD& key, bool alt);
   void EditAnsDblClick(TObject& sender);
   void ListBox1DblClick(TObject& sender);
   void PopupMenu1Popup(TObject& sender);

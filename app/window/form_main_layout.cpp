@@ -19,6 +19,8 @@ void TFormMain::CreateControls() {
   ComboBoxEqu = std::make_unique<winui::TComboBox>(*this, u"ComboBoxEqu", kIdComboBoxEqu,
                                                    DesignRect{24, 8, 393, 20});
   ComboBoxEqu->SetFont(expression_font);
+  ComboBoxEqu->SetImeClosed(true);
+  ComboBoxEqu->SetEditReadOnly(true);
   // The expression box lies over the combo box's edit part; the drop-down button stays
   // visible at its right.
   EditEqu =
@@ -87,6 +89,10 @@ void TFormMain::BindEvents() {
   ButtonDel->OnClick = bind(&TFormMain::ButtonDelClick);
   Button32->OnClick = bind(&TFormMain::ButtonClrClick);
   ComboBoxEqu->OnChange = bind(&TFormMain::ComboBoxEquChange);
+  ComboBoxEqu->OnCloseUp = bind(&TFormMain::ComboBoxEquCloseUp);
+  EditEqu->OnKeyDown = [this](TObject& sender, WORD& key, bool alt) {
+    EditEquKeyDown(sender, key, alt);
+  };
   EditAns->OnDblClick = bind(&TFormMain::EditAnsDblClick);
   Label5->OnDblClick = bind(&TFormMain::EditAnsDblClick);
   ListBox1->OnDblClick = bind(&TFormMain::ListBox1DblClick);

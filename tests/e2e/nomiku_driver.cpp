@@ -1,5 +1,6 @@
 #include "tests/e2e/nomiku_driver.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <fstream>
@@ -29,6 +30,41 @@ std::wstring ClassName(HWND window) {
   wchar_t buffer[256] = {};
   GetClassNameW(window, buffer, 256);
   return buffer;
+}
+
+Brightness ScreenBrightness(const RECT& area) {
+  Brightness result;
+  int width = area.right - area.left;
+  int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) return result;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  const auto* pixels = static_cast<const unsigned char*>(bits);
+  double sum = 0;
+  for (int i = 0; i < width * height; ++i) {
+    const unsigned char* p = pixels + 4 * i;  // blue, green, red, unused
+    int luma = (299 * p[2] + 587 * p[1] + 114 * p[0]) / 1000;
+    sum += luma;
+    if (luma > result.max) result.max = luma;
+  }
+  result.mean = sum / (width * height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return result;
 }
 
 TempFolder::TempFolder() {
@@ -262,6 +298,72 @@ RECT MainWindow::Bounds() const {
 
 void MainWindow::SystemCommand(WPARAM command) const {
   PostMessageW(window_, WM_SYSCOMMAND, command, 0);
+}
+
+HWND MainWindow::FocusedWindow() const {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window_, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void MainWindow::PressKey(HWND target, UINT key, bool alt) const {
+  UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | (alt ? (1 << 29) : 0);
+  LPARAM up = down | (1u << 30) | (1u << 31);
+  PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, down);
+  PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, key, up);
+}
+
+HWND MainWindow::Spin() const { return FindWindowExW(window_, nullptr, UPDOWN_CLASSW, nullptr); }
+
+void MainWindow::ClickAt(HWND target, int x, int y) const {
+  LPARAM point = MAKELPARAM(x, y);
+  PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, point);
+  PostMessageW(target, WM_LBUTTONUP, 0, point);
+}
+
+HWND MainWindow::HistoryEdit() const {
+  return FindWindowExW(Control(kIdComboBoxEqu), nullptr, L"Edit", nullptr);
+}
+
+namespace {
+
+BOOL CALLBACK MatchComboList(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->first || ClassName(window) != L"ComboLBox") return TRUE;
+  search->second = window;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND MainWindow::HistoryList() const {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window_, &pid);
+  std::pair<DWORD, HWND> search(pid, nullptr);
+  EnumWindows(MatchComboList, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+RECT MainWindow::ScrollBarStrip(HWND list) {
+  RECT client{};
+  GetClientRect(list, &client);
+  POINT top_left{0, 0};
+  POINT bottom_right{client.right, client.bottom};
+  ClientToScreen(list, &top_left);
+  ClientToScreen(list, &bottom_right);
+  RECT window{};
+  GetWindowRect(list, &window);
+  // The border right of the strip is as wide as the one left of the client area.
+  int border = top_left.x - window.left;
+  return RECT{bottom_right.x, top_left.y, window.right - border, bottom_right.y};
+}
+
+bool MainWindow::HistoryDroppedDown() const {
+  return SendMessageW(Control(kIdComboBoxEqu), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
 }
 
 }  // namespace nomiku::e2e

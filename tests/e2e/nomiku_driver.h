@@ -20,6 +20,14 @@ bool WaitUntil(const std::function<bool()>& condition,
 std::wstring WindowText(HWND window);
 std::wstring ClassName(HWND window);
 
+// Brightness of screen pixels in a rectangle (screen coordinates): the mean and the largest
+// luma (0-255).
+struct Brightness {
+  double mean = 0;
+  int max = 0;
+};
+Brightness ScreenBrightness(const RECT& area);
+
 // A folder under the temporary folder, removed with its contents at destruction.
 class TempFolder {
  public:
@@ -89,7 +97,24 @@ class MainWindow {
   bool Enabled(int id) const;
   bool TopMost() const;
   RECT Bounds() const;
+  bool Minimized() const { return IsIconic(window_) != FALSE; }
   void SystemCommand(WPARAM command) const;
+  // The window of the program's thread that has the keyboard focus (null when none has it).
+  HWND FocusedWindow() const;
+  // Presses and releases a key in `target` through the message queue; with `alt`, as a
+  // system key (Alt held).
+  void PressKey(HWND target, UINT key, bool alt = false) const;
+  // The spin buttons of the digit box.
+  HWND Spin() const;
+  // Presses and releases the left mouse button at a client point of `target`.
+  void ClickAt(HWND target, int x, int y) const;
+  // The history box's edit part and drop-down list.
+  HWND HistoryEdit() const;
+  HWND HistoryList() const;
+  bool HistoryDroppedDown() const;
+  // The strip of a list box (or drop-down list) right of its client area and inside its
+  // border, where the scroll bar is, in screen coordinates.
+  static RECT ScrollBarStrip(HWND list);
 
  private:
   HWND window_;

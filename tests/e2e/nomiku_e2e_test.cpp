@@ -2,8 +2,11 @@
 // operated from outside through its window's controls.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/window/control_ids.h"
@@ -57,6 +60,12 @@ class NomikuE2eTest : public ::testing::Test {
     }
     if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
     return message;
+  }
+
+  // Writes the settings file the next start reads.
+  void WriteSettings(const std::string& text) {
+    CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
+    WriteTextFile(SettingsPath(), text);
   }
 
   TempFolder program_folder_;
@@ -215,6 +224,298 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   ASSERT_TRUE(WaitUntil([&] { return second.ListItems().empty(); }));
   CloseAndExpectExitCode0(*process, second);
   EXPECT_EQ(Settings().ReadInteger(u"userValList", u"Count", -1), 0);
+}
+
+TEST_F(NomikuE2eTest, MinimisedWindowSavesWhereItIsRestoredTo) {
+  InstallLibrary();
+  WriteSettings("[FormMain]\r\nLeft=140\r\nTop=100\r\n");
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  ASSERT_EQ(w.Bounds().left, 140);
+  ASSERT_EQ(w.Bounds().top, 100);
+  w.SystemCommand(SC_MINIMIZE);
+  // Minimised, the window is parked elsewhere (its rectangle moves a little after the state).
+  ASSERT_TRUE(WaitUntil([&] { return w.Minimized() && w.Bounds().left != 140; }));
+
+  // The shutdown query saves, and the program goes on when the shutdown does not happen.
+  DWORD_PTR agreed = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
+                                  10000, &agreed));
+  EXPECT_TRUE(agreed);
+  EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Left", -1), 140);
+  EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Top", -1), 100);
+
+  // Closing from the task bar while minimised.
+  ASSERT_TRUE(DeleteFileW(SettingsPath().c_str()));
+  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Left", -1), 140);
+  EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Top", -1), 100);
+}
+
+TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
+  InstallLibrary();
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  HWND expression = w.Control(kIdEditEqu);
+  HWND history_edit = w.HistoryEdit();
+  ASSERT_NE(history_edit, nullptr);
+  for (const wchar_t* text : {L"1+2", L"3*4"}) {
+    w.Click(kIdButtonClear);
+    w.Type(text);
+    w.PressEnter();
+    ASSERT_TRUE(WaitUntil([&] { return w.HistoryItems().front() == text; }));
+  }
+  ASSERT_EQ(w.HistoryItems(), (std::vector<std::wstring>{L"3*4", L"1+2"}));
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+
+  // Tab goes round the visible tab stops only and comes back to the expression box.
+  std::set<HWND> reached;
+  for (int i = 0; i < 3; ++i) {
+    HWND from = w.FocusedWindow();
+    w.PressKey(from, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() != from; }));
+    reached.insert(w.FocusedWindow());
+  }
+  EXPECT_EQ(reached,
+            (std::set<HWND>{expression, w.Control(kIdEditAns), w.Control(kIdCheckBoxHex)}));
+  EXPECT_EQ(w.FocusedWindow(), expression);
+  EXPECT_EQ(w.Text(kIdEditEqu), L"3*4");
+
+  // F4 opens the history; Down and Enter choose the older entry, which replaces the expression.
+  w.Click(kIdButtonClear);
+  w.PressKey(expression, VK_F4);
+  ASSERT_TRUE(WaitUntil([&] { return w.HistoryDroppedDown(); }));
+  // Typing while the list is open reaches no hidden text.
+  PostMessageW(w.FocusedWindow(), WM_CHAR, L'x', 1);
+  w.PressKey(w.FocusedWindow(), VK_DOWN);
+  w.PressKey(w.FocusedWindow(), VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+  EXPECT_EQ(w.Text(kIdEditEqu), L"1+2");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 0));
+
+  // Alt+Down opens it too; Escape closes it and leaves the expression and the caret alone.
+  w.SetCaret(kIdEditEqu, 2);
+  w.PressKey(expression, VK_DOWN, true);
+  ASSERT_TRUE(WaitUntil([&] { return w.HistoryDroppedDown(); }));
+  w.PressKey(w.FocusedWindow(), VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+  EXPECT_EQ(w.Text(kIdEditEqu), L"1+2");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(2, 2));
+
+  // With the mouse: the drop-down button, then the newer entry.
+  HWND combo = w.Control(kIdComboBoxEqu);
+  RECT box{};
+  GetClientRect(combo, &box);
+  w.ClickAt(combo, box.right - 4, box.bottom / 2);
+  ASSERT_TRUE(WaitUntil([&] { return w.HistoryDroppedDown(); }));
+  HWND list = w.HistoryList();
+  ASSERT_NE(list, nullptr);
+  int item_height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  w.ClickAt(list, 10, item_height / 2);
+  ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+  EXPECT_EQ(w.Text(kIdEditEqu), L"3*4");
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 0));
+  CloseAndExpectExitCode0(*process, w);
+}
+
+TEST_F(NomikuE2eTest, FocusComesBackAfterMinimiseAndAfterAnotherWindow) {
+  InstallLibrary();
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  HWND expression = w.Control(kIdEditEqu);
+  w.Click(kIdKeypadBase + 13);  // "7"
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+
+  for (WPARAM minimise : {SC_MINIMIZE, SC_MINIMIZE}) {
+    w.SystemCommand(minimise);
+    ASSERT_TRUE(WaitUntil([&] { return w.Minimized(); }));
+    w.SystemCommand(SC_RESTORE);
+    ASSERT_TRUE(WaitUntil([&] { return !w.Minimized(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }, std::chrono::seconds(5)))
+        << "focus on " << static_cast<void*>(w.FocusedWindow());
+  }
+
+  // Another program's window comes to the front, then Nomiku again.
+  HWND other = CreateWindowExW(0, L"Static", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 400,
+                               200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  SetActiveWindow(other);
+  auto pump = [] {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  };
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        pump();
+        return w.FocusedWindow() != expression;
+      },
+      std::chrono::seconds(5)));
+  SetForegroundWindow(handle);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        pump();
+        return w.FocusedWindow() == expression;
+      },
+      std::chrono::seconds(5)));
+  DestroyWindow(other);
+  w.Type(L"8");
+  EXPECT_EQ(w.Text(kIdEditEqu), L"78");
+  CloseAndExpectExitCode0(*process, w);
+}
+
+TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
+  InstallLibrary();
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  HWND expression = w.Control(kIdEditEqu);
+  HWND spin = w.Spin();
+  ASSERT_NE(spin, nullptr);
+  RECT r{};
+  GetClientRect(spin, &r);
+  const int up_y = r.bottom / 4;
+  const int down_y = r.bottom * 3 / 4;
+  struct Case {
+    const wchar_t* before;
+    int y;
+    const wchar_t* after;
+  };
+  for (const Case& c : {Case{L"15", up_y, L"16"}, Case{L"16", up_y, L"16"},
+                        Case{L"1", down_y, L"0"}, Case{L"0", down_y, L"0"}}) {
+    w.SetText(kIdNumberBox1, c.before);
+    SendMessageW(spin, UDM_SETPOS32, 0, _wtoi(c.before));
+    // The box is used first, as a user would click into it.
+    w.ClickAt(w.Control(kIdNumberBox1), 5, 5);
+    ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == w.Control(kIdNumberBox1); }));
+    w.ClickAt(spin, r.right / 2, c.y);
+    EXPECT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }, std::chrono::seconds(5)))
+        << "from " << std::string(c.before, c.before + wcslen(c.before));
+    EXPECT_EQ(w.Text(kIdNumberBox1), c.after);
+  }
+  CloseAndExpectExitCode0(*process, w);
+}
+
+TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
+  InstallLibrary();
+  std::string settings = "[Theme]\r\nThemeID=2\r\n[userValList]\r\nCount=20\r\n";
+  for (int i = 0; i < 20; ++i)
+    settings += std::to_string(i) + "=v" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+  WriteSettings(settings);
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  ASSERT_EQ(w.ListItems().size(), 20u);
+
+  auto expect_dark = [](HWND list, const char* what) {
+    RECT strip = MainWindow::ScrollBarStrip(list);
+    ASSERT_GE(strip.right - strip.left, 8) << what << ": no room for a scroll bar";
+    ASSERT_GE(strip.bottom - strip.top, 40) << what;
+    Brightness b;
+    bool dark = WaitUntil(
+        [&] {
+          b = ScreenBrightness(strip);
+          return b.mean < 100 && b.max < 180;
+        },
+        std::chrono::seconds(5));
+    EXPECT_TRUE(dark) << what << ": mean " << b.mean << ", brightest " << b.max;
+  };
+  // Presses on the bar scroll the list: the down arrow by one item, the track below the thumb
+  // by a page. `captured`: the open drop-down list, which holds the mouse.
+  auto press_on_bar = [](HWND list, int y_from_bottom, bool captured) {
+    RECT strip = MainWindow::ScrollBarStrip(list);
+    POINT point{(strip.left + strip.right) / 2, strip.bottom - y_from_bottom};
+    if (captured) {
+      ScreenToClient(list, &point);
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
+    } else {
+      PostMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(point.x, point.y));
+    }
+    ScreenToClient(list, &point);
+    PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+  };
+  auto top_index = [](HWND list) {
+    return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  };
+  HWND values = w.Control(kIdListBox1);
+  expect_dark(values, "list of values");
+  ASSERT_EQ(top_index(values), 0);
+  press_on_bar(values, 3, false);
+  EXPECT_TRUE(WaitUntil([&] { return top_index(values) == 1; }));
+  int arrow = MainWindow::ScrollBarStrip(values).right - MainWindow::ScrollBarStrip(values).left;
+  press_on_bar(values, arrow + 2, false);
+  EXPECT_TRUE(WaitUntil([&] { return top_index(values) > 2; }));
+
+  // The thumb, dragged from the top to the bottom of the track, shows the last items.
+  SendMessageW(values, LB_SETTOPINDEX, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return top_index(values) == 0; }));
+  RECT strip = MainWindow::ScrollBarStrip(values);
+  POINT grab{(strip.left + strip.right) / 2, strip.top + arrow + 2};
+  PostMessageW(values, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(grab.x, grab.y));
+  POINT drop{grab.x, strip.bottom - 1};
+  ScreenToClient(values, &drop);
+  PostMessageW(values, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(drop.x, drop.y));
+  PostMessageW(values, WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
+  RECT client{};
+  GetClientRect(values, &client);
+  int visible = client.bottom / static_cast<int>(SendMessageW(values, LB_GETITEMHEIGHT, 0, 0));
+  EXPECT_TRUE(WaitUntil([&] { return top_index(values) == 20 - visible; }))
+      << "top " << top_index(values) << ", visible " << visible;
+
+  // The history's drop-down list, with more entries than it shows at once.
+  for (int i = 0; i < 16; ++i) {
+    w.Click(kIdButtonClear);
+    w.Type(L"1+" + std::to_wstring(i));
+    w.PressEnter();
+    ASSERT_TRUE(WaitUntil([&] { return w.HistoryItems().size() == static_cast<size_t>(i + 1); }));
+  }
+  w.PressKey(w.Control(kIdEditEqu), VK_F4);
+  ASSERT_TRUE(WaitUntil([&] { return w.HistoryDroppedDown(); }));
+  HWND list = w.HistoryList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }));
+  expect_dark(list, "history drop-down");
+  ASSERT_EQ(top_index(list), 0);
+  press_on_bar(list, 3, true);
+  EXPECT_TRUE(WaitUntil([&] { return top_index(list) == 1; }));
+  EXPECT_TRUE(w.HistoryDroppedDown());
+  w.PressKey(w.FocusedWindow(), VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
+
+  // The list's popup menu: its frame is dark too, all round.
+  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(values), MAKELPARAM(300, 300));
+  HWND menu = process->WaitForMenu();
+  ASSERT_NE(menu, nullptr);
+  RECT frame{};
+  GetWindowRect(menu, &frame);
+  const RECT edges[] = {{frame.left, frame.top, frame.right, frame.top + 3},
+                        {frame.left, frame.bottom - 3, frame.right, frame.bottom},
+                        {frame.left, frame.top, frame.left + 3, frame.bottom},
+                        {frame.right - 3, frame.top, frame.right, frame.bottom}};
+  for (const RECT& edge : edges) {
+    Brightness b;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          b = ScreenBrightness(edge);
+          return b.max < 120;
+        },
+        std::chrono::seconds(5)))
+        << "menu frame: brightest " << b.max;
+  }
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
+  CloseAndExpectExitCode0(*process, w);
 }
 
 TEST_F(NomikuE2eTest, MissingLibraryIsReportedWithExitCode2) {
