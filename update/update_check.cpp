@@ -19,6 +19,7 @@
 #include "common/text/wide_text.h"
 #include "common/vcl/timed_message_dialog.h"
 #include "update/update_decision.h"
+#include "update/update_script.h"
 #include "update/update_script_file.h"
 #include "update/update_source.h"
 
@@ -81,8 +82,7 @@ bool LaunchElevated(const std::u16string& scriptPath) {
 }
 
 bool LaunchDirectly(const std::u16string& scriptPath) {
-  return RunCommand(QuoteIfNeeded(scriptPath, kTab, kDoubleQuote), false, SW_HIDE,
-                    std::u16string()) != -1;
+  return RunCommand(InterpreterArgument(scriptPath), false, SW_HIDE, std::u16string()) != -1;
 }
 
 bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool restartAfter,
