@@ -49,6 +49,7 @@ std::unique_ptr<MemIniFile> OpenSettings() {
 int RunNomiku() {
   // Step 1: bind the expression library.
   LibraryHandle library;
+  ExcludeCurrentFolderFromLibrarySearch();
   library.module = LoadLibraryByName(kLibraryFile);
   if (!library.module) {
     winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\nCan't find '" +
