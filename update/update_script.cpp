@@ -111,6 +111,10 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   }
 
   lines.push_back(u":FINISH");
+  if (!inputs.stagingFolder.empty()) {
+    lines.push_back(u"rd /s /q " +
+                    ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
+  }
   if (inputs.restartAfter) {
     if (parameters.empty()) {
       lines.push_back(QuoteAll(program));
@@ -123,10 +127,6 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
       }
       lines.push_back(command);
     }
-  }
-  if (!inputs.stagingFolder.empty()) {
-    lines.push_back(u"rd /s /q " +
-                    ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
   }
   lines.push_back(u"del %0");
   lines.push_back(u"exit");

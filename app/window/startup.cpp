@@ -50,7 +50,7 @@ int RunNomiku() {
   // Step 1: bind the expression library.
   LibraryHandle library;
   ExcludeCurrentFolderFromLibrarySearch();
-  library.module = LoadLibraryByName(kLibraryFile);
+  library.module = LoadProgramLibrary(kLibraryFile);
   if (!library.module) {
     winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\nCan't find '" +
                             kLibraryFile + u"'.");

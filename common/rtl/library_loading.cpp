@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/rtl/file_system_queries.h"
 #include "common/rtl/path_text.h"
 #include "common/text/wide_text.h"
 
@@ -23,14 +24,23 @@ std::u16string ModuleFileName(HMODULE module) {
 
 void ExcludeCurrentFolderFromLibrarySearch() {
   // A library folder set for the process replaces the current folder in the search order. The
-  // program's own folder is searched first anyway, so naming it adds no new place. (An empty
-  // name would do on Windows, but not every loader honours it.)
-  const std::u16string programFolder = ExtractFileDir(ModuleFileName(nullptr));
-  if (!programFolder.empty()) ::SetDllDirectoryW(WidePtr(programFolder));
+  // system folder is searched anyway, so naming it adds no new place. (An empty name would do
+  // on Windows, but not every loader honours it.)
+  wchar_t systemFolder[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(systemFolder, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) ::SetDllDirectoryW(systemFolder);
 }
 
 HMODULE LoadLibraryByName(const std::u16string& fileName) {
   return ::LoadLibraryW(WidePtr(fileName));
+}
+
+HMODULE LoadProgramLibrary(const std::u16string& fileName) {
+  const std::u16string besideProgram = ExtractFilePath(ModuleFileName(nullptr)) + fileName;
+  if (FileExists(besideProgram)) {
+    return ::LoadLibraryExW(WidePtr(besideProgram), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  }
+  return LoadLibraryByName(fileName);
 }
 
 std::u16string LoadedLibraryPath(const std::u16string& fileName) {

@@ -208,7 +208,7 @@ TEST(UpdateScriptTest, StagedCopiesComeFromTheStagingFolderWhichIsRemovedAtTheEn
              {u"copy \"C:\\Temp&1\\$$update0001;2\\Nomiku.ex$\" C:\\Calc\\Nomiku.exe /Y",
               u"del C:\\Calc\\NomikuOstrega.exe",
               u"copy \"C:\\Temp&1\\$$update0001;2\\Vexal.dll\" C:\\Calc\\Vexal.dll /Y", u":FINISH",
-              u"\"C:\\Calc\\Nomiku.exe\"", u"rd /s /q \"C:\\Temp&1\\$$update0001;2\"", u"del %0",
+              u"rd /s /q \"C:\\Temp&1\\$$update0001;2\"", u"\"C:\\Calc\\Nomiku.exe\"", u"del %0",
               u"exit"});
   EXPECT_EQ(lines, expected) << Dump(lines);
 }
