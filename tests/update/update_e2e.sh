@@ -25,6 +25,7 @@
 #  12. A program folder named outside the console code page: no update, the program opens.
 #  13. A program folder without the library, started from a current folder that holds one: the
 #      library is not loaded from there; the missing-library message, exit code 2.
+#  14. A package in the "x86" sub-folder of the package folder: the update completes from there.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
 set -uo pipefail
@@ -363,6 +364,11 @@ wait_for_exit "$wine_pid"
 code=$?
 [ "$code" -eq 2 ] || fail "13: exit code $code, expected 2 without the library"
 program_ended || "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
+
+echo "== 14: package in the \"x86\" sub-folder"
+package="$share/!application/!latest/Nomiku_Metriva/x86"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "14"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
