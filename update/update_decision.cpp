@@ -1,5 +1,7 @@
 #include "update/update_decision.h"
 
+#include <string>
+
 #include "common/rtl/packed_file_stamp.h"
 #include "common/rtl/path_text.h"
 
@@ -16,11 +18,49 @@ bool IsPackageProgramNewer(int32_t packageStamp, int32_t installedStamp) {
 }
 
 bool IsProtectedInstallation(const std::u16string& programFolder, const std::u16string& library,
-                             const std::u16string& programFiles,
-                             const std::u16string& programFilesX86,
+                             const std::vector<std::u16string>& programFilesFolders,
                              const std::u16string& windowsFolder) {
-  return StartsWithText(programFolder, programFiles) ||
-         StartsWithText(programFolder, programFilesX86) || StartsWithText(library, windowsFolder);
+  for (const std::u16string& programFiles : programFilesFolders) {
+    if (StartsWithText(programFolder, programFiles)) return true;
+  }
+  return StartsWithText(library, windowsFolder);
+}
+
+UpdateLaunch ChooseUpdateLaunch(bool uacEnabled, bool protectedFolder, bool folderWritable) {
+  if (uacEnabled) {
+    return protectedFolder || !folderWritable ? UpdateLaunch::kElevated : UpdateLaunch::kDirect;
+  }
+  return folderWritable ? UpdateLaunch::kDirect : UpdateLaunch::kNone;
+}
+
+namespace {
+
+std::u16string Decimal(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+std::u16string UpdateAttemptRecord(const std::u16string& programPath,
+                                   const std::u16string& packageProgram,
+                                   int32_t packageProgramStamp, int32_t packageLibraryStamp,
+                                   int32_t installedProgramStamp, int32_t installedLibraryStamp) {
+  return programPath + u"\n" + packageProgram + u"\n" + Decimal(packageProgramStamp) + u" " +
+         Decimal(packageLibraryStamp) + u" " + Decimal(installedProgramStamp) + u" " +
+         Decimal(installedLibraryStamp) + u"\n";
+}
+
+std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
+  uint32_t hash = 2166136261u;  // 32-bit FNV-1a over the UTF-16 code units
+  for (const char16_t unit : programPath) {
+    hash = (hash ^ (unit & 0xFFu)) * 16777619u;
+    hash = (hash ^ (unit >> 8)) * 16777619u;
+  }
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string name = u"$$updateAttempt";
+  for (int shift = 28; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xFu];
+  return name + u".txt";
 }
 
 std::u16string UpdateConfirmationText(const std::u16string& programFileName) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nomiku {
 
@@ -17,13 +18,33 @@ bool IsDriveLetterPath(const std::u16string& path);
 bool IsPackageLibraryNewer(int32_t packageStamp, int32_t installedStamp);
 // Whether the package's program is newer than the running one.
 bool IsPackageProgramNewer(int32_t packageStamp, int32_t installedStamp);
-// Whether an installation needs elevation to be replaced. All texts are upper-cased already:
-// the program's folder (no trailing backslash), the installed library's path, the two program
-// files folders and the Windows folder. An empty folder never matches.
+// Whether an installation lies in a folder that needs elevation to be replaced. All texts are
+// upper-cased already: the program's folder (no trailing backslash), the installed library's
+// path, the program-files folders (of both registry views) and the Windows folder. An empty
+// folder never matches.
 bool IsProtectedInstallation(const std::u16string& programFolder, const std::u16string& library,
-                             const std::u16string& programFiles,
-                             const std::u16string& programFilesX86,
+                             const std::vector<std::u16string>& programFilesFolders,
                              const std::u16string& windowsFolder);
+
+// How the update script is started.
+enum class UpdateLaunch {
+  kNone,      // it could not replace anything: no update
+  kDirect,    // started as the user
+  kElevated,  // started elevated after the question
+};
+// A program folder that the program cannot write to counts as protected: with user account
+// control on the script is started elevated; with it off the update could not succeed.
+UpdateLaunch ChooseUpdateLaunch(bool uacEnabled, bool protectedFolder, bool folderWritable);
+// What an update attempt is about: the program (its upper-cased path), the package program and
+// the stamps of the package's and the installed program and library. An attempt with the same
+// record that is still found necessary did not take effect, and is not made again.
+std::u16string UpdateAttemptRecord(const std::u16string& programPath,
+                                   const std::u16string& packageProgram,
+                                   int32_t packageProgramStamp, int32_t packageLibraryStamp,
+                                   int32_t installedProgramStamp, int32_t installedLibraryStamp);
+// The file name (no folder) of the record kept for the program with the upper-cased path
+// `programPath`: "$$updateAttempt", 8 hexadecimal digits of a hash of the path, ".txt".
+std::u16string UpdateAttemptFileName(const std::u16string& programPath);
 // The question asked before an elevated update.
 std::u16string UpdateConfirmationText(const std::u16string& programFileName);
 

@@ -14,12 +14,10 @@
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
-#include "update/update_script.h"
 
 namespace nomiku {
 namespace {
 
-// The answers of the running system.
 class SystemProbes : public UpdateScriptProbes {
  public:
   bool IsJapaneseUserLocale() const override { return nomiku::IsJapaneseUserLocale(); }
@@ -31,44 +29,46 @@ class SystemProbes : public UpdateScriptProbes {
     return nomiku::FileAgeWithTimeout(path, timeoutMs);
   }
   std::vector<std::u16string> CommandLineParameters() const override {
-    std::vector<std::u16string> parameters;
-    int count = 0;
-    const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> arguments(
-        ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
-    if (!arguments) return parameters;
-    for (int i = 1; i < count; ++i) parameters.push_back(FromWide(arguments.get()[i]));
-    return parameters;
+    return SystemCommandLineParameters();
   }
 };
 
 }  // namespace
 
-void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines) {
-  const std::string bytes = ToAnsiCodePage(JoinScriptLines(lines));
+const UpdateScriptProbes& SystemScriptProbes() {
+  static const SystemProbes probes;
+  return probes;
+}
+
+std::vector<std::u16string> SystemCommandLineParameters() {
+  std::vector<std::u16string> parameters;
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> arguments(
+      ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+  if (!arguments) return parameters;
+  for (int i = 1; i < count; ++i) parameters.push_back(FromWide(arguments.get()[i]));
+  return parameters;
+}
+
+void SaveScriptBytes(const std::u16string& scriptPath, const std::string& bytes) {
   const UniqueHandle file(::CreateFileW(WidePtr(scriptPath), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
-    throw std::runtime_error("Cannot create file \"" + ToAnsiCodePage(scriptPath) + "\".");
+    throw std::runtime_error("Cannot create file \"" + ToUtf8(scriptPath) + "\".");
   }
   DWORD written = 0;
   if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
       written != bytes.size()) {
-    throw std::runtime_error("Cannot write file \"" + ToAnsiCodePage(scriptPath) + "\".");
+    throw std::runtime_error("Cannot write file \"" + ToUtf8(scriptPath) + "\".");
   }
 }
 
-void WriteUpdateScript(const std::u16string& scriptPath, const std::u16string& programPath,
-                       const std::u16string& packageProgram, bool libraryNewer,
-                       const std::u16string& installedLibrary, bool restartAfter,
-                       bool copyDocuments) {
-  UpdateScriptInputs inputs;
-  inputs.programPath = programPath;
-  inputs.packageProgram = packageProgram;
-  inputs.libraryNewer = libraryNewer;
-  inputs.installedLibrary = installedLibrary;
-  inputs.restartAfter = restartAfter;
-  inputs.copyDocuments = copyDocuments;
-  SaveScriptFile(scriptPath, BuildUpdateScriptLines(inputs, SystemProbes()));
+void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines) {
+  std::string bytes;
+  if (!ToConsoleCodePageExactly(JoinScriptLines(lines), &bytes)) {
+    throw std::runtime_error("The script cannot be written in the console code page.");
+  }
+  SaveScriptBytes(scriptPath, bytes);
 }
 
 }  // namespace nomiku

@@ -1,21 +1,26 @@
-// Writing the replacement script to disk.
+// The running system's answers for the replacement script, and writing the script to disk.
 #ifndef NOMIKU_UPDATE_UPDATE_SCRIPT_FILE_H_
 #define NOMIKU_UPDATE_UPDATE_SCRIPT_FILE_H_
 
 #include <string>
 #include <vector>
 
+#include "update/update_script.h"
+
 namespace nomiku {
 
-// Writes the script text in the system's ANSI code page (no byte-order mark, CR LF line ends),
-// creating or replacing the file. Throws std::runtime_error when the file cannot be written.
-void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines);
+// The answers of the running system (locale, file stamps, command line).
+const UpdateScriptProbes& SystemScriptProbes();
+// The running program's command-line parameters, without the program itself.
+std::vector<std::u16string> SystemCommandLineParameters();
 
-// Decides the script's lines from the files it finds and writes them to `scriptPath`.
-void WriteUpdateScript(const std::u16string& scriptPath, const std::u16string& programPath,
-                       const std::u16string& packageProgram, bool libraryNewer,
-                       const std::u16string& installedLibrary, bool restartAfter,
-                       bool copyDocuments);
+// Writes `bytes` as the script file, creating or replacing it. Throws std::runtime_error when
+// the file cannot be written.
+void SaveScriptBytes(const std::u16string& scriptPath, const std::string& bytes);
+// Writes the script text in the console code page, which the command interpreter reads (no
+// byte-order mark, CR LF line ends). Throws std::runtime_error when the file cannot be written
+// or a line cannot be written exactly in that code page.
+void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines);
 
 }  // namespace nomiku
 

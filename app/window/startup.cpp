@@ -49,7 +49,8 @@ std::unique_ptr<MemIniFile> OpenSettings() {
 int RunNomiku() {
   // Step 1: bind the expression library.
   LibraryHandle library;
-  library.module = LoadLibraryByName(kLibraryFile);
+  ExcludeCurrentFolderFromLibrarySearch();
+  library.module = LoadProgramLibrary(kLibraryFile);
   if (!library.module) {
     winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\nCan't find '" +
                             kLibraryFile + u"'.");

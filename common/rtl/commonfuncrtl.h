@@ -6,6 +6,7 @@
 #ifndef NOMIKU_COMMON_RTL_COMMONFUNCRTL_H_
 #define NOMIKU_COMMON_RTL_COMMONFUNCRTL_H_
 
+#include "common/rtl/code_page_fit.h"
 #include "common/rtl/command_line_quote.h"
 #include "common/rtl/environment_text.h"
 #include "common/rtl/packed_file_stamp.h"
@@ -19,6 +20,7 @@
 #include "common/rtl/library_loading.h"
 #include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
+#include "common/rtl/timed_file_copy.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
 #endif

@@ -293,5 +293,33 @@ TEST(SettingsFilePathTest, SharedFileKeepsSettingsBesideTheProgram) {
   EXPECT_NE(GetSettingsFilePath(false, u"Morivane\\", true), local);
 }
 
+TEST(ConsoleCodePageTest, ExactTextOnly) {
+  if (::GetOEMCP() != 437) GTEST_SKIP() << "the expected bytes are those of code page 437";
+  std::string bytes;
+  EXPECT_TRUE(ToConsoleCodePageExactly(u"C:\\caf\u00e9\\a", &bytes));
+  EXPECT_EQ(bytes, "C:\\caf\x82\\a");
+  for (const char16_t* text : {u"C:\\\u65e5\u672c\\a", u"C:\\\u0101\\a", u"C:\\\u20ac\\a"}) {
+    EXPECT_FALSE(ToConsoleCodePageExactly(text, &bytes)) << ToUtf8(text);
+    EXPECT_EQ(bytes, "");
+  }
+}
+
+TEST(TimedFileCopyTest, CopiesAndKeepsTheStamp) {
+  ScratchFolder scratch;
+  const std::u16string source = scratch.File(u"a.ex$", "program bytes");
+  const std::u16string dest = scratch.Path() + u"copy.ex$";
+  ASSERT_TRUE(CopyFileWithTimeout(source, dest, 5000));
+  EXPECT_EQ(FileAgeNow(dest), FileAgeNow(source));
+  EXPECT_FALSE(CopyFileWithTimeout(scratch.Path() + u"missing", scratch.Path() + u"b", 5000));
+  EXPECT_FALSE(CopyFileWithTimeout(source, scratch.Path() + u"no\\such\\folder", 5000));
+  EXPECT_FALSE(CopyFileWithTimeout(source, scratch.Path() + u"late", 0));
+}
+
+TEST(LoadedLibraryTest, PathOfTheModuleActuallyLoaded) {
+  const std::u16string kernel = LoadedLibraryPath(u"kernel32.dll");
+  EXPECT_NE(kernel.find(u"\\"), std::u16string::npos) << ToUtf8(kernel);
+  EXPECT_EQ(LoadedLibraryPath(u"nomiku_not_loaded.dll"), u"");
+}
+
 }  // namespace
 }  // namespace nomiku

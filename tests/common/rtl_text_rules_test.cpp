@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/rtl/code_page_fit.h"
 #include "common/rtl/command_line_quote.h"
 #include "common/rtl/environment_text.h"
 #include "common/rtl/packed_file_stamp.h"
@@ -25,6 +26,28 @@ TEST(TicksElapsedTest, MeasuresAcrossOneWrapOfTheCounter) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TicksElapsed(c.now, c.start), c.expected) << c.now << " - " << c.start;
+  }
+}
+
+// A script path must reach the command interpreter unchanged: a character that the code page
+// lacks or writes as a look-alike makes the text unusable.
+TEST(CodePageFitTest, OnlyAnExactRoundTripFits) {
+  const struct {
+    const char16_t* text;
+    bool usedDefault;
+    const char16_t* readBack;
+    bool fits;
+  } cases[] = {
+      {u"C:\\caf\u00e9\\Nomiku.exe", false, u"C:\\caf\u00e9\\Nomiku.exe", true},
+      {u"C:\\\u65e5\u672c\\Nomiku.exe", false, u"C:\\\u65e5\u672c\\Nomiku.exe",
+       true},  // Japanese code page
+      {u"C:\\\u65e5\u672c\\Nomiku.exe", true, u"C:\\??\\Nomiku.exe", false},
+      {u"C:\\\u0101\\Nomiku.exe", false, u"C:\\a\\Nomiku.exe", false},  // best fit
+      {u"C:\\what?\\x", false, u"C:\\what?\\x", true},  // a real "?" is no replacement
+      {u"", false, u"", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsExactInCodePage(c.text, c.usedDefault, c.readBack), c.fits) << ToUtf8(c.text);
   }
 }
 

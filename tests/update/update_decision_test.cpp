@@ -46,10 +46,50 @@ TEST(UpdateDecisionTest, ProtectedFolders) {
       {u"D:\\PROGRAM FILES\\CALC", u"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsProtectedInstallation(c.folder, c.library, pf, pf86, win), c.isProtected);
+    EXPECT_EQ(IsProtectedInstallation(c.folder, c.library, {pf, pf86}, win), c.isProtected);
   }
   // Empty folders (registry key not readable) never match.
-  EXPECT_FALSE(IsProtectedInstallation(u"C:\\CALC", u"C:\\CALC\\VEXAL.DLL", u"", u"", win));
+  EXPECT_FALSE(IsProtectedInstallation(u"C:\\CALC", u"C:\\CALC\\VEXAL.DLL", {u"", u""}, win));
+  // A 32-bit program on 64-bit Windows reads "C:\Program Files (x86)" in its own registry view;
+  // the 64-bit view's folder still counts.
+  EXPECT_TRUE(
+      IsProtectedInstallation(u"C:\\PROGRAM FILES\\CALC", u"", {pf86, pf86, pf, pf86, pf}, win));
+}
+
+TEST(UpdateDecisionTest, LaunchFollowsAccountControlAndWritability) {
+  const struct {
+    bool uac, protectedFolder, writable;
+    UpdateLaunch launch;
+  } cases[] = {
+      {false, false, true, UpdateLaunch::kDirect},   {false, true, true, UpdateLaunch::kDirect},
+      {false, false, false, UpdateLaunch::kNone},    {false, true, false, UpdateLaunch::kNone},
+      {true, false, true, UpdateLaunch::kDirect},    {true, true, true, UpdateLaunch::kElevated},
+      {true, false, false, UpdateLaunch::kElevated}, {true, true, false, UpdateLaunch::kElevated},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseUpdateLaunch(c.uac, c.protectedFolder, c.writable), c.launch)
+        << c.uac << c.protectedFolder << c.writable;
+  }
+}
+
+TEST(UpdateDecisionTest, AttemptRecordChangesWithEveryStamp) {
+  const std::u16string base =
+      UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40);
+  EXPECT_EQ(base, UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200,
+                                      30, 40));
+  for (const std::u16string& other :
+       {UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 101, 200, 30, 40),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 201, 30, 40),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 31, 40),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 41),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.exe", 100, 200, 30, 40),
+        UpdateAttemptRecord(u"D:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40)}) {
+    EXPECT_NE(base, other);
+  }
+  const std::u16string name = UpdateAttemptFileName(u"C:\\CALC\\NOMIKU.EXE");
+  EXPECT_EQ(name.size(), 15u + 8u + 4u);
+  EXPECT_EQ(name.substr(0, 15), u"$$updateAttempt");
+  EXPECT_NE(name, UpdateAttemptFileName(u"C:\\CALC2\\NOMIKU.EXE"));
 }
 
 TEST(UpdateDecisionTest, ConfirmationQuestion) {

@@ -14,14 +14,25 @@
 #   5. A program folder whose name holds characters the command interpreter treats specially:
 #      the script still replaces the files and restarts the program.
 #   6. "EnableLUA" missing from the registry: the program starts normally without updating.
+#   7. A program folder whose name holds ",", ";" and "=", with files of the names the command
+#      interpreter would split it into beside it: the update completes, the neighbours stay.
+#   8. A program file that cannot be deleted: the script gives up after about a minute, replaces
+#      nothing, restarts the program, which then opens its window instead of trying again.
+#   9. The package changed after that failed attempt: the update is tried again and completes.
+#  10. The share removed as soon as the program has ended: the files come from the program's
+#      own copy of the package, so the installation is complete and the program opens.
+#  11. A temporary folder whose path holds "&": the update completes.
+#  12. A program folder named outside the console code page: no update, the program opens.
+#  13. A program folder without the library, started from a current folder that holds one: the
+#      library is not loaded from there; the missing-library message, exit code 2.
+#  14. A package in the "x86" sub-folder of the package folder: the update completes from there.
 #
-# Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <timeout.exe> <work folder>
+# Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
 set -uo pipefail
 wine_run="$1"
 program="$2"
 library="$3"
-timeout_tool="$4"
-work="$5"
+work="$4"
 
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
@@ -52,13 +63,18 @@ install_pattern='NomikuE2E.Nomiku\.exe'
 share="$work/share"
 package="$share/!application/!latest/Nomiku_Metriva"
 
-# The update share of server 127.0.0.1, and the "timeout" command Wine's cmd lacks.
+# The update share of server 127.0.0.1.
+share_link="$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
 mkdir -p "$WINEPREFIX/dosdevices/unc/127.0.0.1"
-ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
-for system in system32 syswow64; do
-  [ -d "$drive_c/windows/$system" ] && cp "$timeout_tool" "$drive_c/windows/$system/timeout.exe"
-done
-scripts() { find "$drive_c/users" -iname '$$update*.bat' 2>/dev/null; }
+ln -sfn "$share" "$share_link"
+# A stand-in "timeout" left in the prefix by an older run would hide a script that relies on it.
+rm -f "$drive_c/windows/system32/timeout.exe" "$drive_c/windows/syswow64/timeout.exe"
+odd_temp="$drive_c/tmp&x"
+temp_folders() { echo "$drive_c/users"; [ -d "$odd_temp" ] && echo "$odd_temp"; }
+scripts() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*.bat' 2>/dev/null; }
+# Staging folders and attempt records of the update check.
+update_leftovers() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*' 2>/dev/null; }
+staging_folders() { temp_folders | xargs -d '\n' -I{} find {} -type d -iname '$$update*' 2>/dev/null; }
 
 # Installs the program with the given stamp, and a package whose files differ by a trailing
 # marker (Windows ignores data after the image) with the other stamp.
@@ -72,7 +88,7 @@ prepare() {
   { cat "$library"; printf 'NOMIKU-E2E-PACKAGE'; } >"$package/Vexal.dll"
   touch -d "$installed_stamp" "$install/Nomiku.exe" "$install/Vexal.dll"
   touch -d "$package_stamp" "$package/Nomiku.ex\$" "$package/Vexal.dll"
-  scripts | while read -r f; do rm -f "$f"; done
+  update_leftovers | while read -r f; do rm -rf "$f"; done
 }
 
 # wait_for <seconds> <command...>: polls until the command succeeds.
@@ -86,13 +102,23 @@ wait_for() {
   return 1
 }
 
-program_running() { pgrep -f "$install_pattern" >/dev/null; }
+# own_process <pattern>: a process of this test's Wine prefix (other runs of the test on the same
+# machine use the same Windows paths) whose command line matches.
+own_process() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+program_running() { own_process "$install_pattern"; }
 program_ended() { ! program_running; }
-restarted_with_parameters() { pgrep -f "$install_pattern alpha beta" >/dev/null; }
+restarted_with_parameters() { own_process "$install_pattern alpha beta"; }
 installed_from_package() {
   cmp -s "$install/Nomiku.exe" "$package/Nomiku.ex\$" && cmp -s "$install/Vexal.dll" "$package/Vexal.dll"
 }
-no_scripts_left() { [ -z "$(scripts)" ]; }
+no_scripts_left() { [ -z "$(scripts)" ] && [ -z "$(staging_folders)" ]; }
+script_running() { own_process 'update[0-9A-Fa-f]*\.bat'; }
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
 # Asks every Nomiku window to close, again every few seconds in case the program had not made
 # its window yet. A program still running after 30 s is a failure; it is then ended by force so
@@ -215,6 +241,134 @@ wait_for_exit "$wine_pid"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
 set_enable_lua 0
+
+# update_and_restart <case>: starts the installed program with "alpha beta" and expects the whole
+# update: exit code 1, files replaced, restarted with its parameters, window, nothing left.
+update_and_restart() {
+  timeout 120 "$wine_run" "$install_win" alpha beta
+  code=$?
+  [ "$code" -eq 1 ] || fail "$1: exit code $code, expected 1 after starting the update"
+  wait_for 60 installed_from_package || fail "$1: the installed files were not replaced"
+  wait_for 60 restarted_with_parameters || fail "$1: the program was not started again"
+  wait_for 60 main_window_shown || fail "$1: the restarted program shows no window"
+  close_program || fail "$1: the restarted program did not end"
+  wait_for 30 no_scripts_left || fail "$1: script or staging folder left: $(scripts) $(staging_folders)"
+}
+# opens_without_update <case>: the program opens its window, writes no script, changes nothing
+# and ends with exit code 0.
+opens_without_update() {
+  "$wine_run" "$install_win" &
+  wine_pid=$!
+  wait_for 60 main_window_shown || fail "$1: the window did not open"
+  [ -n "$(scripts)" ] && fail "$1: an update script was written: $(scripts)"
+  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
+  close_program || fail "$1: the program did not end"
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$1: exit code $code, expected 0 after a normal run"
+}
+
+echo "== 7: folder name with \",\", \";\" and \"=\""
+mkdir -p "$drive_c/E2E"
+echo neighbour >"$drive_c/E2E/v1"
+mkdir -p "$drive_c/E2E/2"
+echo neighbour >"$drive_c/E2E/2/Nomiku.exe"
+install="$drive_c/E2E/v1,2;3=4"
+install_win='C:\E2E\v1,2;3=4\Nomiku.exe'
+install_pattern='E2E.v1,2;3=4.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "7"
+[ "$(cat "$drive_c/E2E/v1" 2>/dev/null)" = neighbour ] || fail "7: the file C:\E2E\v1 was touched"
+[ "$(cat "$drive_c/E2E/2/Nomiku.exe" 2>/dev/null)" = neighbour ] ||
+  fail "7: the file C:\E2E\2\Nomiku.exe was touched"
+
+echo "== 8: program file that cannot be deleted"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+chmod a-w "$install/Nomiku.exe"
+timeout 120 "$wine_run" "$install_win" alpha beta
+code=$?
+[ "$code" -eq 1 ] || fail "8: exit code $code, expected 1 after starting the update"
+started=$SECONDS
+# The script gives up after about a minute and starts the program again, which now opens.
+wait_for 100 restarted_with_parameters || fail "8: the program was not started again"
+[ $((SECONDS - started)) -ge 45 ] || fail "8: the script did not wait for the program file"
+wait_for 60 main_window_shown || fail "8: the restarted program shows no window"
+wait_for 10 eval '[ -z "$(staging_folders)" ]' || fail "8: staging folder left: $(staging_folders)"
+cmp -s "$program" "$install/Nomiku.exe" || fail "8: the installed program changed"
+# The script waits for the program it started again, then deletes itself.
+close_program || fail "8: the restarted program did not end"
+wait_for 30 no_scripts_left || fail "8: script left: $(scripts)"
+script_running && fail "8: an update script is still running"
+opens_without_update "8, next start"
+
+echo "== 9: package changed after the failed attempt"
+chmod u+w "$install/Nomiku.exe"
+touch -d '2024-07-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+update_and_restart "9"
+
+echo "== 10: share removed as soon as the program has ended"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+timeout 120 "$wine_run" "$install_win" alpha beta
+code=$?
+rm -f "$share_link"
+[ "$code" -eq 1 ] || fail "10: exit code $code, expected 1 after starting the update"
+wait_for 60 installed_from_package || fail "10: the installed files were not replaced"
+wait_for 60 main_window_shown || fail "10: the restarted program shows no window"
+close_program || fail "10: the restarted program did not end"
+wait_for 30 no_scripts_left || fail "10: script or staging folder left: $(scripts) $(staging_folders)"
+ln -sfn "$share" "$share_link"
+
+echo "== 11: temporary folder with \"&\""
+mkdir -p "$odd_temp"
+saved_temp="$("$wine_run" reg query 'HKCU\Environment' /v TEMP 2>/dev/null |
+  sed -n 's/.*TEMP[[:space:]]*REG_[A-Z_]*[[:space:]]*//p' | tr -d '\r')"
+[ -n "$saved_temp" ] || saved_temp='C:\users\root\Temp'
+for name in TEMP TMP; do
+  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d 'C:\tmp&x' /f >/dev/null 2>&1
+done
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "11"
+for name in TEMP TMP; do
+  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved_temp" /f >/dev/null 2>&1
+done
+
+echo "== 12: folder named outside the console code page"
+install="$drive_c/E2E/日本"
+install_win='C:\E2E\日本\Nomiku.exe'
+install_pattern='E2E.*Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+opens_without_update "12"
+[ -z "$(staging_folders)" ] || fail "12: staging folder left: $(staging_folders)"
+
+echo "== 13: library only in the current folder"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+prepare '2024-06-01 12:00' '2020-01-01 12:00'
+rm -f "$install/Vexal.dll"
+mkdir -p "$drive_c/Planted"
+cp "$library" "$drive_c/Planted/Vexal.dll"
+error_shown() { xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; }
+(cd "$drive_c/Planted" && exec "$wine_run" "$install_win") &
+wine_pid=$!
+if wait_for 60 error_shown; then
+  main_window_shown && fail "13: the main window opened"
+  xdotool key --window "$(xdotool search --onlyvisible --name '^Error$' | head -1)" Return
+else
+  fail "13: no missing-library message"
+fi
+wait_for_exit "$wine_pid"
+code=$?
+[ "$code" -eq 2 ] || fail "13: exit code $code, expected 2 without the library"
+program_ended || "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
+
+echo "== 14: package in the \"x86\" sub-folder"
+package="$share/!application/!latest/Nomiku_Metriva/x86"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "14"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
