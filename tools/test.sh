@@ -141,6 +141,8 @@ fi
 
 if [ "$emulated32" = 1 ] && [ "${win64_ok:-0}" = 1 ]; then
   wait "$prefix64_pid"
+  # Every Windows test, the engine's golden file against the 64-bit Vexal.dll included: a
+  # result that differed between the builds could not hide behind the 64-bit window tests.
   stage "Windows tests of the 64-bit build under 64-bit Wine"
   run_ctest build/win64 win64 -j "$jobs" --timeout 900 -LE smoke
 fi

@@ -29,13 +29,12 @@ std::u16string RemoveGrouping(std::u16string_view expression, char16_t thousands
   return out;
 }
 
-std::u16string SubstituteUserValues(std::u16string_view expression, const UserValueList& list,
-                                    char16_t decimal_separator) {
+std::u16string SubstituteUserValues(std::u16string_view expression, const UserValueList& list) {
   std::u16string current(expression);
   for (const UserValue& entry : list.entries()) {
     const std::u16string name = UserValueName(entry.text);
     if (name.empty()) continue;
-    const std::u16string replacement = u"(" + FormatGeneral(entry.value, decimal_separator) + u")";
+    const std::u16string replacement = u"(" + FormatGeneral(entry.value, u'.') + u")";
     std::u16string result;
     size_t from = 0;
     for (;;) {
@@ -54,6 +53,18 @@ std::u16string SubstituteUserValues(std::u16string_view expression, const UserVa
     current = std::move(result);
   }
   return current;
+}
+
+std::u16string PrepareEngineText(std::u16string_view expression, const UserValueList& list,
+                                 char16_t decimal_separator, char16_t thousands_separator) {
+  std::u16string text = RemoveGrouping(expression, thousands_separator);
+  const bool decimal_point_is_dot = decimal_separator == u'.';
+  if (!decimal_point_is_dot) std::erase(text, thousands_separator);
+  // Substituted values come with "." and hold no other separator, so the typed text's decimal
+  // separators can be turned into "." afterwards; names are matched as the user typed them.
+  text = SubstituteUserValues(text, list);
+  if (!decimal_point_is_dot) std::replace(text.begin(), text.end(), decimal_separator, u'.');
+  return text;
 }
 
 bool AddToHistory(std::vector<std::u16string>& history, std::u16string_view text) {

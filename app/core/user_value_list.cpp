@@ -118,6 +118,7 @@ bool UserValueList::DeleteSelected() {
 
 void UserValueList::DeleteAll() {
   entries_.clear();
+  unreadable_.clear();
   selected_ = -1;
 }
 

@@ -45,12 +45,13 @@ class UserValueList {
   bool CanDeleteAll() const { return !entries_.empty(); }
   // Removes the selected entry; the selection becomes none. False when nothing was selected.
   bool DeleteSelected();
-  // Removes every entry; the selection becomes none.
+  // Removes every entry, the unreadable ones kept from the file included; the selection
+  // becomes none.
   void DeleteAll();
 
   // Replaces the list with the entries of the settings section, in the order they were saved.
   // Entries that cannot be read back (fewer than two fields, a value that is not a number) are
-  // kept aside and written again by SaveUserValues so that they are not lost.
+  // kept aside and written again by SaveUserValues so that they are not lost (until DeleteAll).
   void LoadUserValues(const MemIniFile& ini, char16_t decimal_separator);
   // Writes "Count" and the keys "0", "1", ... from the top; the other keys of the section stay.
   void SaveUserValues(MemIniFile& ini) const;

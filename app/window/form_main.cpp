@@ -100,8 +100,8 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
   NumberSeparators separators = UserNumberSeparators();
   std::u16string typed = EditEqu->Text();
   Assignment assignment = SplitAssignment(typed);
-  std::u16string expression = RemoveGrouping(assignment.expression, separators.thousands);
-  expression = SubstituteUserValues(expression, user_values_, separators.decimal);
+  std::u16string expression = PrepareEngineText(assignment.expression, user_values_,
+                                                separators.decimal, separators.thousands);
   {
     FpuControlGuard keep_program_fpu_setting;
     lastAnswer =

@@ -23,6 +23,10 @@ std::u16string MakeTempFileName(const std::u16string& prefix, const std::u16stri
 }
 
 std::u16string GetNetworkDriveRemoteName(char16_t driveLetter) {
+  // Only a network drive has a remote name; asking the drive type first spares a local drive
+  // the loading of the network library.
+  const wchar_t root[4] = {static_cast<wchar_t>(driveLetter), L':', L'\\', L'\0'};
+  if (::GetDriveTypeW(root) != DRIVE_REMOTE) return std::u16string();
   const wchar_t localName[3] = {static_cast<wchar_t>(driveLetter), L':', L'\0'};
   wchar_t remoteName[256] = {};
   DWORD length = 256;

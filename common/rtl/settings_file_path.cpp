@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <vector>
 
+#include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_text.h"
 #include "common/rtl/environment_variable.h"
 #include "common/rtl/file_system_queries.h"
@@ -34,9 +36,14 @@ std::u16string AppDataFolder() {
   return FolderFromEnvironmentValue(GetEnvironmentValue(u"APPDATA"));
 }
 
-// The user's choice in the maker's shared file to keep this program's settings beside it.
+// The user's choice in the maker's shared file to keep this program's settings beside it. A
+// shared file that exists but cannot be read (locked, no right) is an error for the caller, not
+// a missing file: its choice would otherwise be silently taken as the default.
 bool WantsSettingsBesideProgram(const std::u16string& makerFolder, bool sameDirDefault) {
   const MemIniFile common(GetCommonSettingsPath(makerFolder));
+  if (common.ReadFailed()) {
+    throw std::runtime_error("Cannot open file \"" + ToAnsiCodePage(common.FileName()) + "\".");
+  }
   const std::u16string section = ChangeFileExt(ExtractFileName(ModuleFileName()), u"");
   return common.ReadBool(section, kSameDirKey, sameDirDefault);
 }

@@ -10,7 +10,8 @@ namespace nomiku {
 // Full path of the running executable, with every "\.\" collapsed to "\".
 std::u16string GetProgramPath();
 // The settings file path to use (creates the per-user folder and brings an older copy along).
-// `makerFolder` ends with "\" (for example "Morivane\").
+// `makerFolder` ends with "\" (for example "Morivane\"). Throws std::runtime_error when the
+// maker's shared file exists but cannot be read.
 std::u16string GetSettingsFilePath(bool perFolder, const std::u16string& makerFolder,
                                    bool sameDirDefault);
 // Path of the maker's shared "_CommonSetting.ini".

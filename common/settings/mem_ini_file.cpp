@@ -131,7 +131,9 @@ std::vector<std::pair<std::u16string, std::u16string>> MemIniFile::ReadSectionVa
 }
 
 bool MemIniFile::UpdateFile() {
-  if (unreadable_) return false;
+  // A store without a file (start-up's fallback) keeps its values in memory only; an empty
+  // path would otherwise leave the temporary file of the write in the current folder.
+  if (unreadable_ || path_.empty()) return false;
   IniEncoding encoding = encoding_;
   if (encoding == IniEncoding::kAnsi && !document_.FitsAnsi()) encoding = IniEncoding::kUtf8Bom;
   if (!platform_file::ReplaceWithContents(path_, document_.Serialize(encoding))) return false;

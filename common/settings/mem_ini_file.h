@@ -57,7 +57,8 @@ class MemIniFile {
   // Writes the whole store to a new file beside the old one and then replaces the old file with
   // it, so that a failed write leaves the old file as it was. Returns false on failure. When the
   // file existed but could not be read at creation, nothing is written and the result is false,
-  // so that a file this store never saw is not overwritten.
+  // so that a file this store never saw is not overwritten. A store created with an empty path
+  // has no file: it never writes and the result is false.
   bool UpdateFile();
 
  private:

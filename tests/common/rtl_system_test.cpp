@@ -6,10 +6,12 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "common/rtl/commonfuncrtl.h"
 #include "common/rtl/file_system_queries.h"
+#include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku {
@@ -319,6 +321,28 @@ TEST(LoadedLibraryTest, PathOfTheModuleActuallyLoaded) {
   const std::u16string kernel = LoadedLibraryPath(u"kernel32.dll");
   EXPECT_NE(kernel.find(u"\\"), std::u16string::npos) << ToUtf8(kernel);
   EXPECT_EQ(LoadedLibraryPath(u"nomiku_not_loaded.dll"), u"");
+}
+
+TEST(SettingsFilePathTest, UnreadableSharedFileIsAnErrorNotADefault) {
+  ScratchFolder appData;
+  ScopedEnvironment env(L"APPDATA", appData.Path());
+  ForceDirectories(appData.Path() + u"Morivane");
+  const std::u16string local = ChangeFileExt(GetProgramPath(), u".ini");
+  const std::u16string shared =
+      appData.File(u"Morivane\\_CommonSetting.ini", "[rtl_system_test]\r\ninisamedir=1\r\n");
+  {
+    // Held open without sharing by another program.
+    UniqueHandle lock(::CreateFileW(WidePtr(shared), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(lock.get(), INVALID_HANDLE_VALUE);
+    EXPECT_THROW(GetSettingsFilePath(false, u"Morivane\\", false), std::runtime_error);
+    EXPECT_THROW(GetSettingsFilePath(false, u"Morivane\\", true), std::runtime_error);
+  }
+  EXPECT_EQ(GetSettingsFilePath(false, u"Morivane\\", false), local);
+  // A folder in the shared file's place cannot be read either.
+  ASSERT_TRUE(::DeleteFileW(WidePtr(shared)));
+  ForceDirectories(shared);
+  EXPECT_THROW(GetSettingsFilePath(false, u"Morivane\\", false), std::runtime_error);
 }
 
 }  // namespace

@@ -86,31 +86,63 @@ TEST(SubstituteUserValuesTest, ReplacesDelimitedNamesOnly) {
       {u"", u""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SubstituteUserValues(c.text, a_only, u'.'), c.result) << ToUtf8(c.text);
+    EXPECT_EQ(SubstituteUserValues(c.text, a_only), c.result) << ToUtf8(c.text);
   }
 }
 
 TEST(SubstituteUserValuesTest, LongerNamesAreSafeInEitherOrder) {
   const UserValueList a_first = ListOf({{u"ab", 3}, {u"a", 2}});
   const UserValueList ab_first = ListOf({{u"a", 2}, {u"ab", 3}});
-  EXPECT_EQ(SubstituteUserValues(u"a+ab", a_first, u'.'), u"(2)+(3)");
-  EXPECT_EQ(SubstituteUserValues(u"a+ab", ab_first, u'.'), u"(2)+(3)");
+  EXPECT_EQ(SubstituteUserValues(u"a+ab", a_first), u"(2)+(3)");
+  EXPECT_EQ(SubstituteUserValues(u"a+ab", ab_first), u"(2)+(3)");
 }
 
 TEST(SubstituteUserValuesTest, WritesValuesInTheGeneralForm) {
   const UserValueList list =
       ListOf({{u"big", 1e20}, {u"half", 0.5}, {u"neg", -3}, {u"third", 1.0 / 3}});
-  EXPECT_EQ(SubstituteUserValues(u"big+half+neg", list, u'.'), u"(1E20)+(0.5)+(-3)");
-  EXPECT_EQ(SubstituteUserValues(u"half*third", list, u','), u"(0,5)*(0,333333333333333)");
+  EXPECT_EQ(SubstituteUserValues(u"big+half+neg", list), u"(1E20)+(0.5)+(-3)");
+  EXPECT_EQ(SubstituteUserValues(u"half*third", list), u"(0.5)*(0.333333333333333)");
 }
 
 TEST(SubstituteUserValuesTest, LaterEntriesSeeEarlierSubstitutions) {
   // The top entry "b" is applied first; the text it inserts is then searched for "a".
   UserValueList list = ListOf({{u"a", 2}, {u"b", 5}});
-  EXPECT_EQ(SubstituteUserValues(u"b*a", list, u'.'), u"(5)*(2)");
+  EXPECT_EQ(SubstituteUserValues(u"b*a", list), u"(5)*(2)");
   // A name that holds a delimiter still matches as a whole text.
   list.StoreUserValue(u"x y", 7, u'.');
-  EXPECT_EQ(SubstituteUserValues(u"x y+a", list, u'.'), u"(7)+(2)");
+  EXPECT_EQ(SubstituteUserValues(u"x y+a", list), u"(7)+(2)");
+}
+
+TEST(PrepareEngineTextTest, TheLibraryAlwaysReceivesADecimalPoint) {
+  const UserValueList list = ListOf({{u"half", 0.5}, {u"big", 1e20}, {u"z,w", -2.25}});
+  struct Case {
+    const char16_t* text;
+    char16_t decimal;
+    char16_t thousands;
+    const char16_t* result;
+  };
+  const Case cases[] = {
+      // A decimal comma with a point for grouping.
+      {u"1,5+1", u',', u'.', u"1.5+1"},
+      {u"1.234.567,25 * 2", u',', u'.', u"1234567.25*2"},
+      {u"(1.234,5 + 1)", u',', u'.', u"(1234.5 + 1)"},
+      {u"half+1,5", u',', u'.', u"(0.5)+1.5"},
+      {u"(half) * big", u',', u'.', u"((0.5)) * (1E20)"},
+      {u"z,w*2", u',', u'.', u"(-2.25)*2"},  // a name is matched as typed
+      {u"sin(0,5)", u',', u'.', u"sin(0.5)"},
+      // A decimal comma with a no-break space or an apostrophe for grouping.
+      {u"1\u00A0234,5", u',', u'\u00A0', u"1234.5"},
+      {u"(1\u00A0234,5)", u',', u'\u00A0', u"(1234.5)"},
+      {u"1'000,5+half", u',', u'\'', u"1000.5+(0.5)"},
+      // A decimal point: grouping goes only without parentheses, as before.
+      {u"1,234.5+half", u'.', u',', u"1234.5+(0.5)"},
+      {u"(1,234.5)", u'.', u',', u"(1,234.5)"},
+      {u"big", u'.', u',', u"(1E20)"},
+      {u"", u',', u'.', u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrepareEngineText(c.text, list, c.decimal, c.thousands), c.result) << ToUtf8(c.text);
+  }
 }
 
 TEST(AddToHistoryTest, AddsNewTextsFirstAndIgnoresCaseDuplicates) {

@@ -150,6 +150,13 @@ TEST_F(MemIniFileTest, MissingOrUnreadableFilesGiveAnEmptyStore) {
   EXPECT_FALSE(folder.UpdateFile());
   EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "dir.ini"));
 
+  // A store without a file keeps what is written in memory and writes nothing anywhere.
+  MemIniFile no_file(u"");
+  EXPECT_FALSE(no_file.ReadFailed());
+  no_file.WriteInteger(u"A", u"b", 1);
+  EXPECT_EQ(no_file.ReadInteger(u"A", u"b", 0), 1);
+  EXPECT_FALSE(no_file.UpdateFile());
+
   MemIniFile nowhere(folder_.File("no/such/folder.ini"));
   nowhere.WriteInteger(u"A", u"b", 1);
   EXPECT_FALSE(nowhere.UpdateFile());

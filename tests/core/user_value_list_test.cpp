@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,21 @@ TEST_F(UserValueStorageTest, ReadsValuesWrittenUnderEitherDecimalSeparator) {
   EXPECT_EQ(LoadFrom(file, u',').entries()[0].text, u"dot=2,5");
 }
 
+TEST_F(UserValueStorageTest, ValuesNearTheLargestDoubleSurviveARestart) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  UserValueList list;
+  list.StoreUserValue(u"top", kLargest, u'.');
+  list.StoreUserValue(u"bottom", -kLargest, u'.');
+  SaveTo(list);
+  const UserValueList loaded = LoadFrom(folder_.Read("settings.ini"));
+  EXPECT_EQ(Texts(loaded), (std::vector<std::u16string>{u"bottom=-1.79769313486232E308",
+                                                        u"top=1.79769313486232E308"}));
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded.entries()[0].value, -kLargest);
+  EXPECT_EQ(loaded.entries()[1].value, kLargest);
+  EXPECT_TRUE(loaded.unreadable_entries().empty());
+}
+
 TEST_F(UserValueStorageTest, SkipsMissingKeysAndIgnoresKeysBeyondCount) {
   const UserValueList list =
       LoadFrom("[userValList]\nCount=4\n0=a,1\n1=,\n3=c,3\n4=beyond,4\n02=padded,5\n");
@@ -162,14 +178,25 @@ TEST_F(UserValueStorageTest, UnreadableEntriesStayInTheFile) {
   EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"good=1"}));
   EXPECT_EQ(list.unreadable_entries(),
             (std::vector<std::u16string>{u"lonely", u"bad,abc", u"x,1.5.5"}));
-  list.StoreUserValue(u"new", 5, u'.');
-  list.DeleteAll();
   list.StoreUserValue(u"z", 7, u'.');
   EXPECT_EQ(SaveTo(list),
-            "[userValList]\r\nCount=4\r\n0=z,7\r\n1=lonely\r\n2=bad,abc\r\n3=x,1.5.5\r\n"
-            "[Other]\r\nk=v\r\n");
+            "[userValList]\r\nCount=5\r\n0=z,7\r\n1=good,1\r\n2=lonely\r\n3=bad,abc\r\n"
+            "4=x,1.5.5\r\n[Other]\r\nk=v\r\n");
   // And again after the next start.
   EXPECT_EQ(LoadFrom(folder_.Read("settings.ini")).unreadable_entries().size(), 3u);
+}
+
+TEST_F(UserValueStorageTest, DeleteAllRemovesUnreadableEntriesToo) {
+  UserValueList list = LoadFrom("[userValList]\nCount=3\n0=lonely\n1=good,1\n2=bad,abc\n");
+  ASSERT_EQ(list.unreadable_entries().size(), 2u);
+  list.DeleteAll();
+  EXPECT_TRUE(list.unreadable_entries().empty());
+  list.StoreUserValue(u"z", 7, u'.');
+  // The old keys stay in the file but lie beyond "Count".
+  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=1\r\n0=z,7\r\n1=good,1\r\n2=bad,abc\r\n");
+  const UserValueList reloaded = LoadFrom(folder_.Read("settings.ini"));
+  EXPECT_EQ(Texts(reloaded), std::vector<std::u16string>{u"z=7"});
+  EXPECT_TRUE(reloaded.unreadable_entries().empty());
 }
 
 TEST_F(UserValueStorageTest, ShorterListLeavesOldKeysAndCountsRight) {

@@ -1,0 +1,31 @@
+#!/bin/bash
+# Start-up time of Nomiku.exe against a bare Win32 window under the same Wine, side by side in
+# one run: the time from process creation to the first visible window, several alternating
+# repetitions, medians and their ratio. Uses the 64-bit Windows build (build/win64) on a
+# private Xvfb display; builds what it needs first.
+# Usage: bash tools/startup-bench.sh [repetitions]   (default 15)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+repetitions="${1:-15}"
+build=build/win64
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+    >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log"; exit 1; }
+fi
+cmake --build "$build" -j 2 --target nomiku_app vexal bare_window startup_probe >/dev/null ||
+  exit 1
+bash tools/wine-prefix-setup.sh "$build/wine-run.sh" >/dev/null || exit 1
+
+# shellcheck source=private_display.sh
+source tools/private_display.sh
+start_private_display 1280x800 || exit 1
+trap stop_private_display EXIT
+
+bin="$(cd "$build/bin" && pwd)"
+"$build/wine-run.sh" "$bin/startup_probe.exe" "$repetitions" \
+  "Z:${bin//\//\\}\\bare_window.exe" "Z:${bin//\//\\}\\Nomiku.exe"
+status=$?
+prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$build/wine-run.sh")"
+WINEPREFIX="${WINEPREFIX:-$prefix}" timeout 30 wineserver -w 2>/dev/null
+exit $status
