@@ -3,7 +3,7 @@
 #include "eval_error.h"
 #include "fp_environment.h"
 #include "rounding.h"
-#include "term.h"
+#include "term_folder.h"
 #include "token.h"
 
 namespace vexal {
@@ -12,9 +12,7 @@ namespace {
 
 double EvaluateExpression(Arena& arena, const char16_t* text) {
   int nesting = 0;
-  TokenList tokens = TokenizeExpression(arena, text, nesting);
-  TermList terms = BuildTerms(arena, tokens.data, tokens.count, nesting);
-  double value = SumTerms(ReduceTerms(terms, nesting));
+  double value = SumTerms(ReadAndFoldExpression(arena, text, nesting));
   // Overflow, invalid operations and division by zero anywhere in the arithmetic.
   if (FpEnvironment::ErrorRaised()) RaiseEvalError(1);
   return value;

@@ -5,6 +5,7 @@
 #include "eval_error.h"
 #include "fp_environment.h"
 #include "number_literal.h"
+#include "term_folder.h"
 #include "token.h"
 
 namespace vexal {
@@ -80,6 +81,23 @@ void CheckOperatorSequence(const TokenList& list) {
   for (int32_t i = 1; i < list.count; ++i) {
     if (IsBinaryOnly(list[i]) && IsOperatorToken(list[i - 1])) Fail();
   }
+}
+
+// The checks of CheckOperatorSequence on a piece of the top-level list that ends with an
+// operand; `first` says whether the piece starts the list.
+void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
+  if (first && IsBinaryOnly(piece[0])) Fail();
+  for (int32_t i = 1; i < piece.count; ++i) {
+    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
+  }
+}
+
+// Normalises a piece of the top-level list and folds it on, as one level of nesting like the
+// whole list.
+void FoldPiece(Arena& arena, TokenList& piece, TermFolder& folder, int& nesting) {
+  NormalizeTokens(arena, piece, nesting);
+  NestingGuard guard(nesting);
+  folder.Add(piece.data, piece.count);
 }
 
 ReadResult Reader::ReadToken(TokenList& list) {
@@ -184,7 +202,13 @@ void Reader::ReadNumber(TokenList& list, int32_t sign) {
     char16_t c = text_[begin + i];
     buffer[i] = (c == u'e' || c == u'd' || c == u'D') ? 'E' : static_cast<char>(c);
   }
-  list.Append(arena_, MakeNumber(ConvertDecimalPrefix(buffer, length), sign));
+  // The conversion may raise flags that mean nothing (a literal beyond the double range is no
+  // error). The folding of earlier pieces may have raised ones that do: those end the
+  // evaluation now, as they would once the whole text is folded.
+  if (FpEnvironment::ErrorRaised()) Fail();
+  const double magnitude = ConvertDecimalPrefix(buffer, length);
+  FpEnvironment::ClearFlags();
+  list.Append(arena_, MakeNumber(magnitude, sign));
 }
 
 void Reader::ReadOperandInto(TokenList& list) {
@@ -302,18 +326,42 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
 
 }  // namespace
 
-TokenList TokenizeExpression(Arena& arena, const char16_t* text, int& nesting) {
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting) {
   size_t length = 0;
   while (text[length] != u'\0') ++length;
-  TokenList list;
   Reader reader(arena, text, 0, length, nesting);
+  TokenList list;
   list.Reserve(arena, ListReserve(length));
-  reader.ReadAll(list);
-  CheckOperatorSequence(list);
-  // Literal conversion may have raised flags (a literal beyond the double range is no error).
-  FpEnvironment::ClearFlags();
-  NormalizeTokens(arena, list, nesting);
-  return list;
+  // The top-level list is folded in pieces as it is read, and each piece's storage is released
+  // once it is folded: a long text needs no more room than its largest factor.
+  const TokenList base = list;
+  const Arena::Mark mark = arena.GetMark();
+  TermFolder folder(nesting);
+  bool first_piece = true;
+  while (reader.ReadToken(list) != ReadEnd) {
+    // A piece ends after an operand that the next token can no longer change: the next token
+    // is no "^", and it is no call either (its list would be released with the piece).
+    const int32_t last = list.count - 1;
+    if (last < 1 || !IsOperand(list[last - 1])) continue;
+    const Token next = list[last];
+    if (next.kind == TokPower || next.kind == TokCall) continue;
+    TokenList piece = list;
+    piece.count = last;
+    CheckOperatorSequencePiece(piece, first_piece);
+    FoldPiece(arena, piece, folder, nesting);
+    arena.Rewind(mark);
+    list = base;
+    list[0] = next;
+    list.count = 1;
+    first_piece = false;
+  }
+  if (list.Empty() && first_piece) Fail();  // an empty expression
+  if (!list.Empty()) {
+    if (IsOperatorToken(list.Last())) Fail();
+    CheckOperatorSequencePiece(list, first_piece);
+    FoldPiece(arena, list, folder, nesting);
+  }
+  return folder.Finish();
 }
 
 }  // namespace vexal
