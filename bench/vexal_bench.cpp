@@ -70,10 +70,8 @@ const std::vector<ExpressionSet>& Sets() {
            {"5!/(2!*3!)+10%*250.75-log10(2048)", "5!/(2!*3!)+10%*250.75-log10(2048)"},
            {"exp(-0.0325*4.75)*cos(2pi*0.125)+tanh(1.5)*2.5^2",
             "exp(-0.0325*4.75)*cos(2*_pi*0.125)+tanh(1.5)*2.5^2"},
-           {"0.5*g*3.75^2+sqrt(2*g*12.4)-|1.5-4.25|",
-            "0.5*g*3.75^2+sqrt(2*g*12.4)-abs(1.5-4.25)"},
-           {"log(P0/98765.4)*8.314*(T0+25)/0.0289644",
-            "ln(P0/98765.4)*8.314*(T0+25)/0.0289644"},
+           {"0.5*g*3.75^2+sqrt(2*g*12.4)-|1.5-4.25|", "0.5*g*3.75^2+sqrt(2*g*12.4)-abs(1.5-4.25)"},
+           {"log(P0/98765.4)*8.314*(T0+25)/0.0289644", "ln(P0/98765.4)*8.314*(T0+25)/0.0289644"},
            {"(3.25e3+1.75e2)*1.08^7/(1+15%)-atan(0.75)*180/pi",
             "(3.25e3+1.75e2)*1.08^7/(1+15%)-atan(0.75)*180/_pi"},
            {"abs(sin(1.2345)-cos(2.3456))*sqrt(12!)/1e3",
@@ -133,8 +131,8 @@ void CheckAgreement() {
       }
       double ours = EvalVexal(Widen(e.vexal));
       if (!(std::fabs(ours - theirs) <= 1e-9 * std::fabs(theirs))) {
-        std::fprintf(stderr, "results differ for %s: %.17g against %.17g\n", e.vexal.c_str(),
-                     ours, theirs);
+        std::fprintf(stderr, "results differ for %s: %.17g against %.17g\n", e.vexal.c_str(), ours,
+                     theirs);
         std::exit(1);
       }
     }
@@ -193,8 +191,7 @@ void BM_MuparserSet(benchmark::State& state, const ExpressionSet* set) {
       benchmark::DoNotOptimize(parser.Eval());
     }
   }
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<int64_t>(set->expressions.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(set->expressions.size()));
 }
 
 struct LongText {
@@ -324,14 +321,13 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("Vexal/" + suffix).c_str(), BM_Vexal, e);
       benchmark::RegisterBenchmark(("muparser/" + suffix).c_str(), BM_Muparser, e);
     }
-    benchmark::RegisterBenchmark((std::string("VexalSet/") + set.name).c_str(), BM_VexalSet,
+    benchmark::RegisterBenchmark((std::string("VexalSet/") + set.name).c_str(), BM_VexalSet, &set);
+    benchmark::RegisterBenchmark((std::string("muparserSet/") + set.name).c_str(), BM_MuparserSet,
                                  &set);
-    benchmark::RegisterBenchmark((std::string("muparserSet/") + set.name).c_str(),
-                                 BM_MuparserSet, &set);
   }
   for (const LongText& long_text : LongTexts()) {
-    benchmark::RegisterBenchmark((std::string("VexalLong/") + long_text.name).c_str(),
-                                 BM_VexalLong, &long_text)
+    benchmark::RegisterBenchmark((std::string("VexalLong/") + long_text.name).c_str(), BM_VexalLong,
+                                 &long_text)
         ->Unit(benchmark::kMillisecond);
   }
 }

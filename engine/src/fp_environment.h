@@ -27,8 +27,11 @@ class FpEnvironment {
   void RestoreCaller() const;
   // Installs the default setting described above.
   static void InstallDefault();
+  // True when both units round to nearest under the caller's setting of this evaluation.
+  static bool RoundsToNearest() { return rounds_to_nearest_; }
 
  private:
+  static inline bool rounds_to_nearest_ = true;
   uint16_t x87_control_;
 #if defined(__x86_64__)
   uint32_t mxcsr_;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "fp_environment.h"
 #include "rounding.h"
 
 namespace vexal {
@@ -27,12 +28,27 @@ constexpr long double kPowersOfTen[20] = {
     PowerOfTen(10), PowerOfTen(11), PowerOfTen(12), PowerOfTen(13), PowerOfTen(14),
     PowerOfTen(15), PowerOfTen(16), PowerOfTen(17), PowerOfTen(18), PowerOfTen(19)};
 
+#if defined(__x86_64__)
+constexpr double kDoublePowersOfTen[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                           1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                           1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+#endif
+
 }  // namespace
 
 // One extended-precision division gives the quotient rounded once to 64 bits; the rounding to
 // double is then exact unless that result lies precisely halfway between two doubles, the
 // rare case left to ConvertDecimalPrefix.
 bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
+#if defined(__x86_64__)
+  // Doubles are computed by the SSE unit here, without extended precision: when the digits and
+  // the power of ten are both exact doubles, one division rounds the quotient correctly, just
+  // as the extended-precision path below does (under the same rounding in both units).
+  if (digits <= (uint64_t{1} << 53) && FpEnvironment::RoundsToNearest()) {
+    value = static_cast<double>(digits) / kDoublePowersOfTen[fraction_digits];
+    return true;
+  }
+#endif
   long double x = static_cast<long double>(digits);  // exact: 64-bit significand
   if (fraction_digits > 0) x /= kPowersOfTen[fraction_digits];
   if (fraction_digits != 0 || digits >= (uint64_t{1} << 53)) {

@@ -83,6 +83,9 @@ void CheckOperatorSequence(const TokenList& list) {
   }
 }
 
+// Tokens that the top-level list gathers at least before a piece of it is folded.
+constexpr int32_t kPieceTokens = 24;
+
 // The checks of CheckOperatorSequence on a piece of the top-level list that ends with an
 // operand; `first` says whether the piece starts the list.
 void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
@@ -341,8 +344,9 @@ double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting) {
   while (reader.ReadToken(list) != ReadEnd) {
     // A piece ends after an operand that the next token can no longer change: the next token
     // is no "^", and it is no call either (its list would be released with the piece).
+    // Short texts are folded whole at the end.
     const int32_t last = list.count - 1;
-    if (last < 1 || !IsOperand(list[last - 1])) continue;
+    if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
     const Token next = list[last];
     if (next.kind == TokPower || next.kind == TokCall) continue;
     TokenList piece = list;
