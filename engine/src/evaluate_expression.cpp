@@ -1,5 +1,6 @@
 #include "evaluate_expression.h"
 
+#include "direct_reader.h"
 #include "eval_error.h"
 #include "fp_environment.h"
 #include "rounding.h"
@@ -11,8 +12,14 @@ namespace vexal {
 namespace {
 
 double EvaluateExpression(Arena& arena, const char16_t* text) {
-  int nesting = 0;
-  double value = SumTerms(ReadAndFoldExpression(arena, text, nesting));
+  double folded;
+  if (!ReadAndFoldDirectly(text, folded)) {
+    // The general reader starts afresh; what the direct pass computed leaves no flags behind.
+    FpEnvironment::ClearFlags();
+    int nesting = 0;
+    folded = ReadAndFoldExpression(arena, text, nesting);
+  }
+  double value = SumTerms(folded);
   // Overflow, invalid operations and division by zero anywhere in the arithmetic.
   if (FpEnvironment::ErrorRaised()) RaiseEvalError(1);
   return value;

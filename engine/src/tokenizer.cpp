@@ -4,7 +4,7 @@
 #include "builtin_tables.h"
 #include "eval_error.h"
 #include "fp_environment.h"
-#include "number_literal.h"
+#include "number_reader.h"
 #include "term_folder.h"
 #include "token.h"
 
@@ -157,60 +157,8 @@ void Reader::ReadPostfix(Token& operand) {
 }
 
 void Reader::ReadNumber(TokenList& list, int32_t sign) {
-  // First find where the literal ends; most literals are plain digits with at most one point.
-  const size_t begin = pos_;
-  bool marker_taken = false;
-  bool exponent_sign_taken = false;
-  bool digit_since_marker = false;
-  bool point_taken = false;
-  // Before any exponent marker: the digits as an integer and how many follow the point.
-  uint64_t digits = 0;
-  int digit_count = 0;
-  int fraction_digits = 0;
-  while (!AtEnd()) {
-    char16_t c = text_[pos_];
-    if (IsNumberChar(c)) {
-      if (c == u'.' && !marker_taken) {
-        if (point_taken) Fail();
-        point_taken = true;
-      } else if (!marker_taken) {
-        digits = digits * 10 + (c - u'0');  // wraps beyond 19 digits, then unused
-        ++digit_count;
-        fraction_digits += point_taken;
-      }
-      if (marker_taken) digit_since_marker = true;
-    } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
-               (IsNumberChar(Peek(1)) ||
-                ((Peek(1) == u'+' || Peek(1) == u'-') && IsNumberChar(Peek(2))))) {
-      marker_taken = true;
-    } else if ((c == u'+' || c == u'-') && marker_taken && !exponent_sign_taken &&
-               !digit_since_marker) {
-      exponent_sign_taken = true;
-    } else {
-      break;
-    }
-    ++pos_;
-  }
-  // The literal's characters, the exponent marker written as "E".
-  double value;
-  if (!marker_taken && digit_count > 0 && digit_count <= 19 &&
-      ConvertShortDecimal(digits, fraction_digits, value)) {
-    list.Append(arena_, MakeNumber(value, sign));
-    return;
-  }
-  const size_t length = pos_ - begin;
-  char small[64];
-  char* buffer = length <= sizeof(small) ? small : arena_.AllocateArray<char>(length);
-  for (size_t i = 0; i < length; ++i) {
-    char16_t c = text_[begin + i];
-    buffer[i] = (c == u'e' || c == u'd' || c == u'D') ? 'E' : static_cast<char>(c);
-  }
-  // The conversion may raise flags that mean nothing (a literal beyond the double range is no
-  // error). The folding of earlier pieces may have raised ones that do: those end the
-  // evaluation now, as they would once the whole text is folded.
-  if (FpEnvironment::ErrorRaised()) Fail();
-  const double magnitude = ConvertDecimalPrefix(buffer, length);
-  FpEnvironment::ClearFlags();
+  double magnitude;
+  if (!ReadNumberLiteral(text_, pos_, end_, &arena_, magnitude)) Fail();
   list.Append(arena_, MakeNumber(magnitude, sign));
 }
 
