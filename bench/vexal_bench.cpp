@@ -276,6 +276,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         std::printf("  %-9s %2zu  %8.1f ns  %9.1f ns  %6.1fx  %s\n", set.name, i, ours, theirs,
                     ratio, set.expressions[i].vexal.c_str());
       }
+      if (lowest == 1e300) lowest = 0;  // the single expressions did not run
       double ours = Time(std::string("VexalSet/") + set.name);
       double theirs = Time(std::string("muparserSet/") + set.name);
       auto found = runs_.find(std::string("VexalSet/") + set.name);

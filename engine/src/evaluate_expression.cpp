@@ -19,10 +19,7 @@ double EvaluateExpression(Arena& arena, const char16_t* text) {
     int nesting = 0;
     folded = ReadAndFoldExpression(arena, text, nesting);
   }
-  double value = SumTerms(folded);
-  // Overflow, invalid operations and division by zero anywhere in the arithmetic.
-  if (FpEnvironment::ErrorRaised()) RaiseEvalError(1);
-  return value;
+  return SumTerms(folded);
 }
 
 }  // namespace
@@ -34,8 +31,10 @@ double EvaluateText(const char16_t* text, double errorValue) noexcept {
     alignas(16) unsigned char initial_block[16384];
     Arena arena(initial_block, sizeof(initial_block));
     double value = EvaluateExpression(arena, text);
-    environment.RestoreCaller();
-    return value;
+    // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
+    if (environment.RestoreCallerUnlessRaised()) return value;
+    FpEnvironment::InstallDefault();
+    return errorValue;
   } catch (...) {
     // EvalError, or storage that could not be obtained.
     FpEnvironment::InstallDefault();

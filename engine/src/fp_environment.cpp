@@ -26,7 +26,7 @@ inline void WriteX87Control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw));
 
 inline uint16_t ReadX87Status() {
   uint16_t sw;
-  asm volatile("fnstsw %0" : "=m"(sw));
+  asm volatile("fnstsw %0" : "=a"(sw));
   return sw;
 }
 
@@ -77,6 +77,23 @@ void FpEnvironment::RestoreCaller() const {
   uint32_t wanted = mxcsr_ & ~kSseErrorFlags;
   if ((csr & ~kSseFlags) != (wanted & ~kSseFlags)) _mm_setcsr(wanted);
 #endif
+}
+
+bool FpEnvironment::RestoreCallerUnlessRaised() const {
+  if (ReadX87Status() & kX87ErrorFlags) return false;
+#if defined(__x86_64__)
+  uint32_t csr = _mm_getcsr();
+  if (csr & kSseErrorFlags) return false;
+#endif
+  if (ReadX87Control() != x87_control_) {
+    ClearX87Flags();
+    WriteX87Control(x87_control_);
+  }
+#if defined(__x86_64__)
+  uint32_t wanted = mxcsr_ & ~kSseErrorFlags;
+  if ((csr & ~kSseFlags) != (wanted & ~kSseFlags)) _mm_setcsr(wanted);
+#endif
+  return true;
 }
 
 void FpEnvironment::InstallDefault() {

@@ -25,6 +25,10 @@ class FpEnvironment {
   static bool ErrorRaised();
   // Restores the caller's control setting.
   void RestoreCaller() const;
+  // Ends an evaluation whose arithmetic is done: returns false when an overflow, invalid
+  // operation or division by zero happened since ClearFlags, and otherwise restores the
+  // caller's control setting (ErrorRaised and RestoreCaller in one).
+  bool RestoreCallerUnlessRaised() const;
   // Installs the default setting described above.
   static void InstallDefault();
   // True when both units round to nearest under the caller's setting of this evaluation.

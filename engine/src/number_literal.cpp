@@ -40,6 +40,10 @@ constexpr double kDoublePowersOfTen[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1
 // double is then exact unless that result lies precisely halfway between two doubles, the
 // rare case left to ConvertDecimalPrefix.
 bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
+  if (fraction_digits == 0 && digits <= (uint64_t{1} << 53)) {
+    value = static_cast<double>(digits);  // exact
+    return true;
+  }
 #if defined(__x86_64__)
   // Doubles are computed by the SSE unit here, without extended precision: when the digits and
   // the power of ten are both exact doubles, one division rounds the quotient correctly, just
