@@ -70,6 +70,26 @@ bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
   return true;
 }
 
+bool ConvertShortScientific(uint64_t digits, int fraction_digits, int exponent, double& value) {
+#if defined(__x86_64__)
+  // Digits and power of ten both exact doubles: one multiplication or division, rounded once by
+  // the SSE unit, gives the nearest double, as the full conversion does.
+  const int power = exponent - fraction_digits;
+  if (digits <= (uint64_t{1} << 53) && power >= -19 && power <= 19 &&
+      FpEnvironment::RoundsToNearest()) {
+    value = power >= 0 ? static_cast<double>(digits) * kDoublePowersOfTen[power]
+                       : static_cast<double>(digits) / kDoublePowersOfTen[-power];
+    return true;
+  }
+#else
+  (void)digits;
+  (void)fraction_digits;
+  (void)exponent;
+  (void)value;
+#endif
+  return false;
+}
+
 double ConvertDecimalPrefix(const char* chars, size_t length) {
   size_t i = 0;
   size_t mantissa_digits = 0;

@@ -27,6 +27,12 @@ bool ReadNumberLiteral(const char16_t* text, size_t& pos, size_t end, Arena* are
   uint64_t digits = 0;
   int digit_count = 0;
   int fraction_digits = 0;
+  // The exponent's digits up to the first "." after the marker, which ends the convertible
+  // prefix (the value is used only for exponents of at most four digits).
+  int exponent = 0;
+  int exponent_digits = 0;
+  bool exponent_negative = false;
+  bool exponent_ended = false;
   while (pos < end) {
     char16_t c = text[pos];
     if (IsNumberChar(c)) {
@@ -38,7 +44,15 @@ bool ReadNumberLiteral(const char16_t* text, size_t& pos, size_t end, Arena* are
         ++digit_count;
         fraction_digits += point_taken;
       }
-      if (marker_taken) digit_since_marker = true;
+      if (marker_taken) {
+        if (c == u'.') {
+          exponent_ended = true;
+        } else if (!exponent_ended) {
+          if (exponent_digits < 4) exponent = exponent * 10 + (c - u'0');
+          ++exponent_digits;
+        }
+        digit_since_marker = true;
+      }
     } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
                (IsNumberChar(peek(1)) ||
                 ((peek(1) == u'+' || peek(1) == u'-') && IsNumberChar(peek(2))))) {
@@ -46,6 +60,7 @@ bool ReadNumberLiteral(const char16_t* text, size_t& pos, size_t end, Arena* are
     } else if ((c == u'+' || c == u'-') && marker_taken && !exponent_sign_taken &&
                !digit_since_marker) {
       exponent_sign_taken = true;
+      exponent_negative = c == u'-';
     } else {
       break;
     }
@@ -53,6 +68,12 @@ bool ReadNumberLiteral(const char16_t* text, size_t& pos, size_t end, Arena* are
   }
   if (!marker_taken && digit_count > 0 && digit_count <= 19 &&
       ConvertShortDecimal(digits, fraction_digits, magnitude)) {
+    return true;
+  }
+  if (marker_taken && exponent_digits > 0 && exponent_digits <= 4 && digit_count > 0 &&
+      digit_count <= 19 &&
+      ConvertShortScientific(digits, fraction_digits, exponent_negative ? -exponent : exponent,
+                             magnitude)) {
     return true;
   }
   // The literal's characters, the exponent marker written as "E".

@@ -53,7 +53,7 @@ class Generator {
 
   std::string Number() {
     char buffer[64];
-    switch (Below(6)) {
+    switch (Below(7)) {
       case 0:
         return std::to_string(Below(20));
       case 1:
@@ -69,6 +69,14 @@ class Generator {
       }
       case 4:
         return Pick(kConstants);
+      case 5: {
+        // Exponents with leading zeros, long ones, and a point after them.
+        const char* signs[] = {"", "+", "-"};
+        const char* tails[] = {"", "", ".5", "5", "00"};
+        std::snprintf(buffer, sizeof buffer, "%d.%de%s%0*d%s", Below(100), Below(1000), Pick(signs),
+                      1 + Below(7), Below(400), Pick(tails));
+        return buffer;
+      }
       default: {
         const char* signs[] = {"", "+", "-"};
         std::snprintf(buffer, sizeof buffer, "%d%c%s%d", 1 + Below(998), PickChar("eEdD"),
