@@ -5,17 +5,18 @@
 #include <string_view>
 
 #include "builtin_tables.h"
+#include "fold_arithmetic.h"
 #include "number_reader.h"
-#include "rounding.h"
 #include "term_folder.h"
 
 namespace vexal {
 
 namespace {
 
-// Deepest nesting taken here. Each level counts at most twice in any stage of the general
-// reader, so the texts taken stay far within its nesting bound.
-constexpr int kMaxDepth = 64;
+// Deepest nesting taken here. Each level here counts at most twice in any stage of the general
+// reader, which starts at one: 1 + 2 × 99 stays within its bound of 200, so no text taken here
+// would fail there for its nesting.
+constexpr int kMaxDepth = 99;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -45,11 +46,11 @@ struct Fold {
   int32_t factors = 0;
 
   void AddFactor(double value) {
-    product = factors == 0 ? value : RoundToDouble(static_cast<long double>(value) * product);
+    product = factors == 0 ? value : FoldProduct(value, product);
     ++factors;
   }
   void CloseTerm() {
-    sum = terms == 0 ? product : RoundToDouble(static_cast<long double>(product) + sum);
+    sum = terms == 0 ? product : FoldSum(product, sum);
     ++terms;
     factors = 0;
   }

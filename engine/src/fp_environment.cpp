@@ -45,6 +45,8 @@ FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
 #if defined(__x86_64__)
   mxcsr_ = _mm_getcsr();
   rounds_to_nearest_ = (x87_control_ & 0x0C00) == 0 && (mxcsr_ & 0x6000) == 0;
+  sse_matches_x87_ = rounds_to_nearest_ && (x87_control_ & 0x0300) == 0x0300 &&
+                     (mxcsr_ & 0x8040) == 0;  // flush to zero, denormals are zero
   if ((mxcsr_ & kSseExceptionMasks) != kSseExceptionMasks || (mxcsr_ & kSseErrorFlags)) {
     _mm_setcsr((mxcsr_ | kSseExceptionMasks) & ~kSseFlags);
   }

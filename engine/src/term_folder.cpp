@@ -2,6 +2,7 @@
 
 #include "builtin_tables.h"
 #include "eval_error.h"
+#include "fold_arithmetic.h"
 #include "rounding.h"
 
 namespace vexal {
@@ -26,7 +27,7 @@ double SumTerms(double constant) {
 
 void TermFolder::CloseTerm() {
   if (factors_ == 0) return;
-  sum_ = terms_ == 0 ? product_ : RoundToDouble(static_cast<long double>(product_) + sum_);
+  sum_ = terms_ == 0 ? product_ : FoldSum(product_, sum_);
   ++terms_;
   factors_ = 0;
 }
@@ -59,7 +60,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
       i = chain_end;
     }
-    product_ = factors_ == 0 ? value : RoundToDouble(static_cast<long double>(value) * product_);
+    product_ = factors_ == 0 ? value : FoldProduct(value, product_);
     ++factors_;
   }
 }
