@@ -60,6 +60,18 @@ double Apply(int32_t func_index, double list_value) {
   return kFunctionTable[func_index].routine(SumTerms(list_value));
 }
 
+// Counts one level of recursion for as long as it lives.
+class DepthStep {
+ public:
+  explicit DepthStep(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthStep() { --depth_; }
+  DepthStep(const DepthStep&) = delete;
+  DepthStep& operator=(const DepthStep&) = delete;
+
+ private:
+  int& depth_;
+};
+
 class DirectReader {
  public:
   explicit DirectReader(const char16_t* text) : text_(text) {}
@@ -126,18 +138,56 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     return true;
   }
   if (match.kind != NameMatch::kFunction) return false;
-  // Only "f(x)": the bracket's contents are the function's list.
+  // The argument may hold another call.
+  DepthStep step(depth_);
+  if (depth_ > kMaxDepth) return false;
   SkipBlanks(end);
-  if (pos >= end || text_[pos] != u'(') return false;
-  Operand contents;
-  if (!Bracket(end, IndexNothing, 1, contents)) return false;
-  // A postfix operator or power after the bracket would belong to the argument.
-  SkipBlanks(end);
-  if (pos < end && (text_[pos] == u'!' || text_[pos] == u'%' || text_[pos] == u'^')) {
+  if (pos >= end || text_[pos] == u'^') return false;  // a power written at the name
+  const FunctionRoutine routine = kFunctionTable[match.row].routine;
+  Operand argument;
+  if (text_[pos] == u'(') {
+    if (!Bracket(end, IndexNothing, 1, argument)) return false;
+    SkipBlanks(end);
+    if (pos >= end || (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^')) {
+      // The usual "f(x)": the bracket's contents are the function's list. The group's value
+      // is its list's value with -0 made +0, the change the function's argument undergoes.
+      op = Operand{routine(argument.value), sign, false, argument.depth + 1};
+      return op.depth <= kMaxDepth;
+    }
+    // A postfix operator or a power after the bracket belongs to the argument: the bracket
+    // is then the operand in the function's list.
+    while (pos < end && (text_[pos] == u'!' || text_[pos] == u'%')) {
+      int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
+      ++pos;
+      argument = Operand{Apply(func_index, argument.Signed()), 1, false, argument.depth + 1};
+      SkipBlanks(end);
+    }
+  } else if (!SignedOperand(end, 1, argument)) {  // one operand: "sin 2", "sin -x"
     return false;
   }
-  // The group's value is its list's value with -0 made +0; the function makes the same change.
-  op = Operand{kFunctionTable[match.row].routine(contents.value), sign, false, contents.depth + 1};
+  // Powers after the argument belong to it.
+  double value = argument.Signed();
+  int depth = argument.depth;
+  if (pos < end && text_[pos] == u'^') {
+    ++pos;
+    Fold list;
+    if (argument.sign < 0) {
+      // -a^b is (-1)·a^b here too.
+      list.AddFactor(-1.0);
+      argument.sign = 1;
+    }
+    if (++depth_ > kMaxDepth) return false;
+    double exponent;
+    int exponent_depth;
+    const bool read = Chain(end, exponent, exponent_depth);
+    --depth_;
+    if (!read) return false;
+    list.AddFactor(Power(argument.Signed(), exponent));
+    list.CloseTerm();
+    value = list.sum;
+    if (exponent_depth + 1 > depth) depth = exponent_depth + 1;
+  }
+  op = Operand{routine(SumTerms(value)), sign, false, depth + 2};
   return op.depth <= kMaxDepth;
 }
 

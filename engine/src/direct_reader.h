@@ -1,11 +1,11 @@
 // A single pass that reads and folds at once, for the texts whose structure it sees directly.
 //
 // It takes numbers, constants, the operators, signs, brackets, bars, "!" and "%" after an
-// operand, functions written with a bracket, and blanks; on anything else (ignored or
-// non-ASCII characters, powers written at a function, malformed input, deep nesting) it gives
-// the text up to the general reader, which then starts afresh. What it folds it folds in the
-// general reader's order, so a value or failure it reaches is the one the general reader
-// would reach.
+// operand, functions with their argument (a bracket or one operand) and the powers after it,
+// and blanks; on anything else (ignored or non-ASCII characters, a power written at a
+// function's name, malformed input, deep nesting) it gives the text up to the general reader,
+// which then starts afresh. What it folds it folds in the general reader's order, so a value
+// or failure it reaches is the one the general reader would reach.
 #ifndef VEXAL_ENGINE_DIRECT_READER_H_
 #define VEXAL_ENGINE_DIRECT_READER_H_
 

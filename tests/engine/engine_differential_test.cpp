@@ -172,7 +172,7 @@ class Generator {
     const int depth = 190 + Below(20);
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
-      switch (Below(5)) {
+      switch (Below(6)) {
         case 0:
           open += "(";
           close = ")" + close;
@@ -187,6 +187,9 @@ class Generator {
           break;
         case 3:
           open += "2^";
+          break;
+        case 4:
+          open += Below(2) == 0 ? "abs " : "cos -";  // an argument without a bracket
           break;
         default:
           open += "-(";
