@@ -24,6 +24,23 @@ bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
 bool IsNameChar(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'.'; }
+// The characters read here. Any other one is given up before anything is folded: the general
+// reader ignores such characters, and a "!" or "%" after one applies to the operand before it,
+// which would change what was already folded.
+constexpr bool IsDirectChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
+         c == u'(' || c == u')' || c == u'|' || c == u'!' || c == u'%' || c == u' ' || c == u'\t' ||
+         c == u'\n';
+}
+struct DirectCharTable {
+  bool taken[128] = {};
+  constexpr DirectCharTable() {
+    for (int c = 0; c < 128; ++c) taken[c] = IsDirectChar(static_cast<char16_t>(c));
+  }
+};
+constexpr DirectCharTable kDirectChars;
+
 bool StartsOperand(char16_t c) {
   return IsNumberChar(c) || IsNameStart(c) || c == u'(' || c == u'|';
 }
@@ -97,7 +114,6 @@ class DirectReader {
 
 // Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
-  if (pos < end && text_[pos] >= 0x80) return false;
   SkipBlanks(end);
   int32_t sign = 1;
   while (pos < end && (text_[pos] == u'+' || text_[pos] == u'-')) {
@@ -292,7 +308,6 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
     if (depth > kMaxDepth) return false;
 
     // What follows the factor.
-    if (pos < end && text_[pos] >= 0x80) return false;
     SkipBlanks(end);
     negate = 1;
     divide = false;
@@ -319,7 +334,9 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
 
 bool ReadAndFoldDirectly(const char16_t* text, double& value) {
   size_t length = 0;
-  while (text[length] != u'\0') ++length;
+  for (char16_t c; (c = text[length]) != u'\0'; ++length) {
+    if (c >= 128 || !kDirectChars.taken[c]) return false;
+  }
   DirectReader reader(text);
   int depth;
   if (!reader.List(length, value, depth)) return false;

@@ -2,9 +2,10 @@
 //
 // It takes numbers, constants, the operators, signs, brackets, bars, "!" and "%" after an
 // operand, functions with their argument (a bracket or one operand) and the powers after it,
-// and blanks; on anything else (ignored or non-ASCII characters, a power written at a
-// function's name, malformed input, deep nesting) it gives the text up to the general reader,
-// which then starts afresh. What it folds it folds in the general reader's order, so a value
+// and blanks; a text with any other character (one the general reader ignores, or a non-ASCII
+// one) it leaves alone, and on anything else it cannot take (a power written at a function's
+// name, malformed input, deep nesting) it gives the text up to the general reader, which then
+// starts afresh. What it folds it folds in the general reader's order, so a value
 // or failure it reaches is the one the general reader would reach.
 #ifndef VEXAL_ENGINE_DIRECT_READER_H_
 #define VEXAL_ENGINE_DIRECT_READER_H_

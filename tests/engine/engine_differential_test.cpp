@@ -115,8 +115,9 @@ class Generator {
 
   // Deletes, repeats or inserts a few characters, mostly making the text fail somewhere.
   std::string Damage(std::string text) {
-    static const char* const kInserts[] = {"(", ")", "|", "!",  "%",        "^", "*", "/", "-",
-                                           "+", " ", ",", "\r", "\xC3\xA9", ".", "e", "1"};
+    static const char* const kInserts[] = {"(", ")", "|", "!",  "%",  "^",  "*",
+                                           "/", "-", "+", " ",  ",",  "\r", "\xC3\xA9",
+                                           ".", "e", "1", ",!", "; %"};
     for (int n = 1 + Below(3); n > 0; --n) {
       size_t at = text.empty() ? 0 : static_cast<size_t>(Below(static_cast<int>(text.size())));
       switch (Below(3)) {
