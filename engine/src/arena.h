@@ -31,6 +31,20 @@ class Arena {
     return static_cast<T*>(Allocate(count * sizeof(T), alignof(T)));
   }
 
+  // A point in the arena's use, to release everything allocated after it at once.
+  struct Mark {
+    size_t block;  // blocks in use: 0 for the caller's initial one
+    char* cursor;
+    char* end;
+  };
+  Mark GetMark() const { return Mark{block_, cursor_, end_}; }
+  // Releases everything allocated since `mark` was taken. The blocks stay for reuse.
+  void Rewind(const Mark& mark) {
+    block_ = mark.block;
+    cursor_ = mark.cursor;
+    end_ = mark.end;
+  }
+
  private:
   void* Allocate(size_t bytes, size_t align) {
     auto address = reinterpret_cast<uintptr_t>(cursor_);
@@ -43,25 +57,36 @@ class Arena {
   }
 
   [[gnu::noinline]] void* AllocateInNewBlock(size_t bytes, size_t align) {
-    size_t block_size = bytes + align > kMinBlock ? bytes + align : kMinBlock;
-    if (!blocks_.empty()) {
-      // Grow geometrically so that long texts need few blocks.
-      size_t doubled = last_block_size_ * 2;
-      if (doubled > block_size && doubled <= kMaxGrowth) block_size = doubled;
+    const size_t needed = bytes + align;
+    // A block kept from before a rewind is used again when it is large enough.
+    while (block_ < blocks_.size() && blocks_[block_].size < needed) {
+      blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(block_));
     }
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
-    last_block_size_ = block_size;
-    cursor_ = blocks_.back().get();
-    end_ = cursor_ + block_size;
+    if (block_ == blocks_.size()) {
+      size_t block_size = needed > kMinBlock ? needed : kMinBlock;
+      if (!blocks_.empty()) {
+        // Grow geometrically so that long texts need few blocks.
+        size_t doubled = blocks_.back().size * 2;
+        if (doubled > block_size && doubled <= kMaxGrowth) block_size = doubled;
+      }
+      blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(block_size), block_size});
+    }
+    Block& block = blocks_[block_++];
+    cursor_ = block.data.get();
+    end_ = cursor_ + block.size;
     return Allocate(bytes, align);
   }
 
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
   static constexpr size_t kMinBlock = 16 * 1024;
   static constexpr size_t kMaxGrowth = 64 * 1024 * 1024;
   char* cursor_;
   char* end_;
-  size_t last_block_size_ = 0;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t block_ = 0;  // blocks_[0, block_) are in use
+  std::vector<Block> blocks_;
 };
 
 // A growable array of trivially copyable records held in an arena. Appending never moves

@@ -1,9 +1,10 @@
 #include "evaluate_expression.h"
 
+#include "direct_reader.h"
 #include "eval_error.h"
 #include "fp_environment.h"
 #include "rounding.h"
-#include "term.h"
+#include "term_folder.h"
 #include "token.h"
 
 namespace vexal {
@@ -11,13 +12,14 @@ namespace vexal {
 namespace {
 
 double EvaluateExpression(Arena& arena, const char16_t* text) {
-  int nesting = 0;
-  TokenList tokens = TokenizeExpression(arena, text, nesting);
-  TermList terms = BuildTerms(arena, tokens.data, tokens.count, nesting);
-  double value = SumTerms(ReduceTerms(terms, nesting));
-  // Overflow, invalid operations and division by zero anywhere in the arithmetic.
-  if (FpEnvironment::ErrorRaised()) RaiseEvalError(1);
-  return value;
+  double folded;
+  if (!ReadAndFoldDirectly(text, folded)) {
+    // The general reader starts afresh; what the direct pass computed leaves no flags behind.
+    FpEnvironment::ClearFlags();
+    int nesting = 0;
+    folded = ReadAndFoldExpression(arena, text, nesting);
+  }
+  return SumTerms(folded);
 }
 
 }  // namespace
@@ -29,8 +31,10 @@ double EvaluateText(const char16_t* text, double errorValue) noexcept {
     alignas(16) unsigned char initial_block[16384];
     Arena arena(initial_block, sizeof(initial_block));
     double value = EvaluateExpression(arena, text);
-    environment.RestoreCaller();
-    return value;
+    // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
+    if (environment.RestoreCallerUnlessRaised()) return value;
+    FpEnvironment::InstallDefault();
+    return errorValue;
   } catch (...) {
     // EvalError, or storage that could not be obtained.
     FpEnvironment::InstallDefault();

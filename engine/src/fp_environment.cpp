@@ -26,7 +26,7 @@ inline void WriteX87Control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw));
 
 inline uint16_t ReadX87Status() {
   uint16_t sw;
-  asm volatile("fnstsw %0" : "=m"(sw));
+  asm volatile("fnstsw %0" : "=a"(sw));
   return sw;
 }
 
@@ -44,6 +44,9 @@ FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
   }
 #if defined(__x86_64__)
   mxcsr_ = _mm_getcsr();
+  rounds_to_nearest_ = (x87_control_ & 0x0C00) == 0 && (mxcsr_ & 0x6000) == 0;
+  sse_matches_x87_ = rounds_to_nearest_ && (x87_control_ & 0x0300) == 0x0300 &&
+                     (mxcsr_ & 0x8040) == 0;  // flush to zero, denormals are zero
   if ((mxcsr_ & kSseExceptionMasks) != kSseExceptionMasks || (mxcsr_ & kSseErrorFlags)) {
     _mm_setcsr((mxcsr_ | kSseExceptionMasks) & ~kSseFlags);
   }
@@ -76,6 +79,23 @@ void FpEnvironment::RestoreCaller() const {
   uint32_t wanted = mxcsr_ & ~kSseErrorFlags;
   if ((csr & ~kSseFlags) != (wanted & ~kSseFlags)) _mm_setcsr(wanted);
 #endif
+}
+
+bool FpEnvironment::RestoreCallerUnlessRaised() const {
+  if (ReadX87Status() & kX87ErrorFlags) return false;
+#if defined(__x86_64__)
+  uint32_t csr = _mm_getcsr();
+  if (csr & kSseErrorFlags) return false;
+#endif
+  if (ReadX87Control() != x87_control_) {
+    ClearX87Flags();
+    WriteX87Control(x87_control_);
+  }
+#if defined(__x86_64__)
+  uint32_t wanted = mxcsr_ & ~kSseErrorFlags;
+  if ((csr & ~kSseFlags) != (wanted & ~kSseFlags)) _mm_setcsr(wanted);
+#endif
+  return true;
 }
 
 void FpEnvironment::InstallDefault() {

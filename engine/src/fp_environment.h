@@ -25,10 +25,22 @@ class FpEnvironment {
   static bool ErrorRaised();
   // Restores the caller's control setting.
   void RestoreCaller() const;
+  // Ends an evaluation whose arithmetic is done: returns false when an overflow, invalid
+  // operation or division by zero happened since ClearFlags, and otherwise restores the
+  // caller's control setting (ErrorRaised and RestoreCaller in one).
+  bool RestoreCallerUnlessRaised() const;
   // Installs the default setting described above.
   static void InstallDefault();
+  // True when both units round to nearest under the caller's setting of this evaluation.
+  static bool RoundsToNearest() { return rounds_to_nearest_; }
+  // True when, besides, the x87 unit computes at 64-bit precision and the SSE unit neither
+  // flushes results nor reads operands as zero: a once-rounded SSE result is then the double
+  // that a once-rounded exact x87 result gives.
+  static bool SseMatchesX87() { return sse_matches_x87_; }
 
  private:
+  static inline bool rounds_to_nearest_ = true;
+  static inline bool sse_matches_x87_ = false;
   uint16_t x87_control_;
 #if defined(__x86_64__)
   uint32_t mxcsr_;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "fp_environment.h"
 #include "rounding.h"
 
 namespace vexal {
@@ -27,12 +28,31 @@ constexpr long double kPowersOfTen[20] = {
     PowerOfTen(10), PowerOfTen(11), PowerOfTen(12), PowerOfTen(13), PowerOfTen(14),
     PowerOfTen(15), PowerOfTen(16), PowerOfTen(17), PowerOfTen(18), PowerOfTen(19)};
 
+#if defined(__x86_64__)
+constexpr double kDoublePowersOfTen[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                           1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                           1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+#endif
+
 }  // namespace
 
 // One extended-precision division gives the quotient rounded once to 64 bits; the rounding to
 // double is then exact unless that result lies precisely halfway between two doubles, the
 // rare case left to ConvertDecimalPrefix.
 bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
+  if (fraction_digits == 0 && digits <= (uint64_t{1} << 53)) {
+    value = static_cast<double>(digits);  // exact
+    return true;
+  }
+#if defined(__x86_64__)
+  // Doubles are computed by the SSE unit here, without extended precision: when the digits and
+  // the power of ten are both exact doubles, one division rounds the quotient correctly, just
+  // as the extended-precision path below does (under the same rounding in both units).
+  if (digits <= (uint64_t{1} << 53) && FpEnvironment::RoundsToNearest()) {
+    value = static_cast<double>(digits) / kDoublePowersOfTen[fraction_digits];
+    return true;
+  }
+#endif
   long double x = static_cast<long double>(digits);  // exact: 64-bit significand
   if (fraction_digits > 0) x /= kPowersOfTen[fraction_digits];
   if (fraction_digits != 0 || digits >= (uint64_t{1} << 53)) {
@@ -48,6 +68,26 @@ bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
   }
   value = RoundToDouble(x);
   return true;
+}
+
+bool ConvertShortScientific(uint64_t digits, int fraction_digits, int exponent, double& value) {
+#if defined(__x86_64__)
+  // Digits and power of ten both exact doubles: one multiplication or division, rounded once by
+  // the SSE unit, gives the nearest double, as the full conversion does.
+  const int power = exponent - fraction_digits;
+  if (digits <= (uint64_t{1} << 53) && power >= -19 && power <= 19 &&
+      FpEnvironment::RoundsToNearest()) {
+    value = power >= 0 ? static_cast<double>(digits) * kDoublePowersOfTen[power]
+                       : static_cast<double>(digits) / kDoublePowersOfTen[-power];
+    return true;
+  }
+#else
+  (void)digits;
+  (void)fraction_digits;
+  (void)exponent;
+  (void)value;
+#endif
+  return false;
 }
 
 double ConvertDecimalPrefix(const char* chars, size_t length) {

@@ -19,6 +19,11 @@ double ConvertDecimalPrefix(const char* chars, size_t length);
 // the rounding; ConvertDecimalPrefix then gives the answer.
 bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value);
 
+// The double nearest `digits` * 10^(exponent - fraction_digits), for the same literals with a
+// decimal exponent of at most four digits. Returns false where this short path cannot decide
+// the rounding; ConvertDecimalPrefix then gives the answer.
+bool ConvertShortScientific(uint64_t digits, int fraction_digits, int exponent, double& value);
+
 }  // namespace vexal
 
 #endif  // VEXAL_ENGINE_NUMBER_LITERAL_H_

@@ -51,9 +51,9 @@ inline void WrapToken(Arena& arena, Token& token, int32_t func_index) {
   token = wrapper;
 }
 
-// Reads and checks a whole expression; the result is normalised. Fails through
-// RaiseEvalError.
-TokenList TokenizeExpression(Arena& arena, const char16_t* text, int& nesting);
+// Reads and checks a whole expression and folds it to its value (the sum of its terms, before
+// the final rounding of SumTerms). Fails through RaiseEvalError.
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting);
 
 // Rewrites subtraction, multiplication and division away (see normalizer.cpp).
 void NormalizeTokens(Arena& arena, TokenList& list, int& nesting);

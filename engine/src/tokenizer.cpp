@@ -4,7 +4,8 @@
 #include "builtin_tables.h"
 #include "eval_error.h"
 #include "fp_environment.h"
-#include "number_literal.h"
+#include "number_reader.h"
+#include "term_folder.h"
 #include "token.h"
 
 namespace vexal {
@@ -82,6 +83,26 @@ void CheckOperatorSequence(const TokenList& list) {
   }
 }
 
+// Tokens that the top-level list gathers at least before a piece of it is folded.
+constexpr int32_t kPieceTokens = 24;
+
+// The checks of CheckOperatorSequence on a piece of the top-level list that ends with an
+// operand; `first` says whether the piece starts the list.
+void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
+  if (first && IsBinaryOnly(piece[0])) Fail();
+  for (int32_t i = 1; i < piece.count; ++i) {
+    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
+  }
+}
+
+// Normalises a piece of the top-level list and folds it on, as one level of nesting like the
+// whole list.
+void FoldPiece(Arena& arena, TokenList& piece, TermFolder& folder, int& nesting) {
+  NormalizeTokens(arena, piece, nesting);
+  NestingGuard guard(nesting);
+  folder.Add(piece.data, piece.count);
+}
+
 ReadResult Reader::ReadToken(TokenList& list) {
   if (!AtEnd() && text_[pos_] >= 0x80) Fail();
   SkipBlanks();
@@ -136,55 +157,9 @@ void Reader::ReadPostfix(Token& operand) {
 }
 
 void Reader::ReadNumber(TokenList& list, int32_t sign) {
-  // First find where the literal ends; most literals are plain digits with at most one point.
-  const size_t begin = pos_;
-  bool marker_taken = false;
-  bool exponent_sign_taken = false;
-  bool digit_since_marker = false;
-  bool point_taken = false;
-  // Before any exponent marker: the digits as an integer and how many follow the point.
-  uint64_t digits = 0;
-  int digit_count = 0;
-  int fraction_digits = 0;
-  while (!AtEnd()) {
-    char16_t c = text_[pos_];
-    if (IsNumberChar(c)) {
-      if (c == u'.' && !marker_taken) {
-        if (point_taken) Fail();
-        point_taken = true;
-      } else if (!marker_taken) {
-        digits = digits * 10 + (c - u'0');  // wraps beyond 19 digits, then unused
-        ++digit_count;
-        fraction_digits += point_taken;
-      }
-      if (marker_taken) digit_since_marker = true;
-    } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
-               (IsNumberChar(Peek(1)) ||
-                ((Peek(1) == u'+' || Peek(1) == u'-') && IsNumberChar(Peek(2))))) {
-      marker_taken = true;
-    } else if ((c == u'+' || c == u'-') && marker_taken && !exponent_sign_taken &&
-               !digit_since_marker) {
-      exponent_sign_taken = true;
-    } else {
-      break;
-    }
-    ++pos_;
-  }
-  // The literal's characters, the exponent marker written as "E".
-  double value;
-  if (!marker_taken && digit_count > 0 && digit_count <= 19 &&
-      ConvertShortDecimal(digits, fraction_digits, value)) {
-    list.Append(arena_, MakeNumber(value, sign));
-    return;
-  }
-  const size_t length = pos_ - begin;
-  char small[64];
-  char* buffer = length <= sizeof(small) ? small : arena_.AllocateArray<char>(length);
-  for (size_t i = 0; i < length; ++i) {
-    char16_t c = text_[begin + i];
-    buffer[i] = (c == u'e' || c == u'd' || c == u'D') ? 'E' : static_cast<char>(c);
-  }
-  list.Append(arena_, MakeNumber(ConvertDecimalPrefix(buffer, length), sign));
+  double magnitude;
+  if (!ReadNumberLiteral(text_, pos_, end_, &arena_, magnitude)) Fail();
+  list.Append(arena_, MakeNumber(magnitude, sign));
 }
 
 void Reader::ReadOperandInto(TokenList& list) {
@@ -302,18 +277,43 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
 
 }  // namespace
 
-TokenList TokenizeExpression(Arena& arena, const char16_t* text, int& nesting) {
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting) {
   size_t length = 0;
   while (text[length] != u'\0') ++length;
-  TokenList list;
   Reader reader(arena, text, 0, length, nesting);
+  TokenList list;
   list.Reserve(arena, ListReserve(length));
-  reader.ReadAll(list);
-  CheckOperatorSequence(list);
-  // Literal conversion may have raised flags (a literal beyond the double range is no error).
-  FpEnvironment::ClearFlags();
-  NormalizeTokens(arena, list, nesting);
-  return list;
+  // The top-level list is folded in pieces as it is read, and each piece's storage is released
+  // once it is folded: a long text needs no more room than its largest factor.
+  const TokenList base = list;
+  const Arena::Mark mark = arena.GetMark();
+  TermFolder folder(nesting);
+  bool first_piece = true;
+  while (reader.ReadToken(list) != ReadEnd) {
+    // A piece ends after an operand that the next token can no longer change: the next token
+    // is no "^", and it is no call either (its list would be released with the piece).
+    // Short texts are folded whole at the end.
+    const int32_t last = list.count - 1;
+    if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
+    const Token next = list[last];
+    if (next.kind == TokPower || next.kind == TokCall) continue;
+    TokenList piece = list;
+    piece.count = last;
+    CheckOperatorSequencePiece(piece, first_piece);
+    FoldPiece(arena, piece, folder, nesting);
+    arena.Rewind(mark);
+    list = base;
+    list[0] = next;
+    list.count = 1;
+    first_piece = false;
+  }
+  if (list.Empty() && first_piece) Fail();  // an empty expression
+  if (!list.Empty()) {
+    if (IsOperatorToken(list.Last())) Fail();
+    CheckOperatorSequencePiece(list, first_piece);
+    FoldPiece(arena, list, folder, nesting);
+  }
+  return folder.Finish();
 }
 
 }  // namespace vexal

@@ -109,6 +109,18 @@ TEST(EngineTest, NamesAndIgnoredCharacters) {
                        });
 }
 
+TEST(EngineTest, PostfixAfterAnIgnoredCharacterAppliesToTheOperandBeforeIt) {
+  // The operand before the ignored character is wrapped, so what it feeds (a power, a
+  // reciprocal) takes the wrapped value; the unwrapped one would fail or differ.
+  ExpectCases("postfix after ignored", {
+                                           {"(-1)^.1,!", -1.0},
+                                           {"1/0,!", 1.0},
+                                           {"2^3^.5;!", 2.0 * 2.0 * 2.0},
+                                           {"(-8)^100=%", -8.0},
+                                           {"4/(2-2)\r!", 4.0},
+                                       });
+}
+
 TEST(EngineTest, ConstantsHaveTheirExactValues) {
   ExpectCases("constants", {
                                {"pi", std::bit_cast<double>(uint64_t{0x400921FB54442D18})},

@@ -1,13 +1,13 @@
 // Terms and factors: the sum-of-products structure that the evaluator reduces.
-#ifndef VEXAL_ENGINE_TERM_H_
-#define VEXAL_ENGINE_TERM_H_
+#ifndef VEXAL_REFERENCE_TERM_H_
+#define VEXAL_REFERENCE_TERM_H_
 
 #include <cstdint>
 
-#include "arena.h"
-#include "token.h"
+#include "reference_arena.h"
+#include "reference_token.h"
 
-namespace vexal {
+namespace vexal::reference {
 
 inline constexpr char16_t TermKind = u'e';
 inline constexpr char16_t FacConstant = u'r';
@@ -46,6 +46,6 @@ double SumTerms(double constant);
 // Applies a call factor's function to its reduced argument, with the call's sign.
 double ApplyFunction(const Factor& factor, int& nesting);
 
-}  // namespace vexal
+}  // namespace vexal::reference
 
-#endif  // VEXAL_ENGINE_TERM_H_
+#endif  // VEXAL_REFERENCE_TERM_H_

@@ -1,7 +1,7 @@
 #include "eval_error.h"
-#include "term.h"
+#include "reference_term.h"
 
-namespace vexal {
+namespace vexal::reference {
 
 namespace {
 
@@ -86,4 +86,4 @@ TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesti
   return terms;
 }
 
-}  // namespace vexal
+}  // namespace vexal::reference

@@ -1,9 +1,9 @@
 #include "builtin_tables.h"
 #include "eval_error.h"
+#include "reference_term.h"
 #include "rounding.h"
-#include "term.h"
 
-namespace vexal {
+namespace vexal::reference {
 
 double SumTerms(double constant) { return RoundToDouble(0.0L + constant); }
 
@@ -33,4 +33,4 @@ double ReduceTerms(const TermList& list, int& nesting) {
   return sum;
 }
 
-}  // namespace vexal
+}  // namespace vexal::reference

@@ -1,0 +1,346 @@
+#include "direct_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "builtin_tables.h"
+#include "fold_arithmetic.h"
+#include "number_reader.h"
+#include "term_folder.h"
+
+namespace vexal {
+
+namespace {
+
+// Deepest nesting taken here. Each level here counts at most twice in any stage of the general
+// reader, which starts at one: 1 + 2 × 99 stays within its bound of 200, so no text taken here
+// would fail there for its nesting.
+constexpr int kMaxDepth = 99;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
+bool IsNameChar(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'.'; }
+// The characters read here. Any other one is given up before anything is folded: the general
+// reader ignores such characters, and a "!" or "%" after one applies to the operand before it,
+// which would change what was already folded.
+constexpr bool IsDirectChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
+         c == u'(' || c == u')' || c == u'|' || c == u'!' || c == u'%' || c == u' ' || c == u'\t' ||
+         c == u'\n';
+}
+struct DirectCharTable {
+  bool taken[128] = {};
+  constexpr DirectCharTable() {
+    for (int c = 0; c < 128; ++c) taken[c] = IsDirectChar(static_cast<char16_t>(c));
+  }
+};
+constexpr DirectCharTable kDirectChars;
+
+bool StartsOperand(char16_t c) {
+  return IsNumberChar(c) || IsNameStart(c) || c == u'(' || c == u'|';
+}
+
+// An operand as the general reader's token would hold it.
+struct Operand {
+  double value;  // a number's magnitude, or a call's result before its sign
+  int32_t sign;  // +1 or -1
+  bool number;
+  int depth;  // nesting inside the operand
+
+  double Signed() const { return number ? sign * value : (sign < 0 ? -value : value); }
+};
+
+// The fold of one list: products of factors, sums of terms, each rounded once.
+struct Fold {
+  double sum = 0.0;
+  double product = 0.0;
+  int32_t terms = 0;
+  int32_t factors = 0;
+
+  void AddFactor(double value) {
+    product = factors == 0 ? value : FoldProduct(value, product);
+    ++factors;
+  }
+  void CloseTerm() {
+    sum = terms == 0 ? product : FoldSum(product, sum);
+    ++terms;
+    factors = 0;
+  }
+};
+
+double Apply(int32_t func_index, double list_value) {
+  return kFunctionTable[func_index].routine(SumTerms(list_value));
+}
+
+// Counts one level of recursion for as long as it lives.
+class DepthStep {
+ public:
+  explicit DepthStep(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthStep() { --depth_; }
+  DepthStep(const DepthStep&) = delete;
+  DepthStep& operator=(const DepthStep&) = delete;
+
+ private:
+  int& depth_;
+};
+
+class DirectReader {
+ public:
+  explicit DirectReader(const char16_t* text) : text_(text) {}
+
+  // Reads and folds the list from the current position up to `end`; `depth` receives the
+  // list's nesting.
+  bool List(size_t end, double& value, int& depth);
+
+  size_t pos = 0;
+
+ private:
+  void SkipBlanks(size_t end) {
+    while (pos < end && IsBlank(text_[pos])) ++pos;
+  }
+  bool SignedOperand(size_t end, int32_t negate, Operand& op);
+  bool Primary(size_t end, int32_t sign, Operand& op);
+  bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
+  bool Chain(size_t end, double& value, int& depth);
+
+  const char16_t* text_;
+  int depth_ = 0;
+};
+
+// Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
+bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
+  SkipBlanks(end);
+  int32_t sign = 1;
+  while (pos < end && (text_[pos] == u'+' || text_[pos] == u'-')) {
+    if (text_[pos] == u'-') sign = -sign;
+    ++pos;
+    SkipBlanks(end);
+  }
+  if (pos >= end || !Primary(end, sign, op)) return false;
+  SkipBlanks(end);
+  while (pos < end && (text_[pos] == u'!' || text_[pos] == u'%')) {
+    // The operand, sign included, becomes the only item of the wrapper.
+    int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
+    ++pos;
+    op = Operand{Apply(func_index, op.Signed()), 1, false, op.depth + 1};
+    if (op.depth > kMaxDepth) return false;
+    SkipBlanks(end);
+  }
+  op.sign *= negate;
+  return true;
+}
+
+bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
+  const char16_t c = text_[pos];
+  if (IsNumberChar(c)) {
+    double magnitude;
+    if (!ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) return false;
+    op = Operand{magnitude, sign, true, 0};
+    return true;
+  }
+  if (c == u'(') return Bracket(end, IndexNothing, sign, op);
+  if (c == u'|') return Bracket(end, IndexAbs, sign, op);
+  if (!IsNameStart(c)) return false;
+  const size_t start = pos;
+  while (pos < end && IsNameChar(text_[pos])) ++pos;
+  const NameMatch match = FindName(std::u16string_view(text_ + start, pos - start));
+  if (match.kind == NameMatch::kConstant) {
+    op = Operand{kConstantTable[match.row].value, sign, true, 0};
+    return true;
+  }
+  if (match.kind != NameMatch::kFunction) return false;
+  // The argument may hold another call.
+  DepthStep step(depth_);
+  if (depth_ > kMaxDepth) return false;
+  SkipBlanks(end);
+  if (pos >= end || text_[pos] == u'^') return false;  // a power written at the name
+  const FunctionRoutine routine = kFunctionTable[match.row].routine;
+  Operand argument;
+  if (text_[pos] == u'(') {
+    if (!Bracket(end, IndexNothing, 1, argument)) return false;
+    SkipBlanks(end);
+    if (pos >= end || (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^')) {
+      // The usual "f(x)": the bracket's contents are the function's list. The group's value
+      // is its list's value with -0 made +0, the change the function's argument undergoes.
+      op = Operand{routine(argument.value), sign, false, argument.depth + 1};
+      return op.depth <= kMaxDepth;
+    }
+    // A postfix operator or a power after the bracket belongs to the argument: the bracket
+    // is then the operand in the function's list.
+    while (pos < end && (text_[pos] == u'!' || text_[pos] == u'%')) {
+      int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
+      ++pos;
+      argument = Operand{Apply(func_index, argument.Signed()), 1, false, argument.depth + 1};
+      SkipBlanks(end);
+    }
+  } else if (!SignedOperand(end, 1, argument)) {  // one operand: "sin 2", "sin -x"
+    return false;
+  }
+  // Powers after the argument belong to it.
+  double value = argument.Signed();
+  int depth = argument.depth;
+  if (pos < end && text_[pos] == u'^') {
+    ++pos;
+    Fold list;
+    if (argument.sign < 0) {
+      // -a^b is (-1)·a^b here too.
+      list.AddFactor(-1.0);
+      argument.sign = 1;
+    }
+    if (++depth_ > kMaxDepth) return false;
+    double exponent;
+    int exponent_depth;
+    const bool read = Chain(end, exponent, exponent_depth);
+    --depth_;
+    if (!read) return false;
+    list.AddFactor(Power(argument.Signed(), exponent));
+    list.CloseTerm();
+    value = list.sum;
+    if (exponent_depth + 1 > depth) depth = exponent_depth + 1;
+  }
+  op = Operand{routine(SumTerms(value)), sign, false, depth + 2};
+  return op.depth <= kMaxDepth;
+}
+
+// A bracket or bars pair at the current position, found as the general reader finds it.
+bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op) {
+  const bool bars = func_index == IndexAbs;
+  ++pos;
+  const size_t start = pos;
+  int open = bars ? 0 : 1;
+  size_t close = start;
+  for (;; ++close) {
+    if (close >= end) return false;
+    const char16_t c = text_[close];
+    if (c == u'(') {
+      ++open;
+    } else if (c == u')') {
+      if (bars && open == 0) return false;
+      if (--open == 0 && !bars) break;
+    } else if (c == u'|' && bars && open == 0) {
+      break;
+    }
+  }
+  if (++depth_ > kMaxDepth) return false;
+  double value;
+  int depth;
+  const bool read = List(close, value, depth);
+  --depth_;
+  if (!read) return false;
+  pos = close + 1;
+  op = Operand{Apply(func_index, value), sign, false, depth + 1};
+  return true;
+}
+
+// The power chain after a "^": an operand, and the chain after a further "^" as its exponent.
+bool DirectReader::Chain(size_t end, double& value, int& depth) {
+  Operand op;
+  if (!SignedOperand(end, 1, op)) return false;
+  if (pos < end && text_[pos] == u'^') {
+    // A negative operand inside a chain splits it into factors of their own.
+    if (op.sign < 0) return false;
+    ++pos;
+    if (++depth_ > kMaxDepth) return false;
+    double exponent;
+    int exponent_depth;
+    const bool read = Chain(end, exponent, exponent_depth);
+    --depth_;
+    if (!read) return false;
+    value = Power(op.Signed(), exponent);
+    depth = op.depth > exponent_depth + 1 ? op.depth : exponent_depth + 1;
+    return true;
+  }
+  value = op.Signed();
+  depth = op.depth;
+  return true;
+}
+
+bool DirectReader::List(size_t end, double& value, int& depth) {
+  Fold fold;
+  depth = 0;
+  int32_t negate = 1;
+  bool divide = false;
+  for (;;) {
+    Operand op;
+    if (!SignedOperand(end, negate, op)) return false;
+    int factor_depth = op.depth;
+    double factor_value;
+    if (pos < end && text_[pos] == u'^') {
+      ++pos;
+      bool minus_one = false;
+      if (op.sign < 0) {
+        // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own.
+        minus_one = true;
+        op.sign = 1;
+      }
+      if (++depth_ > kMaxDepth) return false;
+      double exponent;
+      int exponent_depth;
+      const bool read = Chain(end, exponent, exponent_depth);
+      --depth_;
+      if (!read) return false;
+      if (exponent_depth + 1 > factor_depth) factor_depth = exponent_depth + 1;
+      if (divide) {
+        // The divisor's power is taken before the reciprocal, inside its own list.
+        Fold divisor;
+        if (minus_one) divisor.AddFactor(-1.0);
+        divisor.AddFactor(Power(op.Signed(), exponent));
+        divisor.CloseTerm();
+        factor_value = Apply(IndexReverse, divisor.sum);
+        ++factor_depth;
+      } else {
+        if (minus_one) fold.AddFactor(-1.0);
+        factor_value = Power(op.Signed(), exponent);
+      }
+    } else if (divide) {
+      factor_value = Apply(IndexReverse, op.Signed());
+      ++factor_depth;
+    } else {
+      factor_value = op.Signed();
+    }
+    fold.AddFactor(factor_value);
+    if (factor_depth > depth) depth = factor_depth;
+    if (depth > kMaxDepth) return false;
+
+    // What follows the factor.
+    SkipBlanks(end);
+    negate = 1;
+    divide = false;
+    if (pos >= end) break;
+    const char16_t c = text_[pos];
+    if (c == u'+' || c == u'-') {
+      fold.CloseTerm();
+      negate = c == u'-' ? -1 : 1;
+    } else if (c == u'*' || c == u'/') {
+      divide = c == u'/';
+    } else if (StartsOperand(c)) {
+      continue;  // juxtaposition
+    } else {
+      return false;
+    }
+    ++pos;  // the operand that must follow is read next; anything else is given up
+  }
+  fold.CloseTerm();
+  value = fold.sum;
+  return true;
+}
+
+}  // namespace
+
+bool ReadAndFoldDirectly(const char16_t* text, double& value) {
+  size_t length = 0;
+  for (char16_t c; (c = text[length]) != u'\0'; ++length) {
+    if (c >= 128 || !kDirectChars.taken[c]) return false;
+  }
+  DirectReader reader(text);
+  int depth;
+  if (!reader.List(length, value, depth)) return false;
+  return depth < kMaxDepth;
+}
+
+}  // namespace vexal

@@ -1,0 +1,68 @@
+// The two operations of the fold: a product and a sum of doubles, each computed by the x87 unit
+// at extended precision and rounded once to double when it is stored.
+//
+// Where the exact result fits the 64-bit significand, the extended operation is exact and the
+// store is the only rounding; the SSE unit of x86-64, rounding the exact result once as well,
+// then gives the same double (and the same overflow or invalid-operation flag) without the
+// trip through the x87 registers. That holds under the usual setting only: both units rounding
+// to nearest, 64-bit x87 precision, no flush-to-zero.
+#ifndef VEXAL_ENGINE_FOLD_ARITHMETIC_H_
+#define VEXAL_ENGINE_FOLD_ARITHMETIC_H_
+
+#include <bit>
+#include <cstdint>
+
+#include "fp_environment.h"
+#include "rounding.h"
+
+namespace vexal {
+
+namespace fold_detail {
+
+// Biased exponent of a double, and whether it is a normal number (not zero, subnormal,
+// infinite or NaN).
+inline uint32_t ExponentField(uint64_t bits) { return static_cast<uint32_t>(bits >> 52) & 0x7FF; }
+inline bool IsNormal(uint32_t exponent_field) { return exponent_field - 1 < 0x7FE; }
+// Significant bits of a normal double's significand, from its leading 1 to its last 1.
+inline int SignificantBits(uint64_t bits) {
+  return 53 - std::countr_zero((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52));
+}
+
+}  // namespace fold_detail
+
+// value × product, rounded once to double.
+inline double FoldProduct(double value, double product) {
+#if defined(__x86_64__)
+  if (FpEnvironment::SseMatchesX87()) {
+    using namespace fold_detail;
+    const uint64_t a = std::bit_cast<uint64_t>(value);
+    const uint64_t b = std::bit_cast<uint64_t>(product);
+    if (IsNormal(ExponentField(a)) && IsNormal(ExponentField(b)) &&
+        SignificantBits(a) + SignificantBits(b) <= 64) {
+      return value * product;
+    }
+  }
+#endif
+  return RoundToDouble(static_cast<long double>(value) * product);
+}
+
+// addend + sum, rounded once to double.
+inline double FoldSum(double addend, double sum) {
+#if defined(__x86_64__)
+  if (FpEnvironment::SseMatchesX87()) {
+    using namespace fold_detail;
+    const uint32_t ea = ExponentField(std::bit_cast<uint64_t>(addend));
+    const uint32_t eb = ExponentField(std::bit_cast<uint64_t>(sum));
+    // Aligned, two normal significands whose exponents differ by at most 10 span at most
+    // 53 + 10 bits, and 64 with a carry.
+    if (IsNormal(ea) && IsNormal(eb) && (ea > eb ? ea - eb : eb - ea) <= 10) {
+      return addend + sum;
+    }
+  }
+#endif
+  return RoundToDouble(static_cast<long double>(addend) + sum);
+}
+
+}  // namespace vexal
+
+#endif  // VEXAL_ENGINE_FOLD_ARITHMETIC_H_

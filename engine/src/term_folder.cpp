@@ -1,0 +1,81 @@
+#include "term_folder.h"
+
+#include "builtin_tables.h"
+#include "eval_error.h"
+#include "fold_arithmetic.h"
+#include "rounding.h"
+
+namespace vexal {
+
+namespace {
+
+// A call's function applied to its folded argument, with the call's sign.
+double ApplyFunction(const Token& call, int& nesting) {
+  double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting));
+  double result = kFunctionTable[call.funcIndex].routine(x);
+  return call.sign < 0 ? -result : result;
+}
+
+}  // namespace
+
+double SumTerms(double constant) {
+  // Adding +0 changes only a zero (whose sign then follows the rounding direction); any other
+  // double, infinities and quiet NaNs included, comes back exactly as it was.
+  if (constant != 0.0) return constant;
+  return RoundToDouble(0.0L + constant);
+}
+
+void TermFolder::CloseTerm() {
+  if (factors_ == 0) return;
+  sum_ = terms_ == 0 ? product_ : FoldSum(product_, sum_);
+  ++terms_;
+  factors_ = 0;
+}
+
+void TermFolder::Add(const Token* tokens, int32_t count) {
+  int32_t i = 0;
+  while (i < count) {
+    const Token& token = tokens[i];
+    if (token.kind == TokPlus) {
+      new_term_ = true;
+      ++i;
+      continue;
+    }
+    if (!IsOperand(token)) {
+      ++i;
+      continue;
+    }
+    if (new_term_) {
+      CloseTerm();
+      new_term_ = false;
+    }
+    double value =
+        token.kind == TokNumber ? token.sign * token.value : ApplyFunction(token, nesting_);
+    ++i;
+    if (i + 1 < count && tokens[i].kind == TokPower) {
+      // The power chain: the operand after "^" and every "^"-operand pair that follows.
+      int32_t chain_start = i + 1;
+      int32_t chain_end = chain_start + 1;
+      while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) chain_end += 2;
+      value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
+      i = chain_end;
+    }
+    product_ = factors_ == 0 ? value : FoldProduct(value, product_);
+    ++factors_;
+  }
+}
+
+double TermFolder::Finish() {
+  CloseTerm();
+  if (terms_ == 0) RaiseEvalError(1);  // every list that reaches the fold has an operand
+  return sum_;
+}
+
+double FoldTokens(const Token* tokens, int32_t count, int& nesting) {
+  NestingGuard guard(nesting);
+  TermFolder folder(nesting);
+  folder.Add(tokens, count);
+  return folder.Finish();
+}
+
+}  // namespace vexal

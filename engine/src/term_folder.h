@@ -1,0 +1,48 @@
+// Folds normalised token lists straight into their value.
+//
+// A normalised list is a sum of terms separated by "+"; each term is a product of its
+// juxtaposed operands, and an operand followed by "^" takes the power chain after it as its
+// exponent (chains group to the right). The fold keeps the order of operations of a term
+// a·b^c·f(x)·d exactly: v = a, v = b^c × v, v = f(x) × v, v = d × v, each product rounded once to
+// double; and for terms t1 + t2 + t3: s = t1, s = t2 + s, s = t3 + s. Function arguments and
+// exponents are folded first, each as a list of its own.
+#ifndef VEXAL_ENGINE_TERM_FOLDER_H_
+#define VEXAL_ENGINE_TERM_FOLDER_H_
+
+#include <cstdint>
+
+#include "token.h"
+
+namespace vexal {
+
+class TermFolder {
+ public:
+  explicit TermFolder(int& nesting) : nesting_(nesting) {}
+
+  // Folds `count` further tokens of the same list. A list may be given in pieces, provided
+  // that no piece ends inside a power chain.
+  void Add(const Token* tokens, int32_t count);
+
+  // The value of the whole list: the sum of its terms. A list without a term fails.
+  double Finish();
+
+ private:
+  void CloseTerm();
+
+  int& nesting_;
+  double sum_ = 0.0;
+  double product_ = 0.0;
+  int32_t terms_ = 0;
+  int32_t factors_ = 0;
+  bool new_term_ = true;
+};
+
+// The value of a whole normalised list, counted as one level of nesting.
+double FoldTokens(const Token* tokens, int32_t count, int& nesting);
+
+// The value of a folded argument: +0.0 plus its constant (a -0 becomes +0).
+double SumTerms(double constant);
+
+}  // namespace vexal
+
+#endif  // VEXAL_ENGINE_TERM_FOLDER_H_

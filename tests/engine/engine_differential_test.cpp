@@ -1,0 +1,279 @@
+// The library's results against the reference pipeline, bit for bit, on random expressions:
+// the well-formed ones of the golden file's generator, damaged copies of them, and long texts
+// (sums, products and mixed chains of many thousand operands, deep nesting near the bound).
+//
+// VEXAL_DIFFERENTIAL_COUNT sets how many expressions are compared (default below) and
+// VEXAL_DIFFERENTIAL_SEED the random seed, for long runs by hand.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "common/text/wide_text.h"
+#include "engine_binding.h"
+#include "reference/reference_pipeline.h"
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+namespace vexal_test {
+namespace {
+
+const double kErr = std::bit_cast<double>(uint64_t{0x59ABC3A7C0EE5450});
+
+#ifdef _WIN32
+constexpr long long kDefaultCount = 4000;  // the 32-bit build runs emulated here
+#else
+constexpr long long kDefaultCount = 40000;
+#endif
+
+const char* const kFunctions[] = {
+    "nothing", "reverse", "factorial", "percent", "int",  "cos", "sin", "tan", "acos", "asin",
+    "atan",    "cosh",    "sinh",      "tanh",    "sqrt", "abs", "exp", "log", "log10"};
+const char* const kConstants[] = {"pi", "e", "deg", "g", "T0", "P0"};
+
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : rng_(seed) {}
+
+  int Below(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
+  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(static_cast<int>(N))];
+  }
+  char PickChar(const char* chars) {
+    return chars[Below(static_cast<int>(std::char_traits<char>::length(chars)))];
+  }
+
+  std::string Number() {
+    char buffer[64];
+    switch (Below(7)) {
+      case 0:
+        return std::to_string(Below(20));
+      case 1:
+        std::snprintf(buffer, sizeof buffer, "%.*f", 1 + Below(16), Uniform(0, 3));
+        return buffer;
+      case 2:
+        std::snprintf(buffer, sizeof buffer, "%.3fe%d", Uniform(0, 10), Below(640) - 320);
+        return buffer;
+      case 3: {
+        std::string digits = std::to_string(1 + Below(9));
+        for (int n = Below(25); n > 0; --n) digits += static_cast<char>('0' + Below(10));
+        return digits;
+      }
+      case 4:
+        return Pick(kConstants);
+      case 5: {
+        // Exponents with leading zeros, long ones, and a point after them.
+        const char* signs[] = {"", "+", "-"};
+        const char* tails[] = {"", "", ".5", "5", "00"};
+        std::snprintf(buffer, sizeof buffer, "%d.%de%s%0*d%s", Below(100), Below(1000), Pick(signs),
+                      1 + Below(7), Below(400), Pick(tails));
+        return buffer;
+      }
+      default: {
+        const char* signs[] = {"", "+", "-"};
+        std::snprintf(buffer, sizeof buffer, "%d%c%s%d", 1 + Below(998), PickChar("eEdD"),
+                      Pick(signs), Below(30));
+        return buffer;
+      }
+    }
+  }
+
+  std::string Expression(int depth) {
+    if (depth <= 0 || Below(10) < 3) return Number();
+    std::string a = Expression(depth - 1);
+    switch (Below(9)) {
+      case 0:
+        return a + PickChar("+-*/^") + Expression(depth - 1);
+      case 1:
+        return std::string(Pick(kFunctions)) + "(" + a + ")";
+      case 2:
+        return std::string(Pick(kFunctions)) + " " + Number();
+      case 3:
+        return "(" + a + ")";
+      case 4:
+        return "|" + a + "|";
+      case 5:
+        return a + PickChar("!%");
+      case 6: {
+        const char* signs[] = {"-", "+", "--"};
+        return Pick(signs) + a;
+      }
+      case 7:
+        return a + " " + Expression(depth - 1);
+      default:
+        return std::string(Pick(kFunctions)) + "^" + Number() + " " + a;
+    }
+  }
+
+  // Deletes, repeats or inserts a few characters, mostly making the text fail somewhere.
+  std::string Damage(std::string text) {
+    static const char* const kInserts[] = {"(", ")", "|", "!",  "%",  "^",  "*",
+                                           "/", "-", "+", " ",  ",",  "\r", "\xC3\xA9",
+                                           ".", "e", "1", ",!", "; %"};
+    for (int n = 1 + Below(3); n > 0; --n) {
+      size_t at = text.empty() ? 0 : static_cast<size_t>(Below(static_cast<int>(text.size())));
+      switch (Below(3)) {
+        case 0:
+          if (!text.empty() && static_cast<unsigned char>(text[at]) < 0x80) text.erase(at, 1);
+          break;
+        case 1:
+          if (!text.empty() && static_cast<unsigned char>(text[at]) < 0x80) {
+            text.insert(at, 1, text[at]);
+          }
+          break;
+        default:
+          // Only between ASCII characters, so that the text stays valid UTF-8.
+          if (at == 0 || static_cast<unsigned char>(text[at]) < 0x80) {
+            text.insert(at, Pick(kInserts));
+          }
+          break;
+      }
+    }
+    return text;
+  }
+
+  // A long chain of operands joined by operators, juxtaposition included.
+  std::string LongChain() {
+    static const char* const kJoins[] = {"+", "-", "*", "/", " ", "^", "+-", "*-"};
+    const int kind = Below(4);
+    const int operands = 200 + Below(kind == 0 ? 20000 : 3000);
+    std::string text = Expression(2);
+    for (int i = 1; i < operands; ++i) {
+      switch (kind) {
+        case 0:  // a sum of small numbers
+          text += Below(3) == 0 ? "-" : "+";
+          text += std::to_string(Below(100));
+          break;
+        case 1:  // a product chain of numbers near one
+          text += Below(5) == 0 ? "/" : "*";
+          text += "1.000" + std::to_string(Below(1000));
+          break;
+        default: {  // everything, with powers only now and then
+          const char* join = Pick(kJoins);
+          if (join[0] == '^' && Below(4) != 0) join = "+";
+          text += join;
+          text += Expression(3);
+          break;
+        }
+      }
+    }
+    return text;
+  }
+
+  // Brackets, bars, calls and powers nested up to around the nesting bound.
+  std::string DeepNest() {
+    const int depth = 190 + Below(20);
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      switch (Below(6)) {
+        case 0:
+          open += "(";
+          close = ")" + close;
+          break;
+        case 1:
+          open += "sin(";
+          close = ")" + close;
+          break;
+        case 2:
+          open += "|(";
+          close = ")|" + close;
+          break;
+        case 3:
+          open += "2^";
+          break;
+        case 4:
+          open += Below(2) == 0 ? "abs " : "cos -";  // an argument without a bracket
+          break;
+        default:
+          open += "-(";
+          close = ")!" + close;
+          break;
+      }
+    }
+    return open + Number() + close;
+  }
+
+  std::string Next() {
+    const int kind = Below(1000);
+    if (kind < 4) return LongChain();
+    if (kind < 8) return DeepNest();
+    std::string text = Expression(1 + Below(6));
+    if (kind < 300) text = Damage(text);
+    return text;
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+long long EnvironmentNumber(const char* name, long long fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::strtoll(value, nullptr, 10) : fallback;
+}
+
+// The floating-point control setting that an evaluation leaves behind.
+struct FpControl {
+  uint16_t x87 = 0;
+  uint32_t sse = 0;
+  bool operator==(const FpControl&) const = default;
+};
+
+FpControl ReadFpControl() {
+  FpControl control;
+  asm volatile("fnstcw %0" : "=m"(control.x87));
+#if defined(__x86_64__)
+  control.sse = _mm_getcsr() & ~uint32_t{0x3F};  // the control bits, not the flags
+#endif
+  return control;
+}
+
+void WriteFpControl(const FpControl& control) {
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(control.x87));
+#if defined(__x86_64__)
+  _mm_setcsr(control.sse);
+#endif
+}
+
+TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
+  const long long count = EnvironmentNumber("VEXAL_DIFFERENTIAL_COUNT", kDefaultCount);
+  const uint64_t seed = static_cast<uint64_t>(EnvironmentNumber("VEXAL_DIFFERENTIAL_SEED", 1));
+  Generator generator(seed);
+  long long mismatches = 0;
+  long long failed = 0;
+  long long long_texts = 0;
+  for (long long n = 0; n < count; ++n) {
+    const std::string utf8 = generator.Next();
+    const std::u16string text = nomiku::FromUtf8(utf8);
+    long_texts += text.size() >= 1000;
+    // Both run under the same caller setting; each must also leave the same one behind.
+    const FpControl before = ReadFpControl();
+    const double got = Engine().eval_w(reinterpret_cast<const VexalWideChar*>(text.c_str()), kErr);
+    const FpControl after_library = ReadFpControl();
+    WriteFpControl(before);
+    const double expected = vexal::reference::EvaluateText(text.c_str(), kErr);
+    const FpControl after_reference = ReadFpControl();
+    failed += std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
+    if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) ||
+        !(after_library == after_reference)) {
+      if (++mismatches <= 20) {
+        ADD_FAILURE() << "expression " << n << " (" << text.size() << " characters): \""
+                      << utf8.substr(0, 300) << "\": library " << got << ", reference " << expected
+                      << "; control after " << after_library.x87 << "/" << after_reference.x87;
+      }
+    }
+  }
+  std::printf("compared %lld expressions (seed %llu, %lld long, %lld failing): %lld differ\n",
+              count, static_cast<unsigned long long>(seed), long_texts, failed, mismatches);
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+}  // namespace vexal_test

@@ -1,0 +1,319 @@
+// Reads an expression text into a tree of token lists and rejects malformed input.
+#include <string_view>
+
+#include "builtin_tables.h"
+#include "eval_error.h"
+#include "fp_environment.h"
+#include "number_literal.h"
+#include "reference_token.h"
+
+namespace vexal::reference {
+
+namespace {
+
+enum ReadResult { ReadOk = 0, ReadEnd = -1 };
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
+bool IsNameChar(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'.'; }
+bool IsOperatorChar(char16_t c) {
+  return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^';
+}
+// Operators that may not start an operand's place: "*", "/" and "^".
+bool IsBinaryOnly(const Token& t) {
+  return t.kind == TokTimes || t.kind == TokDivide || t.kind == TokPower;
+}
+
+void Fail() { RaiseEvalError(1); }
+
+// Room to reserve for the tokens of a text of `length` characters: each token takes at least
+// one character, so short texts never regrow their list.
+int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(length) : 32; }
+
+// A range of the text being read; `end` is where this reading's text ends (the whole text,
+// or the closing character of a bracket).
+class Reader {
+ public:
+  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, int& nesting)
+      : arena_(arena), text_(text), pos_(pos), end_(end), nesting_(nesting) {}
+
+  ReadResult ReadToken(TokenList& list);
+  void ReadAll(TokenList& list) {
+    while (ReadToken(list) != ReadEnd) {
+    }
+  }
+
+ private:
+  bool AtEnd() const { return pos_ >= end_; }
+  char16_t Peek(size_t ahead = 0) const {
+    return pos_ + ahead < end_ ? text_[pos_ + ahead] : u'\0';
+  }
+  void SkipBlanks() {
+    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+  }
+
+  void ReadNumber(TokenList& list, int32_t sign);
+  // Applies the "!" and "%" that follow an operand to it.
+  [[gnu::noinline]] void ReadPostfix(Token& operand);
+  // Reads a bracket or bars pair at the current position; returns its checked contents and
+  // the function it stands for ("nothing" or "abs").
+  TokenList ReadBracketContents(int32_t& func_index);
+  [[gnu::noinline]] void ReadName(TokenList& list, int32_t sign);
+  [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
+  // Reads one operand after "^" (or a function's argument) into `list` and checks it.
+  void ReadOperandInto(TokenList& list);
+
+  Arena& arena_;
+  const char16_t* text_;
+  size_t pos_;
+  size_t end_;
+  int& nesting_;
+};
+
+void CheckOperatorSequence(const TokenList& list) {
+  if (list.Empty()) Fail();
+  if (IsBinaryOnly(list[0])) Fail();
+  if (IsOperatorToken(list.Last())) Fail();
+  for (int32_t i = 1; i < list.count; ++i) {
+    if (IsBinaryOnly(list[i]) && IsOperatorToken(list[i - 1])) Fail();
+  }
+}
+
+ReadResult Reader::ReadToken(TokenList& list) {
+  if (!AtEnd() && text_[pos_] >= 0x80) Fail();
+  SkipBlanks();
+
+  int32_t sign = 1;
+  while ((Peek() == u'+' || Peek() == u'-') && !AtEnd() &&
+         (list.Empty() || IsOperatorToken(list.Last()))) {
+    if (Peek() == u'-') sign = -sign;
+    ++pos_;
+    SkipBlanks();
+    char16_t c = Peek();
+    if (AtEnd() || c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
+  }
+
+  if (AtEnd()) return ReadEnd;
+  char16_t c = text_[pos_];
+  if (IsNumberChar(c)) {
+    ReadNumber(list, sign);
+  } else if (IsNameStart(c)) {
+    ReadName(list, sign);
+  } else if (c == u'(' || c == u'|') {
+    ReadBracket(list, sign);
+  } else if (IsOperatorChar(c)) {
+    list.Append(arena_, MakeOperator(c));
+    ++pos_;
+  } else if (c == u'!' || c == u'%' || c == u')') {
+    Fail();
+  } else {
+    ++pos_;  // an ignored character; a pending sign is lost with it
+  }
+
+  if (!list.Empty() && IsOperand(list.Last())) {
+    SkipBlanks();
+    if (!AtEnd() && (text_[pos_] == u'!' || text_[pos_] == u'%')) ReadPostfix(list.Last());
+  }
+  return ReadOk;
+}
+
+void Reader::ReadPostfix(Token& operand) {
+  for (;;) {
+    SkipBlanks();
+    if (Peek() == u'!' && !AtEnd()) {
+      ++pos_;
+      WrapToken(arena_, operand, IndexFactorial);
+    } else if (Peek() == u'%' && !AtEnd()) {
+      ++pos_;
+      WrapToken(arena_, operand, IndexPercent);
+    } else {
+      break;
+    }
+  }
+}
+
+void Reader::ReadNumber(TokenList& list, int32_t sign) {
+  // First find where the literal ends; most literals are plain digits with at most one point.
+  const size_t begin = pos_;
+  bool marker_taken = false;
+  bool exponent_sign_taken = false;
+  bool digit_since_marker = false;
+  bool point_taken = false;
+  // Before any exponent marker: the digits as an integer and how many follow the point.
+  uint64_t digits = 0;
+  int digit_count = 0;
+  int fraction_digits = 0;
+  while (!AtEnd()) {
+    char16_t c = text_[pos_];
+    if (IsNumberChar(c)) {
+      if (c == u'.' && !marker_taken) {
+        if (point_taken) Fail();
+        point_taken = true;
+      } else if (!marker_taken) {
+        digits = digits * 10 + (c - u'0');  // wraps beyond 19 digits, then unused
+        ++digit_count;
+        fraction_digits += point_taken;
+      }
+      if (marker_taken) digit_since_marker = true;
+    } else if (!marker_taken && (c == u'e' || c == u'E' || c == u'd' || c == u'D') &&
+               (IsNumberChar(Peek(1)) ||
+                ((Peek(1) == u'+' || Peek(1) == u'-') && IsNumberChar(Peek(2))))) {
+      marker_taken = true;
+    } else if ((c == u'+' || c == u'-') && marker_taken && !exponent_sign_taken &&
+               !digit_since_marker) {
+      exponent_sign_taken = true;
+    } else {
+      break;
+    }
+    ++pos_;
+  }
+  // The literal's characters, the exponent marker written as "E".
+  double value;
+  if (!marker_taken && digit_count > 0 && digit_count <= 19 &&
+      ConvertShortDecimal(digits, fraction_digits, value)) {
+    list.Append(arena_, MakeNumber(value, sign));
+    return;
+  }
+  const size_t length = pos_ - begin;
+  char small[64];
+  char* buffer = length <= sizeof(small) ? small : arena_.AllocateArray<char>(length);
+  for (size_t i = 0; i < length; ++i) {
+    char16_t c = text_[begin + i];
+    buffer[i] = (c == u'e' || c == u'd' || c == u'D') ? 'E' : static_cast<char>(c);
+  }
+  list.Append(arena_, MakeNumber(ConvertDecimalPrefix(buffer, length), sign));
+}
+
+void Reader::ReadOperandInto(TokenList& list) {
+  if (ReadToken(list) == ReadEnd) Fail();
+  // Nothing read (an ignored character) leaves an operator or nothing at the end.
+  if (list.Empty() || IsOperatorToken(list.Last())) Fail();
+}
+
+void Reader::ReadName(TokenList& list, int32_t sign) {
+  size_t start = pos_;
+  while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
+  std::u16string_view name(text_ + start, pos_ - start);
+
+  const NameMatch match = FindName(name);
+  if (match.kind == NameMatch::kConstant) {
+    list.Append(arena_, MakeNumber(kConstantTable[match.row].value, sign));
+    return;
+  }
+  if (match.kind != NameMatch::kFunction) Fail();
+  NestingGuard guard(nesting_);  // the argument may hold another call
+
+  Token call = MakeCall(match.row, sign);
+  TokenList power;
+  SkipBlanks();
+  while (Peek() == u'^' && !AtEnd()) {
+    ++pos_;
+    power.Append(arena_, MakeOperator(TokPower));
+    ReadOperandInto(power);
+    SkipBlanks();
+  }
+  if (Peek() == u'(' && !AtEnd()) {
+    // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
+    // postfix operator or a power after the bracket keeps the bracket as an operand.
+    int32_t bracket_function;
+    TokenList contents = ReadBracketContents(bracket_function);
+    SkipBlanks();
+    const char16_t next = Peek();
+    if ((next == u'!' || next == u'%' || next == u'^') && !AtEnd()) {
+      Token bracket = MakeCall(bracket_function, 1);
+      bracket.items = contents;
+      ReadPostfix(bracket);
+      call.items.Append(arena_, bracket);
+    } else {
+      call.items = contents;
+    }
+  } else {
+    ReadOperandInto(call.items);
+  }
+  SkipBlanks();
+  while (Peek() == u'^' && !AtEnd()) {
+    ++pos_;
+    call.items.Append(arena_, MakeOperator(TokPower));
+    ReadOperandInto(call.items);
+    SkipBlanks();
+  }
+  // A bracketed argument reached through a sign, "sin +(x)", needs no list of its own either
+  // (the plain "sin(x)" was read straight into the list above).
+  if (call.items.count == 1) {
+    const Token& only = call.items[0];
+    if (only.kind == TokCall && only.funcIndex == IndexNothing && only.sign == 1) {
+      call.items = TokenList(only.items);
+    }
+  }
+  if (power.Empty()) {
+    list.Append(arena_, call);
+    return;
+  }
+  WrapToken(arena_, call, IndexNothing);
+  list.Append(arena_, call);
+  for (int32_t i = 0; i < power.count; ++i) list.Append(arena_, power[i]);
+}
+
+void Reader::ReadBracket(TokenList& list, int32_t sign) {
+  int32_t func_index;
+  TokenList contents = ReadBracketContents(func_index);
+  Token call = MakeCall(func_index, sign);
+  call.items = contents;
+  list.Append(arena_, call);
+}
+
+TokenList Reader::ReadBracketContents(int32_t& func_index) {
+  const bool bars = text_[pos_] == u'|';
+  ++pos_;
+  const size_t start = pos_;
+  int depth = bars ? 0 : 1;
+  for (;; ++pos_) {
+    if (AtEnd()) Fail();  // never closed
+    char16_t c = text_[pos_];
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (bars && depth == 0) Fail();  // ")" directly inside bars
+      if (--depth == 0 && !bars) break;
+    } else if (c == u'|' && bars && depth == 0) {
+      break;
+    }
+  }
+  const size_t close = pos_;
+  ++pos_;
+
+  func_index = bars ? IndexAbs : IndexNothing;
+  NestingGuard guard(nesting_);
+  Reader reader(arena_, text_, start, close, nesting_);
+  TokenList items;
+  items.Reserve(arena_, ListReserve(close - start));
+  reader.ReadAll(items);
+  while (items.count == 1 && items[0].kind == TokCall && items[0].funcIndex == func_index &&
+         items[0].sign == 1) {
+    TokenList inner = items[0].items;
+    items = inner;
+  }
+  CheckOperatorSequence(items);
+  return items;
+}
+
+}  // namespace
+
+TokenList TokenizeExpression(Arena& arena, const char16_t* text, int& nesting) {
+  size_t length = 0;
+  while (text[length] != u'\0') ++length;
+  TokenList list;
+  Reader reader(arena, text, 0, length, nesting);
+  list.Reserve(arena, ListReserve(length));
+  reader.ReadAll(list);
+  CheckOperatorSequence(list);
+  // Literal conversion may have raised flags (a literal beyond the double range is no error).
+  FpEnvironment::ClearFlags();
+  NormalizeTokens(arena, list, nesting);
+  return list;
+}
+
+}  // namespace vexal::reference
