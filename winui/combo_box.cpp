@@ -1,6 +1,9 @@
 #include "winui/combo_box.h"
 
+#include <commctrl.h>
 #include <imm.h>
+
+#include <algorithm>
 
 #include "common/text/wide_text.h"
 #include "winui/form.h"
@@ -30,6 +33,18 @@ TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect)
   int edit_height = owner.Scale(rect.height) - 6;
   if (edit_height > 0)
     SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
+  drop_down_height_ = owner.Scale(kDropDownHeight);
+}
+
+void TComboBox::KeepDropDownHeight() {
+  // The version-6 combo box sizes its list by a number of items (30 unless told otherwise) and
+  // ignores the height the window was created with; tell it how many fit into the designed
+  // height, so that a long history scrolls in the list instead of running down the screen.
+  // The list's border takes one pixel above and one below.
+  int item = static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0));
+  if (item <= 0) return;
+  int visible = std::max(1, (drop_down_height_ - 2) / item);
+  SendMessageW(Handle(), CB_SETMINVISIBLE, visible, 0);
 }
 
 int TComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
@@ -84,6 +99,9 @@ void TComboBox::ApplyPickedItem() {
 
 void TComboBox::HandleCommand(WORD notification) {
   switch (notification) {
+    case CBN_DROPDOWN:
+      KeepDropDownHeight();
+      break;
     case CBN_SELCHANGE:
       // While the list is open the keys walk through it; the entry counts once it is chosen.
       if (DroppedDown())

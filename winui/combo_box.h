@@ -41,9 +41,11 @@ class TComboBox : public TControl {
  private:
   HWND EditHandle() const;
   void ApplyPickedItem();
+  void KeepDropDownHeight();
 
   bool pick_pending_ = false;
   bool ime_closed_ = false;
+  int drop_down_height_ = 0;  // pixels on the screen, border included
 };
 
 }  // namespace winui

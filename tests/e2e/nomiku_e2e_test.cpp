@@ -486,6 +486,11 @@ TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list) != FALSE; }));
   expect_dark(list, "history drop-down");
+  // The open list keeps its designed height (160 pixels at 96 DPI), so 16 entries need the bar.
+  RECT dropped{};
+  GetWindowRect(list, &dropped);
+  EXPECT_LE(dropped.bottom - dropped.top, 160);
+  EXPECT_GE(dropped.bottom - dropped.top, 100);
   ASSERT_EQ(top_index(list), 0);
   press_on_bar(list, 3, true);
   EXPECT_TRUE(WaitUntil([&] { return top_index(list) == 1; }));
