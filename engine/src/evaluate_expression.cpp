@@ -11,14 +11,20 @@ namespace vexal {
 
 namespace {
 
-double EvaluateExpression(Arena& arena, const char16_t* text) {
+// The general reader, with its arena: the stack block is set up only for the texts that need
+// it (a large frame costs a probe of each of its pages on Windows).
+[[gnu::noinline]] double ReadAndFoldInGeneral(const char16_t* text) {
+  // The general reader starts afresh; what the direct pass computed leaves no flags behind.
+  FpEnvironment::ClearFlags();
+  alignas(16) unsigned char initial_block[16384];
+  Arena arena(initial_block, sizeof(initial_block));
+  int nesting = 0;
+  return ReadAndFoldExpression(arena, text, nesting);
+}
+
+double EvaluateExpression(const char16_t* text) {
   double folded;
-  if (!ReadAndFoldDirectly(text, folded)) {
-    // The general reader starts afresh; what the direct pass computed leaves no flags behind.
-    FpEnvironment::ClearFlags();
-    int nesting = 0;
-    folded = ReadAndFoldExpression(arena, text, nesting);
-  }
+  if (!ReadAndFoldDirectly(text, folded)) folded = ReadAndFoldInGeneral(text);
   return SumTerms(folded);
 }
 
@@ -28,9 +34,7 @@ double EvaluateText(const char16_t* text, double errorValue) noexcept {
   if (text == nullptr) return errorValue;
   FpEnvironment environment;
   try {
-    alignas(16) unsigned char initial_block[16384];
-    Arena arena(initial_block, sizeof(initial_block));
-    double value = EvaluateExpression(arena, text);
+    double value = EvaluateExpression(text);
     // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
     if (environment.RestoreCallerUnlessRaised()) return value;
     FpEnvironment::InstallDefault();
