@@ -14,37 +14,8 @@ bool IsNumberChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 }  // namespace
 
-bool ReadNumberLiteral(const char16_t* text, size_t& pos, size_t end, Arena* arena,
-                       double& magnitude) {
-  {
-    // The usual literal: digits with at most one point, followed by none of the characters
-    // that would extend it. Anything else is read by the full loop below, from the start.
-    size_t p = pos;
-    uint64_t digits = 0;
-    int digit_count = 0;
-    while (p < end && text[p] >= u'0' && text[p] <= u'9') {
-      digits = digits * 10 + (text[p] - u'0');
-      ++p;
-    }
-    digit_count = static_cast<int>(p - pos);
-    int fraction_digits = 0;
-    if (p < end && text[p] == u'.') {
-      const size_t fraction_start = ++p;
-      while (p < end && text[p] >= u'0' && text[p] <= u'9') {
-        digits = digits * 10 + (text[p] - u'0');
-        ++p;
-      }
-      fraction_digits = static_cast<int>(p - fraction_start);
-      digit_count += fraction_digits;
-    }
-    const char16_t next = p < end ? text[p] : u'\0';
-    if (next != u'.' && next != u'e' && next != u'E' && next != u'd' && next != u'D' &&
-        digit_count > 0 && digit_count <= 19 &&
-        ConvertShortDecimal(digits, fraction_digits, magnitude)) {
-      pos = p;
-      return true;
-    }
-  }
+bool ReadNumberLiteralInFull(const char16_t* text, size_t& pos, size_t end, Arena* arena,
+                             double& magnitude) {
   auto peek = [&](size_t ahead) { return pos + ahead < end ? text[pos + ahead] : u'\0'; };
   // First find where the literal ends; most literals are plain digits with at most one point.
   const size_t begin = pos;
