@@ -349,10 +349,11 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
 }  // namespace
 
 bool ReadAndFoldDirectly(const char16_t* text, double& value) {
+  // The final zero is not taken: the scan stops there or at the first character not read here.
   size_t length = 0;
-  for (char16_t c; (c = text[length]) != u'\0'; ++length) {
-    if (c >= 128 || !(kCharClasses.classes[c] & kTaken)) return false;
+  for (char16_t c; (c = text[length]) < 128 && (kCharClasses.classes[c] & kTaken); ++length) {
   }
+  if (text[length] != u'\0') return false;
   DirectReader reader(text);
   int depth;
   if (!reader.List(length, value, depth)) return false;

@@ -42,6 +42,7 @@ FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
     ClearX87Flags();
     WriteX87Control(x87_control_ | kX87ExceptionMasks);
   }
+  x87_extended_nearest_ = (x87_control_ & 0x0F00) == 0x0300;
 #if defined(__x86_64__)
   mxcsr_ = _mm_getcsr();
   rounds_to_nearest_ = (x87_control_ & 0x0C00) == 0 && (mxcsr_ & 0x6000) == 0;

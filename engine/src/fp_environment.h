@@ -37,10 +37,15 @@ class FpEnvironment {
   // flushes results nor reads operands as zero: a once-rounded SSE result is then the double
   // that a once-rounded exact x87 result gives.
   static bool SseMatchesX87() { return sse_matches_x87_; }
+  // True when the x87 unit rounds to nearest at 64-bit precision under the caller's setting of
+  // this evaluation: its results are then those that exact arithmetic rounded the same way gives,
+  // and may be taken from a table computed so.
+  static bool X87IsExtendedNearest() { return x87_extended_nearest_; }
 
  private:
   static inline bool rounds_to_nearest_ = true;
   static inline bool sse_matches_x87_ = false;
+  static inline bool x87_extended_nearest_ = false;
   uint16_t x87_control_;
 #if defined(__x86_64__)
   uint32_t mxcsr_;
