@@ -65,10 +65,11 @@ bool StartsOperand(char16_t c) {
 struct Operand {
   double value;  // a number's magnitude, or a call's result before its sign
   int32_t sign;  // +1 or -1
-  bool number;
-  int depth;  // nesting inside the operand
+  int depth;     // nesting inside the operand
 
-  double Signed() const { return number ? sign * value : (sign < 0 ? -value : value); }
+  // A number's magnitude times -1 is its negation (magnitudes are never NaN), so both kinds
+  // take their sign the same way.
+  double Signed() const { return sign < 0 ? -value : value; }
 };
 
 // The fold of one list: products of factors, sums of terms, each rounded once.
@@ -143,7 +144,7 @@ bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
     // The operand, sign included, becomes the only item of the wrapper.
     int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
     ++pos;
-    op = Operand{Apply(func_index, op.Signed()), 1, false, op.depth + 1};
+    op = Operand{Apply(func_index, op.Signed()), 1, op.depth + 1};
     if (op.depth > kMaxDepth) return false;
     SkipBlanks(end);
   }
@@ -156,7 +157,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (IsNumberChar(c)) {
     double magnitude;
     if (!ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) return false;
-    op = Operand{magnitude, sign, true, 0};
+    op = Operand{magnitude, sign, 0};
     return true;
   }
   if (c == u'(') return Bracket(end, IndexNothing, sign, op);
@@ -166,7 +167,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   while (IsNameChar(text_[pos])) ++pos;
   const NameMatch match = FindName(std::u16string_view(text_ + start, pos - start));
   if (match.kind == NameMatch::kConstant) {
-    op = Operand{kConstantTable[match.row].value, sign, true, 0};
+    op = Operand{kConstantTable[match.row].value, sign, 0};
     return true;
   }
   if (match.kind != NameMatch::kFunction) return false;
@@ -183,7 +184,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
       // The usual "f(x)": the bracket's contents are the function's list. The group's value
       // is its list's value with -0 made +0, the change the function's argument undergoes.
-      op = Operand{routine(argument.value), sign, false, argument.depth + 1};
+      op = Operand{routine(argument.value), sign, argument.depth + 1};
       return op.depth <= kMaxDepth;
     }
     // A postfix operator or a power after the bracket belongs to the argument: the bracket
@@ -191,7 +192,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     while ((text_[pos] == u'!' || text_[pos] == u'%')) {
       int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
       ++pos;
-      argument = Operand{Apply(func_index, argument.Signed()), 1, false, argument.depth + 1};
+      argument = Operand{Apply(func_index, argument.Signed()), 1, argument.depth + 1};
       SkipBlanks(end);
     }
   } else if (!SignedOperand(end, 1, argument)) {  // one operand: "sin 2", "sin -x"
@@ -219,7 +220,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     value = list.sum;
     if (exponent_depth + 1 > depth) depth = exponent_depth + 1;
   }
-  op = Operand{routine(SumTerms(value)), sign, false, depth + 2};
+  op = Operand{routine(SumTerms(value)), sign, depth + 2};
   return op.depth <= kMaxDepth;
 }
 
@@ -249,7 +250,7 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   --depth_;
   if (!read) return false;
   pos = close + 1;
-  op = Operand{Apply(func_index, value), sign, false, depth + 1};
+  op = Operand{Apply(func_index, value), sign, depth + 1};
   return true;
 }
 
