@@ -30,20 +30,30 @@ double EvaluateExpression(const char16_t* text) {
 
 }  // namespace
 
-double EvaluateText(const char16_t* text, double errorValue) noexcept {
-  if (text == nullptr) return errorValue;
-  FpEnvironment environment;
+// One evaluation in the environment set up by the caller: false when it fails by an error of
+// its own (the flags are looked at afterwards).
+bool TryEvaluate(const char16_t* text, double& value) noexcept {
   try {
-    double value = EvaluateExpression(text);
-    // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
-    if (environment.RestoreCallerUnlessRaised()) return value;
-    FpEnvironment::InstallDefault();
-    return errorValue;
+    value = EvaluateExpression(text);
+    return true;
   } catch (...) {
     // EvalError, or storage that could not be obtained.
-    FpEnvironment::InstallDefault();
-    return errorValue;
+    return false;
   }
+}
+
+double EvaluateText(const char16_t* text, double errorValue) noexcept {
+  if (text == nullptr) return errorValue;
+  FpEnvironment environment(FpEnvironment::kEntryFlagsUnread);
+  double value;
+  // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
+  if (TryEvaluate(text, value) && environment.RestoreCallerUnlessRaised()) return value;
+  // The failure may come from x87 error flags the caller left set: the second evaluation
+  // starts with every flag cleared, and its outcome is the one of a fresh start.
+  FpEnvironment::ClearFlagsForRetry();
+  if (TryEvaluate(text, value) && environment.RestoreCallerUnlessRaised()) return value;
+  FpEnvironment::InstallDefault();
+  return errorValue;
 }
 
 }  // namespace vexal

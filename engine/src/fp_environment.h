@@ -19,6 +19,13 @@ class FpEnvironment {
  public:
   // Saves the caller's setting, masks all exceptions and clears the flags.
   FpEnvironment();
+  // The same, except that x87 error flags the caller left set stay, unread (reading the status
+  // is slow): a failure of the evaluation that follows may then be theirs, and is decided by
+  // a second evaluation after ClearFlagsForRetry.
+  enum EntryFlags { kEntryFlagsUnread };
+  explicit FpEnvironment(EntryFlags);
+  // Clears every x87 flag and the SSE error flags, as on entry to a fresh evaluation.
+  static void ClearFlagsForRetry();
   // Clears the status flags (used after number conversion, whose flags mean nothing).
   static void ClearFlags();
   // True when an overflow, invalid operation or division by zero happened since ClearFlags.
@@ -46,6 +53,8 @@ class FpEnvironment {
   static inline bool rounds_to_nearest_ = true;
   static inline bool sse_matches_x87_ = false;
   static inline bool x87_extended_nearest_ = false;
+  void SaveAndMask();
+
   uint16_t x87_control_;
 #if defined(__x86_64__)
   uint32_t mxcsr_;
