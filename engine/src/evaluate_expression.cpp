@@ -28,8 +28,6 @@ double EvaluateExpression(const char16_t* text) {
   return SumTerms(folded);
 }
 
-}  // namespace
-
 // One evaluation in the environment set up by the caller: false when it fails by an error of
 // its own (the flags are looked at afterwards).
 bool TryEvaluate(const char16_t* text, double& value) noexcept {
@@ -41,6 +39,8 @@ bool TryEvaluate(const char16_t* text, double& value) noexcept {
     return false;
   }
 }
+
+}  // namespace
 
 double EvaluateText(const char16_t* text, double errorValue) noexcept {
   if (text == nullptr) return errorValue;
