@@ -5,6 +5,7 @@
 
 #include "builtin_tables.h"
 #include "eval_error.h"
+#include "fp_environment.h"
 #include "logarithm.h"
 #include "rounding.h"
 #include "trigonometry.h"
@@ -31,7 +32,33 @@ double Reverse(double x) {
   return RoundToDouble(1.0L / x);
 }
 
+// n! for n up to 170 as the loop below computes it when the x87 unit rounds to nearest at
+// 64-bit precision: each product rounded to the extended format, then to double. 171! leaves
+// the double range.
+constexpr int kLargestFactorial = 170;
+struct FactorialTable {
+  double values[kLargestFactorial + 1] = {};
+  constexpr FactorialTable() {
+    double r = 1.0;
+    values[0] = values[1] = r;
+    for (int n = 2; n <= kLargestFactorial; ++n) {
+      r = static_cast<double>(static_cast<long double>(r) * n);
+      values[n] = r;
+    }
+  }
+};
+constexpr FactorialTable kFactorials;
+
 double Factorial(double x) {
+  if (FpEnvironment::X87IsExtendedNearest()) {
+    if (!(x >= 2.0)) return 1.0;  // also NaN
+    if (!(x < kLargestFactorial + 1.0)) Fail();
+    // The whole part of x (a C++ conversion would change the 32-bit build's control word
+    // twice to truncate); x rounds to nearest here.
+    int n = x87::IntegerValue(x87::RoundToInteger(x));
+    if (n > x) --n;
+    return kFactorials.values[n];
+  }
   double r = 1.0;
   for (double k = 2.0; k <= x; k = k + 1.0) {
     r = RoundToDouble(static_cast<long double>(r) * k);

@@ -18,28 +18,44 @@ namespace {
 // would fail there for its nesting.
 constexpr int kMaxDepth = 99;
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsNameStart(char16_t c) { return IsLetter(c) || c == u'_'; }
-bool IsNameChar(char16_t c) { return IsNameStart(c) || IsDigit(c) || c == u'.'; }
-// The characters read here. Any other one is given up before anything is folded: the general
-// reader ignores such characters, and a "!" or "%" after one applies to the operand before it,
-// which would change what was already folded.
+// Character classes of the characters read here.
+constexpr uint8_t kDigit = 1;      // 0-9
+constexpr uint8_t kNameStart = 2;  // letters and "_"
+constexpr uint8_t kNameChar = 4;   // what continues a name: letters, "_", digits, "."
+constexpr uint8_t kTaken = 8;      // every character read here
 constexpr bool IsDirectChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
          c == u'(' || c == u')' || c == u'|' || c == u'!' || c == u'%' || c == u' ' || c == u'\t' ||
          c == u'\n';
 }
-struct DirectCharTable {
-  bool taken[128] = {};
-  constexpr DirectCharTable() {
-    for (int c = 0; c < 128; ++c) taken[c] = IsDirectChar(static_cast<char16_t>(c));
+struct CharClassTable {
+  uint8_t classes[128] = {};
+  constexpr CharClassTable() {
+    for (int c = 0; c < 128; ++c) {
+      const auto ch = static_cast<char16_t>(c);
+      const bool digit = ch >= u'0' && ch <= u'9';
+      const bool name_start =
+          (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || ch == u'_';
+      classes[c] = static_cast<uint8_t>((digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
+                                        (digit || name_start || ch == u'.' ? kNameChar : 0) |
+                                        (IsDirectChar(ch) ? kTaken : 0));
+    }
   }
 };
-constexpr DirectCharTable kDirectChars;
+constexpr CharClassTable kCharClasses;
+
+// Once the text has passed the first scan, it holds only characters read here, all below 128,
+// and the position at which a list ends holds ")", "|" or the final zero: no test below needs
+// to look at the end of the list before it looks at a character, unless it looks for one of
+// those three.
+uint8_t ClassOf(char16_t c) { return kCharClasses.classes[c & 0x7F]; }
+// The blanks are the only characters read here from 1 to 32.
+bool IsBlank(char16_t c) { return static_cast<uint32_t>(c) - 1u < 32u; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
+bool IsNameStart(char16_t c) { return (ClassOf(c) & kNameStart) != 0; }
+bool IsNameChar(char16_t c) { return (ClassOf(c) & kNameChar) != 0; }
 
 bool StartsOperand(char16_t c) {
   return IsNumberChar(c) || IsNameStart(c) || c == u'(' || c == u'|';
@@ -49,10 +65,11 @@ bool StartsOperand(char16_t c) {
 struct Operand {
   double value;  // a number's magnitude, or a call's result before its sign
   int32_t sign;  // +1 or -1
-  bool number;
-  int depth;  // nesting inside the operand
+  int depth;     // nesting inside the operand
 
-  double Signed() const { return number ? sign * value : (sign < 0 ? -value : value); }
+  // A number's magnitude times -1 is its negation (magnitudes are never NaN), so both kinds
+  // take their sign the same way.
+  double Signed() const { return sign < 0 ? -value : value; }
 };
 
 // The fold of one list: products of factors, sums of terms, each rounded once.
@@ -100,8 +117,8 @@ class DirectReader {
   size_t pos = 0;
 
  private:
-  void SkipBlanks(size_t end) {
-    while (pos < end && IsBlank(text_[pos])) ++pos;
+  void SkipBlanks(size_t /*end*/) {
+    while (IsBlank(text_[pos])) ++pos;
   }
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
   bool Primary(size_t end, int32_t sign, Operand& op);
@@ -116,18 +133,18 @@ class DirectReader {
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
   SkipBlanks(end);
   int32_t sign = 1;
-  while (pos < end && (text_[pos] == u'+' || text_[pos] == u'-')) {
+  while ((text_[pos] == u'+' || text_[pos] == u'-')) {
     if (text_[pos] == u'-') sign = -sign;
     ++pos;
     SkipBlanks(end);
   }
   if (pos >= end || !Primary(end, sign, op)) return false;
   SkipBlanks(end);
-  while (pos < end && (text_[pos] == u'!' || text_[pos] == u'%')) {
+  while ((text_[pos] == u'!' || text_[pos] == u'%')) {
     // The operand, sign included, becomes the only item of the wrapper.
     int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
     ++pos;
-    op = Operand{Apply(func_index, op.Signed()), 1, false, op.depth + 1};
+    op = Operand{Apply(func_index, op.Signed()), 1, op.depth + 1};
     if (op.depth > kMaxDepth) return false;
     SkipBlanks(end);
   }
@@ -140,17 +157,17 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (IsNumberChar(c)) {
     double magnitude;
     if (!ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) return false;
-    op = Operand{magnitude, sign, true, 0};
+    op = Operand{magnitude, sign, 0};
     return true;
   }
   if (c == u'(') return Bracket(end, IndexNothing, sign, op);
   if (c == u'|') return Bracket(end, IndexAbs, sign, op);
   if (!IsNameStart(c)) return false;
   const size_t start = pos;
-  while (pos < end && IsNameChar(text_[pos])) ++pos;
+  while (IsNameChar(text_[pos])) ++pos;
   const NameMatch match = FindName(std::u16string_view(text_ + start, pos - start));
   if (match.kind == NameMatch::kConstant) {
-    op = Operand{kConstantTable[match.row].value, sign, true, 0};
+    op = Operand{kConstantTable[match.row].value, sign, 0};
     return true;
   }
   if (match.kind != NameMatch::kFunction) return false;
@@ -164,18 +181,18 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (text_[pos] == u'(') {
     if (!Bracket(end, IndexNothing, 1, argument)) return false;
     SkipBlanks(end);
-    if (pos >= end || (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^')) {
+    if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
       // The usual "f(x)": the bracket's contents are the function's list. The group's value
       // is its list's value with -0 made +0, the change the function's argument undergoes.
-      op = Operand{routine(argument.value), sign, false, argument.depth + 1};
+      op = Operand{routine(argument.value), sign, argument.depth + 1};
       return op.depth <= kMaxDepth;
     }
     // A postfix operator or a power after the bracket belongs to the argument: the bracket
     // is then the operand in the function's list.
-    while (pos < end && (text_[pos] == u'!' || text_[pos] == u'%')) {
+    while ((text_[pos] == u'!' || text_[pos] == u'%')) {
       int32_t func_index = text_[pos] == u'!' ? IndexFactorial : IndexPercent;
       ++pos;
-      argument = Operand{Apply(func_index, argument.Signed()), 1, false, argument.depth + 1};
+      argument = Operand{Apply(func_index, argument.Signed()), 1, argument.depth + 1};
       SkipBlanks(end);
     }
   } else if (!SignedOperand(end, 1, argument)) {  // one operand: "sin 2", "sin -x"
@@ -184,7 +201,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   // Powers after the argument belong to it.
   double value = argument.Signed();
   int depth = argument.depth;
-  if (pos < end && text_[pos] == u'^') {
+  if (text_[pos] == u'^') {
     ++pos;
     Fold list;
     if (argument.sign < 0) {
@@ -203,7 +220,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     value = list.sum;
     if (exponent_depth + 1 > depth) depth = exponent_depth + 1;
   }
-  op = Operand{routine(SumTerms(value)), sign, false, depth + 2};
+  op = Operand{routine(SumTerms(value)), sign, depth + 2};
   return op.depth <= kMaxDepth;
 }
 
@@ -233,7 +250,7 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   --depth_;
   if (!read) return false;
   pos = close + 1;
-  op = Operand{Apply(func_index, value), sign, false, depth + 1};
+  op = Operand{Apply(func_index, value), sign, depth + 1};
   return true;
 }
 
@@ -241,7 +258,7 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
 bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
   if (!SignedOperand(end, 1, op)) return false;
-  if (pos < end && text_[pos] == u'^') {
+  if (text_[pos] == u'^') {
     // A negative operand inside a chain splits it into factors of their own.
     if (op.sign < 0) return false;
     ++pos;
@@ -270,7 +287,7 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
     if (!SignedOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
     double factor_value;
-    if (pos < end && text_[pos] == u'^') {
+    if (text_[pos] == u'^') {
       ++pos;
       bool minus_one = false;
       if (op.sign < 0) {
@@ -333,10 +350,11 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
 }  // namespace
 
 bool ReadAndFoldDirectly(const char16_t* text, double& value) {
+  // The final zero is not taken: the scan stops there or at the first character not read here.
   size_t length = 0;
-  for (char16_t c; (c = text[length]) != u'\0'; ++length) {
-    if (c >= 128 || !kDirectChars.taken[c]) return false;
+  for (char16_t c; (c = text[length]) < 128 && (kCharClasses.classes[c] & kTaken); ++length) {
   }
+  if (text[length] != u'\0') return false;
   DirectReader reader(text);
   int depth;
   if (!reader.List(length, value, depth)) return false;

@@ -11,35 +11,49 @@ namespace vexal {
 
 namespace {
 
-double EvaluateExpression(Arena& arena, const char16_t* text) {
+// The general reader, with its arena: the stack block is set up only for the texts that need
+// it (a large frame costs a probe of each of its pages on Windows).
+[[gnu::noinline]] double ReadAndFoldInGeneral(const char16_t* text) {
+  // The general reader starts afresh; what the direct pass computed leaves no flags behind.
+  FpEnvironment::ClearFlags();
+  alignas(16) unsigned char initial_block[16384];
+  Arena arena(initial_block, sizeof(initial_block));
+  int nesting = 0;
+  return ReadAndFoldExpression(arena, text, nesting);
+}
+
+double EvaluateExpression(const char16_t* text) {
   double folded;
-  if (!ReadAndFoldDirectly(text, folded)) {
-    // The general reader starts afresh; what the direct pass computed leaves no flags behind.
-    FpEnvironment::ClearFlags();
-    int nesting = 0;
-    folded = ReadAndFoldExpression(arena, text, nesting);
-  }
+  if (!ReadAndFoldDirectly(text, folded)) folded = ReadAndFoldInGeneral(text);
   return SumTerms(folded);
+}
+
+// One evaluation in the environment set up by the caller: false when it fails by an error of
+// its own (the flags are looked at afterwards).
+bool TryEvaluate(const char16_t* text, double& value) noexcept {
+  try {
+    value = EvaluateExpression(text);
+    return true;
+  } catch (...) {
+    // EvalError, or storage that could not be obtained.
+    return false;
+  }
 }
 
 }  // namespace
 
 double EvaluateText(const char16_t* text, double errorValue) noexcept {
   if (text == nullptr) return errorValue;
-  FpEnvironment environment;
-  try {
-    alignas(16) unsigned char initial_block[16384];
-    Arena arena(initial_block, sizeof(initial_block));
-    double value = EvaluateExpression(arena, text);
-    // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
-    if (environment.RestoreCallerUnlessRaised()) return value;
-    FpEnvironment::InstallDefault();
-    return errorValue;
-  } catch (...) {
-    // EvalError, or storage that could not be obtained.
-    FpEnvironment::InstallDefault();
-    return errorValue;
-  }
+  FpEnvironment environment(FpEnvironment::kEntryFlagsUnread);
+  double value;
+  // Overflow, invalid operations and division by zero anywhere in the arithmetic fail too.
+  if (TryEvaluate(text, value) && environment.RestoreCallerUnlessRaised()) return value;
+  // The failure may come from x87 error flags the caller left set: the second evaluation
+  // starts with every flag cleared, and its outcome is the one of a fresh start.
+  FpEnvironment::ClearFlagsForRetry();
+  if (TryEvaluate(text, value) && environment.RestoreCallerUnlessRaised()) return value;
+  FpEnvironment::InstallDefault();
+  return errorValue;
 }
 
 }  // namespace vexal

@@ -38,6 +38,13 @@ inline void ClearX87Flags() { asm volatile("fnclex"); }
 // usual caller already masks every exception.
 FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
   if (ReadX87Status() & kX87ErrorFlags) ClearX87Flags();
+  SaveAndMask();
+}
+
+FpEnvironment::FpEnvironment(EntryFlags) : x87_control_(ReadX87Control()) { SaveAndMask(); }
+
+void FpEnvironment::SaveAndMask() {
+  x87_extended_nearest_ = (x87_control_ & 0x0F00) == 0x0300;
   if ((x87_control_ & kX87ExceptionMasks) != kX87ExceptionMasks) {
     ClearX87Flags();
     WriteX87Control(x87_control_ | kX87ExceptionMasks);
@@ -50,6 +57,14 @@ FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
   if ((mxcsr_ & kSseExceptionMasks) != kSseExceptionMasks || (mxcsr_ & kSseErrorFlags)) {
     _mm_setcsr((mxcsr_ | kSseExceptionMasks) & ~kSseFlags);
   }
+#endif
+}
+
+void FpEnvironment::ClearFlagsForRetry() {
+  ClearX87Flags();
+#if defined(__x86_64__)
+  uint32_t csr = _mm_getcsr();
+  if (csr & kSseErrorFlags) _mm_setcsr(csr & ~kSseFlags);
 #endif
 }
 

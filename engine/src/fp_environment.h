@@ -19,6 +19,13 @@ class FpEnvironment {
  public:
   // Saves the caller's setting, masks all exceptions and clears the flags.
   FpEnvironment();
+  // The same, except that x87 error flags the caller left set stay, unread (reading the status
+  // is slow): a failure of the evaluation that follows may then be theirs, and is decided by
+  // a second evaluation after ClearFlagsForRetry.
+  enum EntryFlags { kEntryFlagsUnread };
+  explicit FpEnvironment(EntryFlags);
+  // Clears every x87 flag and the SSE error flags, as on entry to a fresh evaluation.
+  static void ClearFlagsForRetry();
   // Clears the status flags (used after number conversion, whose flags mean nothing).
   static void ClearFlags();
   // True when an overflow, invalid operation or division by zero happened since ClearFlags.
@@ -37,10 +44,17 @@ class FpEnvironment {
   // flushes results nor reads operands as zero: a once-rounded SSE result is then the double
   // that a once-rounded exact x87 result gives.
   static bool SseMatchesX87() { return sse_matches_x87_; }
+  // True when the x87 unit rounds to nearest at 64-bit precision under the caller's setting of
+  // this evaluation: its results are then those that exact arithmetic rounded the same way gives,
+  // and may be taken from a table computed so.
+  static bool X87IsExtendedNearest() { return x87_extended_nearest_; }
 
  private:
   static inline bool rounds_to_nearest_ = true;
   static inline bool sse_matches_x87_ = false;
+  static inline bool x87_extended_nearest_ = false;
+  void SaveAndMask();
+
   uint16_t x87_control_;
 #if defined(__x86_64__)
   uint32_t mxcsr_;

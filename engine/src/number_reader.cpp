@@ -14,8 +14,8 @@ bool IsNumberChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
 
 }  // namespace
 
-bool ReadNumberLiteral(const char16_t* text, size_t& pos, size_t end, Arena* arena,
-                       double& magnitude) {
+bool ReadNumberLiteralInFull(const char16_t* text, size_t& pos, size_t end, Arena* arena,
+                             double& magnitude) {
   auto peek = [&](size_t ahead) { return pos + ahead < end ? text[pos + ahead] : u'\0'; };
   // First find where the literal ends; most literals are plain digits with at most one point.
   const size_t begin = pos;

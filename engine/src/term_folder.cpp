@@ -18,13 +18,6 @@ double ApplyFunction(const Token& call, int& nesting) {
 
 }  // namespace
 
-double SumTerms(double constant) {
-  // Adding +0 changes only a zero (whose sign then follows the rounding direction); any other
-  // double, infinities and quiet NaNs included, comes back exactly as it was.
-  if (constant != 0.0) return constant;
-  return RoundToDouble(0.0L + constant);
-}
-
 void TermFolder::CloseTerm() {
   if (factors_ == 0) return;
   sum_ = terms_ == 0 ? product_ : FoldSum(product_, sum_);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "rounding.h"
 #include "token.h"
 
 namespace vexal {
@@ -41,7 +42,12 @@ class TermFolder {
 double FoldTokens(const Token* tokens, int32_t count, int& nesting);
 
 // The value of a folded argument: +0.0 plus its constant (a -0 becomes +0).
-double SumTerms(double constant);
+inline double SumTerms(double constant) {
+  // Adding +0 changes only a zero (whose sign then follows the rounding direction); any other
+  // double, infinities and quiet NaNs included, comes back exactly as it was.
+  if (constant != 0.0) return constant;
+  return RoundToDouble(0.0L + constant);
+}
 
 }  // namespace vexal
 

@@ -294,6 +294,25 @@ TEST(EngineTest, BuiltinFunctions) {
   EXPECT_NE(EvalW("sin 1e15", kErr), kErr);
 }
 
+// n! is the product 2 × 3 × … × n (over the whole part of n), each step computed at extended
+// precision and rounded to double; it fails once the product leaves the double range.
+TEST(EngineTest, FactorialIsTheRoundedProductOfItsFactors) {
+  volatile double product = 1.0;
+  bool fails = false;
+  for (int n = 0; n <= 172; ++n) {
+    // Overflow may be unmasked here (a failed evaluation leaves it so): it is detected first.
+    const long double exact = static_cast<long double>(product) * (n >= 2 ? n : 1);
+    if (exact > std::numeric_limits<double>::max()) fails = true;
+    if (!fails) product = exact;
+    for (const std::string& text : {std::to_string(n) + "!", std::to_string(n) + ".75!"}) {
+      const double got = EvalW(text.c_str(), kErr);
+      EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(fails ? kErr : product))
+          << text;
+    }
+  }
+  ExpectCases("factorial", {{"-2.5!", 1.0}, {"1.999!", 1.0}, {"1e300!", kFails}});
+}
+
 TEST(EngineTest, ErrorValueComesBackBitForBit) {
   for (double error_value : {kErr, -0.0, 1.0, kInf, std::numeric_limits<double>::quiet_NaN()}) {
     double got = EvalW("1/0", error_value);

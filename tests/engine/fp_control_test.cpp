@@ -13,6 +13,7 @@ namespace vexal_test {
 namespace {
 
 const double kErr = std::bit_cast<double>(uint64_t{0x59ABC3A7C0EE5450});
+const double kInf = std::numeric_limits<double>::infinity();
 
 // The control word without its reserved bits (bit 6 reads back as 1 on some processors).
 uint16_t ReadControlWord() {
@@ -58,6 +59,46 @@ TEST_F(FpControlTest, UnmaskedCallerSettingDoesNotTrapInsideTheEngine) {
   WriteControlWord(0x1332);
   EXPECT_EQ(EvalW("1e999", kErr), std::numeric_limits<double>::infinity());
   EXPECT_EQ(ReadControlWord(), 0x1332);
+}
+
+// Sets the x87 flags of a division by zero and of an invalid operation, as a caller's own
+// arithmetic may leave them (exceptions masked).
+void RaiseX87ErrorFlags() {
+  WriteControlWord(0x037F);
+  volatile long double zero = 0.0L;
+  volatile long double quotient = 1.0L / zero;
+  volatile long double invalid = zero / zero;
+  (void)quotient;
+  (void)invalid;
+}
+
+uint16_t ReadX87ErrorFlags() {
+  uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw));
+  return sw & 0x0D;
+}
+
+// Error flags the caller left set are none of the evaluation's: it gives the same value or
+// failure as with clear flags, and a success leaves the flags clear.
+TEST_F(FpControlTest, ErrorFlagsLeftByTheCallerDoNotChangeTheOutcome) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  for (const Case& c : {Case{"2+3", 5.0}, Case{"sqrt(2)*sqrt(2)", 2.0000000000000004},
+                        Case{"1.000000000000000000001+1", 2.0}, Case{"1e999", kInf},
+                        Case{"1/0", kErr}, Case{"1e200*1e200", kErr}, Case{"(", kErr}}) {
+    RaiseX87ErrorFlags();
+    ASSERT_NE(ReadX87ErrorFlags(), 0);
+    const double got = EvalW(c.text, kErr);
+    EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(c.expected)) << c.text;
+    if (got != kErr) {
+      EXPECT_EQ(ReadX87ErrorFlags(), 0) << c.text;
+      EXPECT_EQ(ReadControlWord(), 0x037F & 0x1F3F) << c.text;
+    } else {
+      EXPECT_EQ(ReadControlWord(), 0x1332) << c.text;
+    }
+  }
 }
 
 }  // namespace
