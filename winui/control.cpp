@@ -84,16 +84,33 @@ void TControl::SetFont(HFONT font) {
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-void TControl::SetHint(const std::u16string& hint) {
-  HWND tooltip = owner_.Tooltip();
+namespace {
+
+TTTOOLINFOW HintToolInfo(HWND form, HWND control) {
   TTTOOLINFOW info{};
   info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  info.hwnd = owner_.Handle();
-  info.uId = reinterpret_cast<UINT_PTR>(handle_);
-  if (!hint_.empty()) SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  info.hwnd = form;
+  info.uId = reinterpret_cast<UINT_PTR>(control);
+  return info;
+}
+
+}  // namespace
+
+void TControl::SetHint(const std::u16string& hint) {
+  // Before the form has its hint window, the hint is only kept: the form attaches it later.
+  if (HWND tooltip = owner_.Tooltip(); tooltip && !hint_.empty()) {
+    TTTOOLINFOW info = HintToolInfo(owner_.Handle(), handle_);
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
   hint_ = hint;
-  if (hint_.empty()) return;
+  AttachHint();
+}
+
+void TControl::AttachHint() {
+  HWND tooltip = owner_.Tooltip();
+  if (!tooltip || hint_.empty() || !handle_) return;
+  TTTOOLINFOW info = HintToolInfo(owner_.Handle(), handle_);
   info.lpszText = const_cast<wchar_t*>(nomiku::WidePtr(hint_));
   SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
