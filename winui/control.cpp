@@ -26,7 +26,8 @@ void TControl::Create(const wchar_t* window_class, const std::u16string& text, D
       owner_.Scale(rect.top), owner_.Scale(rect.width), owner_.Scale(rect.height), owner_.Handle(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
   if (!handle_) return;
-  SetFont(owner_.Font());
+  // No redraw: a new window is painted whole when it is first shown anyway.
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.Font()), FALSE);
   SetWindowSubclass(handle_, SubclassThunk, 0, reinterpret_cast<DWORD_PTR>(this));
   owner_.AddControl(this);
 }
