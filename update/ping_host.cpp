@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/rtl/ansi_code_page.h"
+#include "common/rtl/system_function.h"
 #include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
 #include "update/update_source.h"
@@ -28,14 +29,40 @@ Func EntryPoint(HMODULE module, const char* name) {
   return reinterpret_cast<Func>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
 
+// The socket library's functions, found on the first ping.
+struct SocketFunctions {
+  decltype(&::WSAStartup) startup = Find<decltype(&::WSAStartup)>("WSAStartup");
+  decltype(&::WSACleanup) cleanup = Find<decltype(&::WSACleanup)>("WSACleanup");
+  decltype(&::inet_addr) parse = Find<decltype(&::inet_addr)>("inet_addr");
+  decltype(&::inet_ntoa) format = Find<decltype(&::inet_ntoa)>("inet_ntoa");
+  decltype(&::gethostbyname) resolve = Find<decltype(&::gethostbyname)>("gethostbyname");
+
+  bool Complete() const {
+    return startup != nullptr && cleanup != nullptr && parse != nullptr && format != nullptr &&
+           resolve != nullptr;
+  }
+
+ private:
+  template <typename Func>
+  static Func Find(const char* name) {
+    return SystemFunction<Func>(L"ws2_32.dll", name);
+  }
+};
+
+const SocketFunctions& Sockets() {
+  static const SocketFunctions functions;
+  return functions;
+}
+
 struct SocketLibrary {
   bool started = false;
   SocketLibrary() {
+    if (!Sockets().Complete()) return;
     WSADATA data;
-    started = ::WSAStartup(MAKEWORD(1, 1), &data) == 0;
+    started = Sockets().startup(MAKEWORD(1, 1), &data) == 0;
   }
   ~SocketLibrary() {
-    if (started) ::WSACleanup();
+    if (started) Sockets().cleanup();
   }
 };
 
@@ -45,9 +72,9 @@ struct LocalMemoryFreer {
 
 // The address to probe, or INADDR_NONE when the text names no address.
 ULONG ResolveAddress(const std::string& name, const PingSeams& seams) {
-  const ULONG parsed = ::inet_addr(name.c_str());
+  const ULONG parsed = Sockets().parse(name.c_str());
   if (parsed != INADDR_NONE) return parsed;
-  const hostent* entry = (seams.resolve ? seams.resolve : ::gethostbyname)(name.c_str());
+  const hostent* entry = (seams.resolve ? seams.resolve : Sockets().resolve)(name.c_str());
   if (entry == nullptr || entry->h_addr_list == nullptr || entry->h_addr_list[0] == nullptr) {
     return INADDR_NONE;
   }
@@ -67,7 +94,7 @@ int PingHostWith(const std::u16string& host, int timeoutMs, const PingSeams& sea
 
   in_addr address;
   address.s_addr = ResolveAddress(name, seams);
-  const char* dotted = ::inet_ntoa(address);
+  const char* dotted = Sockets().format(address);
   if (dotted == nullptr || std::strcmp(dotted, kNoAddress) == 0) return kPingNoAddress;
 
   const std::unique_ptr<void, LocalMemoryFreer> reply(::LocalAlloc(LPTR, kReplyBufferSize));

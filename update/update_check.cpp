@@ -15,6 +15,7 @@
 #include "common/rtl/path_text.h"
 #include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
+#include "common/rtl/system_function.h"
 #include "common/rtl/timed_file_copy.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
@@ -90,7 +91,10 @@ bool LaunchElevated(const std::u16string& scriptPath) {
                               kConfirmationSeconds) != mrOk) {
     return false;
   }
-  const HINSTANCE result = ::ShellExecuteW(
+  static const auto shell_execute =
+      SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  if (shell_execute == nullptr) return false;
+  const HINSTANCE result = shell_execute(
       nullptr, L"runas", WidePtr(InterpreterArgument(scriptPath)), nullptr, nullptr, SW_HIDE);
   return reinterpret_cast<INT_PTR>(result) > 32;
 }

@@ -11,6 +11,7 @@
 #include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_folders.h"
 #include "common/rtl/file_system_queries.h"
+#include "common/rtl/system_function.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
@@ -42,9 +43,12 @@ const UpdateScriptProbes& SystemScriptProbes() {
 
 std::vector<std::u16string> SystemCommandLineParameters() {
   std::vector<std::u16string> parameters;
+  static const auto split =
+      SystemFunction<decltype(&::CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
+  if (split == nullptr) return parameters;
   int count = 0;
   const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> arguments(
-      ::CommandLineToArgvW(::GetCommandLineW(), &count), &::LocalFree);
+      split(::GetCommandLineW(), &count), &::LocalFree);
   if (!arguments) return parameters;
   for (int i = 1; i < count; ++i) parameters.push_back(FromWide(arguments.get()[i]));
   return parameters;

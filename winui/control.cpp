@@ -26,7 +26,8 @@ void TControl::Create(const wchar_t* window_class, const std::u16string& text, D
       owner_.Scale(rect.top), owner_.Scale(rect.width), owner_.Scale(rect.height), owner_.Handle(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
   if (!handle_) return;
-  SetFont(owner_.Font());
+  // No redraw: a new window is painted whole when it is first shown anyway.
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.Font()), FALSE);
   SetWindowSubclass(handle_, SubclassThunk, 0, reinterpret_cast<DWORD_PTR>(this));
   owner_.AddControl(this);
 }
@@ -84,16 +85,33 @@ void TControl::SetFont(HFONT font) {
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-void TControl::SetHint(const std::u16string& hint) {
-  HWND tooltip = owner_.Tooltip();
+namespace {
+
+TTTOOLINFOW HintToolInfo(HWND form, HWND control) {
   TTTOOLINFOW info{};
   info.cbSize = TTTOOLINFOW_V2_SIZE;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  info.hwnd = owner_.Handle();
-  info.uId = reinterpret_cast<UINT_PTR>(handle_);
-  if (!hint_.empty()) SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  info.hwnd = form;
+  info.uId = reinterpret_cast<UINT_PTR>(control);
+  return info;
+}
+
+}  // namespace
+
+void TControl::SetHint(const std::u16string& hint) {
+  // Before the form has its hint window, the hint is only kept: the form attaches it later.
+  if (HWND tooltip = owner_.Tooltip(); tooltip && !hint_.empty()) {
+    TTTOOLINFOW info = HintToolInfo(owner_.Handle(), handle_);
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
   hint_ = hint;
-  if (hint_.empty()) return;
+  AttachHint();
+}
+
+void TControl::AttachHint() {
+  HWND tooltip = owner_.Tooltip();
+  if (!tooltip || hint_.empty() || !handle_) return;
+  TTTOOLINFOW info = HintToolInfo(owner_.Handle(), handle_);
   info.lpszText = const_cast<wchar_t*>(nomiku::WidePtr(hint_));
   SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }

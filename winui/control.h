@@ -56,6 +56,8 @@ class TControl : public TObject {
   // Tooltip text shown while the pointer rests on the control; empty removes it.
   void SetHint(const std::u16string& hint);
   const std::u16string& Hint() const { return hint_; }
+  // Gives the hint to the form's hint window, once the form has one.
+  void AttachHint();
 
   void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }
   TPopupMenu* PopupMenu() const { return popup_menu_; }

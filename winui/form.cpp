@@ -10,6 +10,7 @@
 #include "common/text/wide_text.h"
 #include "winui/application.h"
 #include "winui/button.h"
+#include "winui/control.h"
 #include "winui/popup_menu.h"
 #include "winui/style_manager.h"
 
@@ -111,14 +112,6 @@ TForm::TForm(std::u16string name, const std::u16string& caption, DesignRect clie
                       client.left, client.top, frame.right - frame.left, frame.bottom - frame.top,
                       nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!handle_) throw std::runtime_error("The window could not be created");
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  if (tooltip_) {
-    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    SetWindowSubclass(tooltip_, HintFrameProc, 0, 0);
-  }
   StyleManager::Instance().RegisterWindow(handle_);
   ApplyStyleColours();
 }
@@ -197,12 +190,34 @@ void TForm::SetTop(int top) {
 }
 
 void TForm::Show() {
-  if (!shown_) {
+  const bool first = !shown_;
+  if (first) {
     shown_ = true;
     DoShow();
   }
   ShowWindow(handle_, SW_SHOW);
+  if (first) {
+    DoAfterShow();
+    // The hints are needed only once the pointer can rest on a control: the hint window is made
+    // after the first painting, so that it does not hold back the window's appearance.
+    PostMessageW(handle_, kCreateHintsMessage, 0, 0);
+  }
   UpdateWindow(handle_);
+}
+
+void TForm::CreateHintWindow() {
+  if (tooltip_) return;
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  if (!tooltip_) return;
+  SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetWindowSubclass(tooltip_, HintFrameProc, 0, 0);
+  const StyleSheet& sheet = StyleManager::Instance().Sheet();
+  SendMessageW(tooltip_, TTM_SETTIPBKCOLOR, ToColorRef(sheet.hint), 0);
+  SendMessageW(tooltip_, TTM_SETTIPTEXTCOLOR, ToColorRef(sheet.hint_text), 0);
+  for (TControl* control : controls_) control->AttachHint();
 }
 
 void TForm::SetStayOnTop(bool on_top) {
@@ -359,6 +374,9 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case kStyleChangedMessage:
       ApplyStyleColours();
+      return 0;
+    case kCreateHintsMessage:
+      CreateHintWindow();
       return 0;
     default:
       break;

@@ -64,6 +64,7 @@ class TForm : public TObject {
   void AddControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* FindControl(HWND window) const;
+  // The hint window; null until the window has been shown for the first time.
   HWND Tooltip() const { return tooltip_; }
   // Remembers the control that has the keyboard focus, to give it back after the window was
   // inactive or minimised (controls call this when they get the focus).
@@ -73,7 +74,11 @@ class TForm : public TObject {
   void HandleException();
 
  protected:
+  // Runs before the window first becomes visible (placement).
   virtual void DoShow() {}
+  // Runs once the window has become visible for the first time, before it is painted: the
+  // place to set the keyboard focus, which would otherwise activate the still hidden window.
+  virtual void DoAfterShow() {}
   virtual void DoCloseQuery(bool& can_close) { (void)can_close; }
   // The form's message dispatch; the default passes everything to DefaultHandler.
   virtual LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam);
@@ -88,6 +93,8 @@ class TForm : public TObject {
   LRESULT HandleCtlColor(WPARAM wparam, LPARAM lparam);
   void ShowContextMenu(HWND target, LPARAM position);
   void ApplyStyleColours();
+  // Makes the hint window and gives it the hints of every control.
+  void CreateHintWindow();
   bool QueryClose();
 
   HWND handle_ = nullptr;

@@ -56,7 +56,7 @@ void TFormMain::FormCreate(TObject&) {
 
 void TFormMain::FormShow(TObject&) {
   LoadFormPlacement(settings_, this, u"", 0, 0);
-  FocusExpression(0);
+  // The expression box gets the focus once the window is visible (DoAfterShow).
 }
 
 void TFormMain::FormCloseQuery(TObject&, bool& CanClose) {

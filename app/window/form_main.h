@@ -62,6 +62,7 @@ class TFormMain : public winui::TForm {
 
  protected:
   void DoShow() override { FormShow(*this); }
+  void DoAfterShow() override { FocusExpression(0); }
   void DoCloseQuery(bool& can_close) override { FormCloseQuery(*this, can_close); }
   LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 

@@ -7,6 +7,7 @@
 
 #include "common/rtl/environment_text.h"
 #include "common/rtl/environment_variable.h"
+#include "common/rtl/system_function.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku {
@@ -28,9 +29,12 @@ std::u16string GetNetworkDriveRemoteName(char16_t driveLetter) {
   const wchar_t root[4] = {static_cast<wchar_t>(driveLetter), L':', L'\\', L'\0'};
   if (::GetDriveTypeW(root) != DRIVE_REMOTE) return std::u16string();
   const wchar_t localName[3] = {static_cast<wchar_t>(driveLetter), L':', L'\0'};
+  static const auto get_connection =
+      SystemFunction<decltype(&::WNetGetConnectionW)>(L"mpr.dll", "WNetGetConnectionW");
+  if (get_connection == nullptr) return std::u16string();
   wchar_t remoteName[256] = {};
   DWORD length = 256;
-  if (::WNetGetConnectionW(localName, remoteName, &length) != NO_ERROR) return std::u16string();
+  if (get_connection(localName, remoteName, &length) != NO_ERROR) return std::u16string();
   return FromWide(remoteName);
 }
 
