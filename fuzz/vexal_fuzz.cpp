@@ -7,37 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "fp_control_snapshot.h"
 #include "reference/reference_pipeline.h"
 #include "vexal.h"
 
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
-namespace {
-
-struct FpControl {
-  uint16_t x87 = 0;
-  uint32_t sse = 0;
-};
-
-FpControl ReadFpControl() {
-  FpControl control;
-  asm volatile("fnstcw %0" : "=m"(control.x87));
-#if defined(__x86_64__)
-  control.sse = _mm_getcsr() & ~uint32_t{0x3F};
-#endif
-  return control;
-}
-
-void WriteFpControl(const FpControl& control) {
-  asm volatile("fnclex\n\tfldcw %0" : : "m"(control.x87));
-#if defined(__x86_64__)
-  _mm_setcsr(control.sse);
-#endif
-}
-
-}  // namespace
+using vexal_test::FpControl;
+using vexal_test::ReadFpControl;
+using vexal_test::WriteFpControl;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');
@@ -54,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t bits, expected_bits;
   std::memcpy(&bits, &result, sizeof bits);
   std::memcpy(&expected_bits, &expected, sizeof bits);
-  if (bits != expected_bits || after.x87 != after_reference.x87 ||
-      after.sse != after_reference.sse) {
+  if (bits != expected_bits || !(after == after_reference)) {
     std::abort();
   }
   return 0;

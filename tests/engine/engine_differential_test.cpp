@@ -15,11 +15,8 @@
 
 #include "common/text/wide_text.h"
 #include "engine_binding.h"
+#include "fp_control_snapshot.h"
 #include "reference/reference_pipeline.h"
-
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
 namespace vexal_test {
 namespace {
@@ -217,29 +214,6 @@ class Generator {
 long long EnvironmentNumber(const char* name, long long fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::strtoll(value, nullptr, 10) : fallback;
-}
-
-// The floating-point control setting that an evaluation leaves behind.
-struct FpControl {
-  uint16_t x87 = 0;
-  uint32_t sse = 0;
-  bool operator==(const FpControl&) const = default;
-};
-
-FpControl ReadFpControl() {
-  FpControl control;
-  asm volatile("fnstcw %0" : "=m"(control.x87));
-#if defined(__x86_64__)
-  control.sse = _mm_getcsr() & ~uint32_t{0x3F};  // the control bits, not the flags
-#endif
-  return control;
-}
-
-void WriteFpControl(const FpControl& control) {
-  asm volatile("fnclex\n\tfldcw %0" : : "m"(control.x87));
-#if defined(__x86_64__)
-  _mm_setcsr(control.sse);
-#endif
 }
 
 TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
