@@ -11,36 +11,20 @@
 #   4. --rollback puts A back on the share (B becomes the previous release), and the client,
 #      started again, takes A.
 #
-# Usage: publish_test.sh <wine-run.sh> <program.exe> <Vexal.dll> <timeout.exe> <work folder>
+# Usage: publish_test.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
 set -uo pipefail
 wine_run="$1"
 program="$2"
 library="$3"
-timeout_tool="$4"
-work="$5"
+work="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 publish="$root/tools/publish-update.sh"
 
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-
-mkdir -p "$work"
-"$root/tools/wine-prefix-setup.sh" "$wine_run" || exit 1
-# shellcheck source=../../tools/private_display.sh
-source "$root/tools/private_display.sh"
-start_private_display 1280x800 || exit 1
-cleanup() {
-  timeout 30 wineserver -k 2>/dev/null
-  stop_private_display
-}
-trap cleanup EXIT
+# shellcheck source=../wine_e2e_session.sh
+source "$root/tests/wine_e2e_session.sh"
+begin_wine_e2e "$wine_run" "$work" || exit 1
 
 drive_c="$WINEPREFIX/drive_c"
 install="$drive_c/NomikuPublish"
@@ -54,9 +38,6 @@ mkdir -p "$share" "$install"
 
 mkdir -p "$WINEPREFIX/dosdevices/unc/127.0.0.1"
 ln -sfn "$share_root" "$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
-for system in system32 syswow64; do
-  [ -d "$drive_c/windows/$system" ] && cp "$timeout_tool" "$drive_c/windows/$system/timeout.exe"
-done
 set_enable_lua() {
   "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Policies\System' \
     /v EnableLUA /t REG_DWORD /d "$1" /f >/dev/null 2>&1

@@ -20,27 +20,12 @@ work="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
 # No menu entries or file associations outside the prefix.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-
 rm -rf "$work/dist" "$work/old"
-mkdir -p "$work"
-"$root/tools/wine-prefix-setup.sh" "$wine_run" || exit 1
-# shellcheck source=../../tools/private_display.sh
-source "$root/tools/private_display.sh"
-start_private_display 1280x800 || exit 1
-cleanup() {
-  timeout 30 wineserver -k 2>/dev/null
-  stop_private_display
-}
-trap cleanup EXIT
+# shellcheck source=../wine_e2e_session.sh
+source "$root/tests/wine_e2e_session.sh"
+begin_wine_e2e "$wine_run" "$work" || exit 1
 
 drive_c="$WINEPREFIX/drive_c"
 user_dir="$(ls "$drive_c/users" | grep -v -x Public | head -n1)"

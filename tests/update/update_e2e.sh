@@ -34,27 +34,10 @@ program="$2"
 library="$3"
 work="$4"
 
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
-mkdir -p "$work"
 here="$(cd "$(dirname "$0")" && pwd)"
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-
-"$here/../../tools/wine-prefix-setup.sh" "$wine_run" || exit 1
-
-# A private display.
-# shellcheck source=../../tools/private_display.sh
-source "$here/../../tools/private_display.sh"
-start_private_display 1280x800 || exit 1
-cleanup() {
-  timeout 30 wineserver -k 2>/dev/null
-  stop_private_display
-}
-trap cleanup EXIT
+# shellcheck source=../wine_e2e_session.sh
+source "$here/../wine_e2e_session.sh"
+begin_wine_e2e "$wine_run" "$work" || exit 1
 
 drive_c="$WINEPREFIX/drive_c"
 install="$drive_c/NomikuE2E"

@@ -1,0 +1,27 @@
+# Sourced by the end-to-end scripts that drive Nomiku under Wine. Defines `status` and
+# fail <message> (prints it and marks the run failed). begin_wine_e2e <wine-run.sh> <work folder>
+# prepares the Wine prefix <work folder>/prefix (exported as WINEPREFIX), starts a private
+# display and ends both when the script exits. Returns 1 when either could not be had.
+status=0
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+begin_wine_e2e() {
+  local wine_run="$1" work="$2" root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  export WINEPREFIX="$work/prefix"
+  export WINEDEBUG=-all
+  mkdir -p "$work"
+  "$root/tools/wine-prefix-setup.sh" "$wine_run" || return 1
+  # shellcheck source=../tools/private_display.sh
+  source "$root/tools/private_display.sh"
+  start_private_display 1280x800 || return 1
+  trap end_wine_e2e EXIT
+}
+
+end_wine_e2e() {
+  timeout 30 wineserver -k 2>/dev/null
+  stop_private_display
+}
