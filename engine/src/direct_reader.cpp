@@ -124,6 +124,12 @@ class DirectReader {
   bool Primary(size_t end, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
   bool Chain(size_t end, double& value, int& depth);
+  // Reads with `read` one level of nesting deeper, within the nesting bound.
+  bool Nested(bool (DirectReader::*read)(size_t, double&, int&), size_t end, double& value,
+              int& depth) {
+    DepthStep step(depth_);
+    return depth_ <= kMaxDepth && (this->*read)(end, value, depth);
+  }
 
   const char16_t* text_;
   int depth_ = 0;
@@ -209,12 +215,9 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
       list.AddFactor(-1.0);
       argument.sign = 1;
     }
-    if (++depth_ > kMaxDepth) return false;
     double exponent;
     int exponent_depth;
-    const bool read = Chain(end, exponent, exponent_depth);
-    --depth_;
-    if (!read) return false;
+    if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
     list.AddFactor(Power(argument.Signed(), exponent));
     list.CloseTerm();
     value = list.sum;
@@ -243,12 +246,9 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
       break;
     }
   }
-  if (++depth_ > kMaxDepth) return false;
   double value;
   int depth;
-  const bool read = List(close, value, depth);
-  --depth_;
-  if (!read) return false;
+  if (!Nested(&DirectReader::List, close, value, depth)) return false;
   pos = close + 1;
   op = Operand{Apply(func_index, value), sign, depth + 1};
   return true;
@@ -262,12 +262,9 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
     // A negative operand inside a chain splits it into factors of their own.
     if (op.sign < 0) return false;
     ++pos;
-    if (++depth_ > kMaxDepth) return false;
     double exponent;
     int exponent_depth;
-    const bool read = Chain(end, exponent, exponent_depth);
-    --depth_;
-    if (!read) return false;
+    if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
     value = Power(op.Signed(), exponent);
     depth = op.depth > exponent_depth + 1 ? op.depth : exponent_depth + 1;
     return true;
@@ -295,12 +292,9 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
         minus_one = true;
         op.sign = 1;
       }
-      if (++depth_ > kMaxDepth) return false;
       double exponent;
       int exponent_depth;
-      const bool read = Chain(end, exponent, exponent_depth);
-      --depth_;
-      if (!read) return false;
+      if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
       if (exponent_depth + 1 > factor_depth) factor_depth = exponent_depth + 1;
       if (divide) {
         // The divisor's power is taken before the reciprocal, inside its own list.
