@@ -12,7 +12,6 @@
 # another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$PWD"
 bash tools/setup.sh  # also Wine's own fonts: Tahoma, and Marlett for the title-bar buttons
 
 mode=run
@@ -53,44 +52,12 @@ if [ "$mode" = run ]; then
 fi
 
 # --- screenshots ---
-# A copy of the prefix, so that the settings written for the pictures stay out of the real one.
-prefix="$root/$build/wineprefix"
-shots_prefix="$root/$build/wineprefix-shots"
-if [ ! -d "$shots_prefix" ]; then
-  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
-  cp -a "$prefix" "$shots_prefix"
-fi
-user_dir="$(ls "$shots_prefix/drive_c/users" | grep -v -x Public | head -n1)"
-maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/Morivane"
-mkdir -p "$maker_dir" docs
-
+# shellcheck source=screenshot_session.sh
+source tools/screenshot_session.sh
+shots_prefix="$(shots_prefix_of "$build" wineprefix-shots)"
 # shellcheck source=private_display.sh
 source tools/private_display.sh
 start_private_display 1024x768
 trap stop_private_display EXIT
-
-desktop_width=460
-desktop_height=250
-for style in light dark; do
-  theme_id=1
-  [ "$style" = dark ] && theme_id=2
-  printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
-    "[userValList]" "Count=3" "0=area,28.2743338823081" "1=g2,19.6133" "2=half,0.5" \
-    > "$maker_dir/Nomiku.ini"
-  WINEPREFIX="$shots_prefix" "$build/wine-run.sh" explorer \
-    "/desktop=Nomiku,${desktop_width}x${desktop_height}" "$build/bin/Nomiku.exe" &
-  for _ in $(seq 300); do
-    xdotool search --name '^Nomiku$' >/dev/null 2>&1 && break
-    sleep 0.2
-  done
-  sleep 2
-  # Two calculations; after Enter the caret is at the start, so the old text is selected first.
-  xdotool type --delay 60 'r = 3.5' && xdotool key Return
-  sleep 0.5
-  xdotool key End shift+Home && xdotool type --delay 60 'area = pi*r^2' && xdotool key Return
-  sleep 1
-  import -window root -crop "${desktop_width}x${desktop_height}+0+0" "docs/nomiku-$style.png"
-  xdotool key alt+F4 || true
-  WINEPREFIX="$shots_prefix" timeout 30 wineserver -w 2>/dev/null || true
-  echo "docs/nomiku-$style.png"
-done
+shoot_both_styles "$build" "$shots_prefix" 460 250 docs/nomiku-STYLE.png \
+  area,28.2743338823081 g2,19.6133 half,0.5

@@ -9,7 +9,6 @@
 # tools/run.sh already make; it builds only Nomiku.exe and Vexal.dll when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$PWD"
 dpi="${1:-144}"
 out="${2:-docs}"
 build="${NOMIKU_BUILD_DIR:-build/win64}"
@@ -24,15 +23,9 @@ cmake --build "$build" --target nomiku_app vexal -j 2
 bash tools/wine-prefix-setup.sh "$build/wine-run.sh"
 
 # A copy of the prefix at the wanted resolution, so that the real one keeps 96 DPI.
-prefix="$root/$build/wineprefix"
-shots_prefix="$root/$build/wineprefix-shots-$dpi"
-if [ ! -d "$shots_prefix" ]; then
-  WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
-  cp -a "$prefix" "$shots_prefix"
-fi
-user_dir="$(ls "$shots_prefix/drive_c/users" | grep -v -x Public | head -n1)"
-maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/Morivane"
-mkdir -p "$maker_dir" "$out"
+# shellcheck source=screenshot_session.sh
+source tools/screenshot_session.sh
+shots_prefix="$(shots_prefix_of "$build" "wineprefix-shots-$dpi")"
 
 # shellcheck source=private_display.sh
 source tools/private_display.sh
@@ -45,30 +38,6 @@ run_wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f >/
 WINEPREFIX="$shots_prefix" timeout 30 wineserver -w 2>/dev/null || true
 
 # The desktop is as large as the window at this resolution plus a margin.
-desktop_width=$((460 * dpi / 96))
-desktop_height=$((250 * dpi / 96))
-for style in light dark; do
-  theme_id=1
-  [ "$style" = dark ] && theme_id=2
-  printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
-    "[userValList]" "Count=9" "0=area,28.2743338823081" "1=g2,19.6133" "2=half,0.5" \
-    "3=c,299792458" "4=h,6.62607015E-34" "5=k,1.380649E-23" "6=na,6.02214076E+23" \
-    "7=r0,8.314462618" "8=q,1.602176634E-19" \
-    > "$maker_dir/Nomiku.ini"
-  run_wine explorer "/desktop=Nomiku,${desktop_width}x${desktop_height}" \
-    "$build/bin/Nomiku.exe" &
-  for _ in $(seq 300); do
-    xdotool search --name '^Nomiku$' >/dev/null 2>&1 && break
-    sleep 0.2
-  done
-  sleep 2
-  xdotool type --delay 60 'r = 3.5' && xdotool key Return
-  sleep 0.5
-  xdotool key End shift+Home && xdotool type --delay 60 'area = pi*r^2' && xdotool key Return
-  sleep 1
-  file="$out/nomiku-$style-${dpi}dpi.png"
-  import -window root -crop "${desktop_width}x${desktop_height}+0+0" "$file"
-  xdotool key alt+F4 || true
-  WINEPREFIX="$shots_prefix" timeout 30 wineserver -w 2>/dev/null || true
-  echo "$file"
-done
+shoot_both_styles "$build" "$shots_prefix" $((460 * dpi / 96)) $((250 * dpi / 96)) \
+  "$out/nomiku-STYLE-${dpi}dpi.png" area,28.2743338823081 g2,19.6133 half,0.5 c,299792458 \
+  h,6.62607015E-34 k,1.380649E-23 na,6.02214076E+23 r0,8.314462618 q,1.602176634E-19

@@ -1,0 +1,56 @@
+# Sourced by the scripts that take the window's pictures (tools/run.sh --screenshot,
+# tools/screenshot_dpi.sh).
+#
+# shots_prefix_of <build folder> <copy name>: a copy of the build's Wine prefix, made once, so
+# that the settings written for the pictures stay out of the real one; prints its path.
+shots_prefix_of() {
+  local build="$1" name="$2" prefix shots
+  prefix="$PWD/$build/wineprefix"
+  shots="$PWD/$build/$name"
+  if [ ! -d "$shots" ]; then
+    WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
+    cp -a "$prefix" "$shots"
+  fi
+  echo "$shots"
+}
+
+# shoot_both_styles <build folder> <shots prefix> <desktop width> <desktop height>
+#   <file pattern, STYLE standing for light or dark> <user value entries...>:
+# for each style, starts Nomiku on a Wine desktop of that size with these user values, makes
+# two calculations and writes the desktop into the file. Needs a display (DISPLAY).
+shoot_both_styles() {
+  local build="$1" shots="$2" width="$3" height="$4" pattern="$5"
+  shift 5
+  local user_dir maker_dir style theme_id file entry i entries=()
+  user_dir="$(ls "$shots/drive_c/users" | grep -v -x Public | head -n1)"
+  maker_dir="$shots/drive_c/users/$user_dir/AppData/Roaming/Morivane"
+  mkdir -p "$maker_dir" "$(dirname "$pattern")"
+  i=0
+  for entry in "$@"; do
+    entries+=("$i=$entry")
+    i=$((i + 1))
+  done
+  for style in light dark; do
+    theme_id=1
+    [ "$style" = dark ] && theme_id=2
+    printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
+      "[userValList]" "Count=$#" "${entries[@]}" >"$maker_dir/Nomiku.ini"
+    WINEPREFIX="$shots" "$build/wine-run.sh" explorer "/desktop=Nomiku,${width}x${height}" \
+      "$build/bin/Nomiku.exe" &
+    for _ in $(seq 300); do
+      xdotool search --name '^Nomiku$' >/dev/null 2>&1 && break
+      sleep 0.2
+    done
+    sleep 2
+    # Two calculations; after Enter the caret is at the start, so the old text is selected first.
+    xdotool type --delay 60 'r = 3.5' && xdotool key Return
+    sleep 0.5
+    xdotool key End shift+Home && xdotool type --delay 60 'area = pi*r^2' && xdotool key Return
+    sleep 1
+    file="${pattern//STYLE/$style}"
+    import -window root -crop "${width}x${height}+0+0" "$file"
+    xdotool key alt+F4 || true
+    WINEPREFIX="$shots" timeout 30 wineserver -w 2>/dev/null || true
+    echo "$file"
+  done
+}
