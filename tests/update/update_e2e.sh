@@ -134,31 +134,42 @@ set_enable_lua() {
     /v EnableLUA /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 
+# update_and_restart <case>: starts the installed program with "alpha beta" and expects the whole
+# update: exit code 1, files replaced, restarted with its parameters, window, nothing left.
+update_and_restart() {
+  timeout 120 "$wine_run" "$install_win" alpha beta
+  code=$?
+  [ "$code" -eq 1 ] || fail "$1: exit code $code, expected 1 after starting the update"
+  wait_for 60 installed_from_package || fail "$1: the installed files were not replaced"
+  wait_for 60 restarted_with_parameters || fail "$1: the program was not started again"
+  wait_for 60 main_window_shown || fail "$1: the restarted program shows no window"
+  close_program || fail "$1: the restarted program did not end"
+  wait_for 30 no_scripts_left || fail "$1: script or staging folder left: $(scripts) $(staging_folders)"
+}
+# opens_without_update <case>: the program opens its window, writes no script, changes nothing
+# and ends with exit code 0.
+opens_without_update() {
+  "$wine_run" "$install_win" &
+  wine_pid=$!
+  wait_for 60 main_window_shown || fail "$1: the window did not open"
+  [ -n "$(scripts)" ] && fail "$1: an update script was written: $(scripts)"
+  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
+  close_program || fail "$1: the program did not end"
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 0 ] || fail "$1: exit code $code, expected 0 after a normal run"
+}
+
 set_enable_lua 0
 
 echo "== 1: newer package"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
-timeout 120 "$wine_run" "$install_win" alpha beta
-code=$?
-[ "$code" -eq 1 ] || fail "exit code $code, expected 1 after starting the update"
-wait_for 60 installed_from_package || fail "the installed files were not replaced"
+update_and_restart "newer package"
 [ -e "$install/Nomiku.ex\$" ] && fail "the program arrived under the package's name"
-wait_for 60 restarted_with_parameters || fail "the program was not started again with 'alpha beta'"
-wait_for 60 main_window_shown || fail "the restarted program shows no window"
-close_program || fail "the restarted program did not end"
-wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 
 echo "== 2: package no newer than the installed files"
 prepare '2024-06-01 12:00' '2024-06-01 11:59:40'
-"$wine_run" "$install_win" &
-wine_pid=$!
-wait_for 60 main_window_shown || fail "the window did not open"
-[ -n "$(scripts)" ] && fail "an update script was written: $(scripts)"
-cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
-close_program || fail "the program did not end"
-wait_for_exit "$wine_pid"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
+opens_without_update "package no newer"
 
 echo "== 3: protected folder with user account control on"
 install="$drive_c/Program Files/NomikuE2E"
@@ -199,14 +210,7 @@ echo "== 5: folder name with %, &, ^, (, ) and !"
 install="$drive_c/R&D (50%) ^x!/NomikuE2E"
 install_win='C:\R&D (50%) ^x!\NomikuE2E\Nomiku.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
-timeout 120 "$wine_run" "$install_win" alpha beta
-code=$?
-[ "$code" -eq 1 ] || fail "exit code $code, expected 1 after starting the update"
-wait_for 60 installed_from_package || fail "the installed files were not replaced"
-wait_for 60 restarted_with_parameters || fail "the program was not started again with 'alpha beta'"
-wait_for 60 main_window_shown || fail "the restarted program shows no window"
-close_program || fail "the restarted program did not end"
-wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
+update_and_restart "interpreter characters"
 
 echo "== 6: \"EnableLUA\" missing"
 install="$drive_c/NomikuE2E"
@@ -214,42 +218,8 @@ install_win='C:\NomikuE2E\Nomiku.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 "$wine_run" reg delete 'HKLM\Software\Microsoft\Windows\CurrentVersion\Policies\System' \
   /v EnableLUA /f >/dev/null 2>&1
-"$wine_run" "$install_win" &
-wine_pid=$!
-wait_for 60 main_window_shown || fail "the window did not open"
-[ -n "$(scripts)" ] && fail "an update script was left: $(scripts)"
-cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
-close_program || fail "the program did not end"
-wait_for_exit "$wine_pid"
-code=$?
-[ "$code" -eq 0 ] || fail "exit code $code, expected 0 after a normal run"
+opens_without_update "EnableLUA missing"
 set_enable_lua 0
-
-# update_and_restart <case>: starts the installed program with "alpha beta" and expects the whole
-# update: exit code 1, files replaced, restarted with its parameters, window, nothing left.
-update_and_restart() {
-  timeout 120 "$wine_run" "$install_win" alpha beta
-  code=$?
-  [ "$code" -eq 1 ] || fail "$1: exit code $code, expected 1 after starting the update"
-  wait_for 60 installed_from_package || fail "$1: the installed files were not replaced"
-  wait_for 60 restarted_with_parameters || fail "$1: the program was not started again"
-  wait_for 60 main_window_shown || fail "$1: the restarted program shows no window"
-  close_program || fail "$1: the restarted program did not end"
-  wait_for 30 no_scripts_left || fail "$1: script or staging folder left: $(scripts) $(staging_folders)"
-}
-# opens_without_update <case>: the program opens its window, writes no script, changes nothing
-# and ends with exit code 0.
-opens_without_update() {
-  "$wine_run" "$install_win" &
-  wine_pid=$!
-  wait_for 60 main_window_shown || fail "$1: the window did not open"
-  [ -n "$(scripts)" ] && fail "$1: an update script was written: $(scripts)"
-  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
-  close_program || fail "$1: the program did not end"
-  wait_for_exit "$wine_pid"
-  code=$?
-  [ "$code" -eq 0 ] || fail "$1: exit code $code, expected 0 after a normal run"
-}
 
 echo "== 7: folder name with \",\", \";\" and \"=\""
 mkdir -p "$drive_c/E2E"
