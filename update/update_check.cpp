@@ -20,6 +20,7 @@
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
 #include "common/rtl/unique_handle.h"
+#include "common/settings/platform_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/timed_message_dialog.h"
 #include "update/update_decision.h"
@@ -103,27 +104,6 @@ bool LaunchDirectly(const std::u16string& scriptPath) {
   return RunCommand(InterpreterArgument(scriptPath), false, SW_HIDE, std::u16string()) != -1;
 }
 
-// A small text file of the update check's own; "" when it cannot be read.
-std::string ReadSmallFile(const std::u16string& path) {
-  const UniqueHandle file(::CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return std::string();
-  char buffer[4096];
-  DWORD read = 0;
-  if (!::ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr)) return std::string();
-  return std::string(buffer, read);
-}
-
-bool WriteSmallFile(const std::u16string& path, const std::string& bytes) {
-  const UniqueHandle file(::CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                     nullptr) &&
-         written == bytes.size();
-}
-
 // The staging folder and what was copied into it; removed again unless the script takes it over.
 class StagingFolder {
  public:
@@ -199,10 +179,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
 
   // An attempt on the same files that is still found necessary did not take effect (the wait
   // ran out, a copy failed): the program then starts normally instead of trying again.
-  const std::u16string attemptPath = GetTempFolder() + UpdateAttemptFileName(UpperCase(exePath));
+  const std::u16string exeKey = UpperCase(exePath);
+  const std::u16string attemptPath = GetTempFolder() + UpdateAttemptFileName(exeKey);
   const std::string attempt = ToUtf8(UpdateAttemptRecord(
-      UpperCase(exePath), serverExe, serverExeStamp, serverDllStamp, localExeStamp, localDllStamp));
-  if (ReadSmallFile(attemptPath) == attempt) return false;
+      exeKey, serverExe, serverExeStamp, serverDllStamp, localExeStamp, localDllStamp));
+  std::string lastAttempt;
+  if (platform_file::ReadWholeFile(attemptPath, &lastAttempt) == platform_file::ReadStatus::kOk &&
+      lastAttempt == attempt) {
+    return false;
+  }
 
   const bool uacEnabled = IsUacEnabled();
   const UpdateLaunch launch =
@@ -234,7 +219,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
 
   const std::u16string scriptPath = MakeTempFileName(u"$$update", u".bat");
   SaveScriptBytes(scriptPath, scriptBytes);
-  WriteSmallFile(attemptPath, attempt);
+  platform_file::ReplaceWithContents(attemptPath, attempt);
   const bool started =
       launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
   if (!started) {
