@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/rtl/system_function.h"
 #include "common/text/wide_text.h"
 #include "winui/application.h"
 #include "winui/button.h"
@@ -62,19 +63,11 @@ constexpr DWORD kImmersiveDarkModeAttributeBefore20H1 = 19;
 
 void SetDarkTitleBar(HWND window, bool dark) {
   using SetAttributeFunc = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
-  static SetAttributeFunc set_attribute = nullptr;
-  static bool loaded = false;
-  if (!loaded) {
-    if (!dark) return;  // never asked for dark: the title bar is light already
-    loaded = true;
-    wchar_t folder[MAX_PATH] = {};
-    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return;
-    std::wstring path = std::wstring(folder, length) + L"\\dwmapi.dll";
-    if (HMODULE dwmapi = LoadLibraryW(path.c_str()))
-      set_attribute = reinterpret_cast<SetAttributeFunc>(
-          reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmSetWindowAttribute")));
-  }
+  static bool asked_dark = false;
+  if (!dark && !asked_dark) return;  // never asked for dark: the title bar is light already
+  asked_dark = true;
+  static const auto set_attribute =
+      nomiku::SystemFunction<SetAttributeFunc>(L"dwmapi.dll", "DwmSetWindowAttribute");
   if (!set_attribute) return;
   BOOL value = dark ? TRUE : FALSE;
   if (FAILED(set_attribute(window, kImmersiveDarkModeAttribute, &value, sizeof(value))))
