@@ -1,24 +1,158 @@
 #include "winui/button.h"
 
+#include <windowsx.h>
+
 #include "common/text/wide_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
 
 namespace winui {
+namespace {
+
+constexpr wchar_t kButtonClassName[] = L"NomikuPushButton";
+
+// The class's own procedure is the default one: everything the button does is in its
+// ControlProc, reached through the control's subclass. No CS_DBLCLKS: a quick second click is a
+// click of its own.
+const wchar_t* RegisterButtonClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kButtonClassName;
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered ? kButtonClassName : L"Button";
+}
+
+}  // namespace
 
 TButton::TButton(TForm& owner, std::u16string name, int id, const std::u16string& caption,
                  DesignRect rect)
     : TControl(owner, std::move(name), id) {
-  Create(L"Button", caption, BS_OWNERDRAW, 0, rect);
+  const wchar_t* window_class = RegisterButtonClass();
+  own_class_ = window_class == kButtonClassName;
+  // Should the class be missing, the system's owner-drawn button stands in.
+  Create(window_class, caption, own_class_ ? 0 : BS_OWNERDRAW, 0, rect);
 }
 
 void TButton::HandleCommand(WORD notification) {
   if (notification == BN_CLICKED) Fire(OnClick);
 }
 
+void TButton::SetPressed(bool pressed) {
+  if (pressed == pressed_) return;
+  pressed_ = pressed;
+  InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TButton::NotifyClick() {
+  HWND parent = GetParent(Handle());
+  if (parent)
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(Id(), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Handle()));
+}
+
+void TButton::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(Handle(), &paint);
+  if (!dc) return;
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = static_cast<UINT>(Id());
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState =
+      (pressed_ ? ODS_SELECTED : 0) | (Enabled() ? 0 : ODS_DISABLED) | (Focused() ? ODS_FOCUS : 0);
+  item.hwndItem = Handle();
+  item.hDC = dc;
+  GetClientRect(Handle(), &item.rcItem);
+  HandleDrawItem(item);
+  EndPaint(Handle(), &paint);
+}
+
 LRESULT TButton::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  // A quick second click is a click of its own, not a double-click.
-  if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+  if (!own_class_) {
+    // The system's button: a quick second click is a click of its own, not a double-click.
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+    return TControl::ControlProc(message, wparam, lparam);
+  }
+  switch (message) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the painting covers the whole button
+    case WM_LBUTTONDOWN:
+      mouse_tracking_ = true;
+      SetCapture(Handle());
+      SetPressed(true);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (mouse_tracking_) {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        SetPressed(PtInRect(&client, point) != FALSE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (mouse_tracking_) {
+        mouse_tracking_ = false;
+        const bool clicked = pressed_;
+        SetPressed(false);
+        ReleaseCapture();
+        if (clicked) NotifyClick();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (mouse_tracking_ && reinterpret_cast<HWND>(lparam) != Handle()) {
+        mouse_tracking_ = false;
+        SetPressed(false);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wparam == VK_SPACE && !(lparam & (1 << 30))) {
+        space_down_ = true;
+        SetPressed(true);
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+      if (wparam == VK_SPACE && space_down_) {
+        space_down_ = false;
+        SetPressed(false);
+        NotifyClick();
+        return 0;
+      }
+      break;
+    case WM_KILLFOCUS:
+      if (space_down_) {
+        space_down_ = false;
+        SetPressed(false);
+      }
+      InvalidateRect(Handle(), nullptr, FALSE);
+      break;
+    case WM_SETFOCUS:
+    case WM_ENABLE:
+      InvalidateRect(Handle(), nullptr, FALSE);
+      break;
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BM_CLICK:
+      if (Enabled()) NotifyClick();
+      return 0;
+    case BM_GETSTATE:
+      return (pressed_ ? BST_PUSHED : 0) | (Focused() ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+      SetPressed(wparam != 0);
+      return 0;
+    case BM_SETSTYLE:
+      return 0;  // the default button is drawn from the form's choice, not from a style
+    default:
+      break;
+  }
   return TControl::ControlProc(message, wparam, lparam);
 }
 

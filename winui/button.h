@@ -1,4 +1,11 @@
-// Push button, painted by the layer in the active style. Never a tab stop.
+// Push button, painted by the layer in the active style. Never a tab stop, and a click leaves
+// the keyboard focus where it was.
+//
+// The button is a window class of the layer's own rather than the system's "Button": it needs
+// none of the system button's text layout or theme data (it paints itself whole), and a window
+// of its own class is made several times faster, which counts for a keypad of forty buttons at
+// start-up. It answers BM_CLICK, BM_GETSTATE and BM_SETSTATE and notifies its parent with
+// WM_COMMAND / BN_CLICKED as a system push button does.
 #ifndef NOMIKU_WINUI_BUTTON_H_
 #define NOMIKU_WINUI_BUTTON_H_
 
@@ -15,8 +22,22 @@ class TButton : public TControl {
   void HandleCommand(WORD notification) override;
   bool HandleDrawItem(const DRAWITEMSTRUCT& item) override;
 
+  // Whether the button shows as pressed (the mouse held down on it, or Space held on it).
+  bool Pressed() const { return pressed_; }
+
  protected:
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  void SetPressed(bool pressed);
+  void Paint();
+  // Tells the parent of a click, as the system's buttons do.
+  void NotifyClick();
+
+  bool own_class_ = false;
+  bool pressed_ = false;
+  bool mouse_tracking_ = false;
+  bool space_down_ = false;
 };
 
 }  // namespace winui

@@ -406,6 +406,40 @@ TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
   CloseAndExpectExitCode0(*process, w);
 }
 
+TEST_F(NomikuE2eTest, KeypadButtonsClickWithTheMouseAndLeaveTheFocusInTheExpressionBox) {
+  InstallLibrary();
+  HWND handle = nullptr;
+  auto process = Start(&handle);
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  HWND expression = w.Control(kIdEditEqu);
+  HWND two = w.Control(kIdKeypadBase + 6);  // "2"
+  ASSERT_NE(two, nullptr);
+  RECT r{};
+  GetClientRect(two, &r);
+  ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
+
+  // Two quick clicks are two clicks.
+  w.ClickAt(two, r.right / 2, r.bottom / 2);
+  w.ClickAt(two, r.right / 2, r.bottom / 2);
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditEqu) == L"22"; }));
+  EXPECT_EQ(w.FocusedWindow(), expression);
+
+  // Pressed, then released away from the button: no click, and the button is up again.
+  PostMessageW(two, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom / 2));
+  PostMessageW(two, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 20, r.bottom + 20));
+  PostMessageW(two, WM_LBUTTONUP, 0, MAKELPARAM(r.right + 20, r.bottom + 20));
+  w.ClickAt(w.Control(kIdKeypadBase + 3), 3, 3);  // "+", a click that follows in the queue
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditEqu) == L"22+"; }));
+  EXPECT_EQ(SendMessageW(two, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+  EXPECT_EQ(w.FocusedWindow(), expression);
+
+  // Enter still clicks the default button.
+  w.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"error!!"; }));
+  CloseAndExpectExitCode0(*process, w);
+}
+
 TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   InstallLibrary();
   std::string settings = "[Theme]\r\nThemeID=2\r\n[userValList]\r\nCount=20\r\n";
