@@ -11,14 +11,13 @@ namespace {
 
 constexpr wchar_t kButtonClassName[] = L"NomikuPushButton";
 
-// The class's own procedure is the default one: everything the button does is in its
-// ControlProc, reached through the control's subclass. No CS_DBLCLKS: a quick second click is a
+// Everything the button does is in its ControlProc. No CS_DBLCLKS: a quick second click is a
 // click of its own.
 const wchar_t* RegisterButtonClass() {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = TControl::OwnClassProc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kButtonClassName;
@@ -33,9 +32,12 @@ TButton::TButton(TForm& owner, std::u16string name, int id, const std::u16string
                  DesignRect rect)
     : TControl(owner, std::move(name), id) {
   const wchar_t* window_class = RegisterButtonClass();
-  own_class_ = window_class == kButtonClassName;
+  layer_class_ = window_class == kButtonClassName;
   // Should the class be missing, the system's owner-drawn button stands in.
-  Create(window_class, caption, own_class_ ? 0 : BS_OWNERDRAW, 0, rect);
+  if (layer_class_)
+    CreateOwnClass(window_class, caption, 0, rect);
+  else
+    Create(window_class, caption, BS_OWNERDRAW, 0, rect);
 }
 
 void TButton::HandleCommand(WORD notification) {
@@ -73,7 +75,7 @@ void TButton::Paint() {
 }
 
 LRESULT TButton::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (!own_class_) {
+  if (!layer_class_) {
     // The system's button: a quick second click is a click of its own, not a double-click.
     if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
     return TControl::ControlProc(message, wparam, lparam);

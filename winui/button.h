@@ -34,7 +34,7 @@ class TButton : public TControl {
   // Tells the parent of a click, as the system's buttons do.
   void NotifyClick();
 
-  bool own_class_ = false;
+  bool layer_class_ = false;
   bool pressed_ = false;
   bool mouse_tracking_ = false;
   bool space_down_ = false;

@@ -18,14 +18,14 @@ constexpr int kDropDownHeight = 160;
 
 }  // namespace
 
-TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect)
+TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font)
     : TControl(owner, std::move(name), id) {
   DesignRect with_list = rect;
   with_list.height += kDropDownHeight;
   // Not a tab stop: the history is reached through the drop-down (mouse, or F4 and Alt+Down in
   // the expression box), never by Tab into an edit part that another control may cover.
   // The list gets the styled scroll bar instead of the system's.
-  Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, with_list);
+  Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, with_list, font);
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
   if (GetComboBoxInfo(Handle(), &info)) AttachStyledScrollBar(info.hwndList);

@@ -10,8 +10,10 @@ namespace winui {
 
 class TComboBox : public TControl {
  public:
-  // rect.height is the height of the closed box; the list drops below it.
-  TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect);
+  // rect.height is the height of the closed box; the list drops below it. `font` null: the
+  // form's font. (The font comes with the creation: a later one makes the box lay itself out
+  // again.)
+  TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font = nullptr);
 
   int Count() const;
   std::u16string Item(int index) const;

@@ -13,13 +13,17 @@ TControl::TControl(TForm& owner, std::u16string name, int id)
 
 TControl::~TControl() {
   if (handle_) {
-    RemoveWindowSubclass(handle_, SubclassThunk, 0);
+    // The window may outlive the control: it goes on with the standard handling.
+    if (own_class_)
+      SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    else
+      RemoveWindowSubclass(handle_, SubclassThunk, 0);
     owner_.RemoveControl(this);
   }
 }
 
 void TControl::Create(const wchar_t* window_class, const std::u16string& text, DWORD style,
-                      DWORD ex_style, DesignRect rect) {
+                      DWORD ex_style, DesignRect rect, HFONT font) {
   handle_ = CreateWindowExW(
       ex_style, window_class, nomiku::WidePtr(text),
       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, owner_.Scale(rect.left),
@@ -27,20 +31,49 @@ void TControl::Create(const wchar_t* window_class, const std::u16string& text, D
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
   if (!handle_) return;
   // No redraw: a new window is painted whole when it is first shown anyway.
-  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(owner_.Font()), FALSE);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : owner_.Font()), FALSE);
   SetWindowSubclass(handle_, SubclassThunk, 0, reinterpret_cast<DWORD_PTR>(this));
   owner_.AddControl(this);
 }
 
+void TControl::CreateOwnClass(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                              DesignRect rect) {
+  own_class_ = true;
+  // OwnClassProc ties the window to this control on WM_NCCREATE, from the creation parameter.
+  handle_ = CreateWindowExW(
+      0, window_class, nomiku::WidePtr(text), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+      owner_.Scale(rect.left), owner_.Scale(rect.top), owner_.Scale(rect.width),
+      owner_.Scale(rect.height), owner_.Handle(),
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), this);
+  if (handle_) owner_.AddControl(this);
+}
+
+LRESULT CALLBACK TControl::OwnClassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    control = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    if (control) {
+      control->handle_ = window;
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+    }
+  }
+  if (!control) return DefWindowProcW(window, message, wparam, lparam);
+  return control->Dispatch(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK TControl::SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR, DWORD_PTR data) {
-  auto* control = reinterpret_cast<TControl*>(data);
-  if (message == WM_SETFOCUS) control->owner_.NoteFocus(window);
+  return reinterpret_cast<TControl*>(data)->Dispatch(window, message, wparam, lparam);
+}
+
+LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SETFOCUS) owner_.NoteFocus(window);
   try {
-    return control->ControlProc(message, wparam, lparam);
+    return ControlProc(message, wparam, lparam);
   } catch (...) {
-    control->owner_.HandleException();
-    return DefSubclassProc(window, message, wparam, lparam);
+    owner_.HandleException();
+    return own_class_ ? DefWindowProcW(window, message, wparam, lparam)
+                      : DefSubclassProc(window, message, wparam, lparam);
   }
 }
 
@@ -54,6 +87,7 @@ LRESULT TControl::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT TControl::DefaultProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (own_class_) return DefWindowProcW(handle_, message, wparam, lparam);
   return DefSubclassProc(handle_, message, wparam, lparam);
 }
 

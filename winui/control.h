@@ -74,13 +74,22 @@ class TControl : public TObject {
   }
   // Colours for WM_CTLCOLOR*; returns the background brush.
   virtual HBRUSH HandleCtlColor(HDC dc);
+  // Window procedure of the layer's own window classes (see CreateOwnClass).
+  static LRESULT CALLBACK OwnClassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
   // Windows that belong to this control besides Handle() (the spin part of a number box).
   virtual bool OwnsWindow(HWND window) const { return window == handle_; }
 
  protected:
-  // Creates the child window at the scaled design rectangle and subclasses it.
+  // Creates the child window at the scaled design rectangle, in `font` (the form's font when
+  // null), and subclasses it.
   void Create(const wchar_t* window_class, const std::u16string& text, DWORD style, DWORD ex_style,
-              DesignRect rect);
+              DesignRect rect, HFONT font = nullptr);
+  // The same for a window class of the layer's own whose procedure is OwnClassProc: the
+  // control's ControlProc is then the window's procedure itself, with no subclass to set up,
+  // and DefaultProc is the system's default procedure.
+  void CreateOwnClass(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                      DesignRect rect);
   // Messages of the child window itself; call DefaultProc for the standard handling.
   virtual LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT DefaultProc(UINT message, WPARAM wparam, LPARAM lparam);
@@ -95,7 +104,11 @@ class TControl : public TObject {
   static LRESULT CALLBACK SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR data);
 
+  // Messages of the control's window, with the focus noted and exceptions kept in the layer.
+  LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
   HWND handle_ = nullptr;
+  bool own_class_ = false;
   std::u16string name_;
   int id_;
   int tag_ = 0;

@@ -17,8 +17,7 @@ void TFormMain::CreateControls() {
   Label4 = std::make_unique<winui::TLabel>(*this, u"Label4", kIdLabel4, u"式",
                                            DesignRect{8, 12, 12, 13});
   ComboBoxEqu = std::make_unique<winui::TComboBox>(*this, u"ComboBoxEqu", kIdComboBoxEqu,
-                                                   DesignRect{24, 8, 393, 20});
-  ComboBoxEqu->SetFont(expression_font);
+                                                   DesignRect{24, 8, 393, 20}, expression_font);
   ComboBoxEqu->SetImeClosed(true);
   ComboBoxEqu->SetEditReadOnly(true);
   // The expression box lies over the combo box's edit part; the drop-down button stays
