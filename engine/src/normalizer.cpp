@@ -7,10 +7,17 @@
 
 namespace vexal {
 
-void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
+void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
   NestingGuard guard(nesting);
-  // A lone number, as in "sin(2)", is already in normal form.
-  if (list.count == 1 && list[0].kind == TokNumber) return;
+  // A lone number, as in "sin(2)", is already in normal form; so is a list folded ahead,
+  // whose normalisation went as deep as it records.
+  if (list.count == 1) {
+    if (list[0].kind == TokNumber) return;
+    if (list[0].kind == TokFolded) {
+      ReachNesting(nesting, nesting.depth - 1 + list[0].normalizeDepth);
+      return;
+    }
+  }
   // Every "^" may gain one inserted factor; nothing else makes the list longer. Without "^"
   // the rewritten list never outgrows the part already read, so it is written in place.
   const int32_t count = list.count;

@@ -10,7 +10,7 @@ namespace vexal {
 namespace {
 
 // A call's function applied to its folded argument, with the call's sign.
-double ApplyFunction(const Token& call, int& nesting) {
+double ApplyFunction(const Token& call, Nesting& nesting) {
   double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting));
   double result = kFunctionTable[call.funcIndex].routine(x);
   return call.sign < 0 ? -result : result;
@@ -31,6 +31,15 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
     const Token& token = tokens[i];
     if (token.kind == TokPlus) {
       new_term_ = true;
+      ++i;
+      continue;
+    }
+    if (token.kind == TokFolded) {
+      // The only token of a list folded ahead: its value, at the depth its fold went.
+      ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
+      CloseTerm();
+      product_ = token.value;
+      ++factors_;
       ++i;
       continue;
     }
@@ -64,7 +73,7 @@ double TermFolder::Finish() {
   return sum_;
 }
 
-double FoldTokens(const Token* tokens, int32_t count, int& nesting) {
+double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting) {
   NestingGuard guard(nesting);
   TermFolder folder(nesting);
   folder.Add(tokens, count);

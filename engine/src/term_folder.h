@@ -18,7 +18,7 @@ namespace vexal {
 
 class TermFolder {
  public:
-  explicit TermFolder(int& nesting) : nesting_(nesting) {}
+  explicit TermFolder(Nesting& nesting) : nesting_(nesting) {}
 
   // Folds `count` further tokens of the same list. A list may be given in pieces, provided
   // that no piece ends inside a power chain.
@@ -30,7 +30,7 @@ class TermFolder {
  private:
   void CloseTerm();
 
-  int& nesting_;
+  Nesting& nesting_;
   double sum_ = 0.0;
   double product_ = 0.0;
   int32_t terms_ = 0;
@@ -39,7 +39,7 @@ class TermFolder {
 };
 
 // The value of a whole normalised list, counted as one level of nesting.
-double FoldTokens(const Token* tokens, int32_t count, int& nesting);
+double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting);
 
 // The value of a folded argument: +0.0 plus its constant (a -0 becomes +0).
 inline double SumTerms(double constant) {

@@ -38,14 +38,18 @@ int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(l
 // or the closing character of a bracket).
 class Reader {
  public:
-  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, int& nesting)
+  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, Nesting& nesting)
       : arena_(arena), text_(text), pos_(pos), end_(end), nesting_(nesting) {}
 
   ReadResult ReadToken(TokenList& list);
-  void ReadAll(TokenList& list) {
-    while (ReadToken(list) != ReadEnd) {
-    }
-  }
+
+  // Reads the rest of a list into `list` (empty, its first storage reserved). Once the list is
+  // long, each piece of it that the tokens after it can no longer change is checked, normalised
+  // and folded on into `folder` (which counts the fold's nesting in `fold_nesting`), and its
+  // storage is released, so that a long list needs no more room than a piece. Returns whether
+  // a piece was folded; `list` holds the tokens after the last piece, or the whole list.
+  bool ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& normalize_nesting,
+                         Nesting& fold_nesting);
 
  private:
   bool AtEnd() const { return pos_ >= end_; }
@@ -66,12 +70,15 @@ class Reader {
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
   void ReadOperandInto(TokenList& list);
+  // Folds a call's list ahead of its place into a single TokFolded token, which takes the place
+  // of the list once the storage of the call's list has been released.
+  Token FoldListAhead(TokenList& items);
 
   Arena& arena_;
   const char16_t* text_;
   size_t pos_;
   size_t end_;
-  int& nesting_;
+  Nesting& nesting_;
 };
 
 void CheckOperatorSequence(const TokenList& list) {
@@ -83,11 +90,11 @@ void CheckOperatorSequence(const TokenList& list) {
   }
 }
 
-// Tokens that the top-level list gathers at least before a piece of it is folded.
+// Tokens that a list gathers at least before a piece of it is folded.
 constexpr int32_t kPieceTokens = 24;
 
-// The checks of CheckOperatorSequence on a piece of the top-level list that ends with an
-// operand; `first` says whether the piece starts the list.
+// The checks of CheckOperatorSequence on a piece of a list that ends with an operand; `first`
+// says whether the piece starts the list.
 void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
   if (first && IsBinaryOnly(piece[0])) Fail();
   for (int32_t i = 1; i < piece.count; ++i) {
@@ -95,11 +102,12 @@ void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
   }
 }
 
-// Normalises a piece of the top-level list and folds it on, as one level of nesting like the
-// whole list.
-void FoldPiece(Arena& arena, TokenList& piece, TermFolder& folder, int& nesting) {
-  NormalizeTokens(arena, piece, nesting);
-  NestingGuard guard(nesting);
+// Normalises a piece of a list and folds it on, as one level of nesting like the whole list.
+// The fold's nesting is the one `folder` counts with.
+void FoldPiece(Arena& arena, TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
+               Nesting& fold_nesting) {
+  NormalizeTokens(arena, piece, normalize_nesting);
+  NestingGuard guard(fold_nesting);
   folder.Add(piece.data, piece.count);
 }
 
@@ -265,7 +273,24 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   Reader reader(arena_, text_, start, close, nesting_);
   TokenList items;
   items.Reserve(arena_, ListReserve(close - start));
-  reader.ReadAll(items);
+  // A long list is folded as it is read, as a list of its own whose nesting counts at its
+  // later place: it is normalised and folded there as its stages went here.
+  const TokenList base = items;
+  const Arena::Mark mark = arena_.GetMark();
+  Nesting normalize_nesting;
+  Nesting fold_nesting;
+  TermFolder folder(fold_nesting);
+  if (reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting)) {
+    if (IsOperatorToken(items.Last())) Fail();
+    CheckOperatorSequencePiece(items, false);
+    FoldPiece(arena_, items, folder, normalize_nesting, fold_nesting);
+    const double value = folder.Finish();
+    arena_.Rewind(mark);
+    items = base;
+    items[0] = MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
+    items.count = 1;
+    return items;
+  }
   while (items.count == 1 && items[0].kind == TokCall && items[0].funcIndex == func_index &&
          items[0].sign == 1) {
     TokenList inner = items[0].items;
@@ -275,44 +300,63 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   return items;
 }
 
+bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& normalize_nesting,
+                               Nesting& fold_nesting) {
+  const TokenList base = list;
+  const Arena::Mark mark = arena_.GetMark();
+  bool folded = false;
+  while (ReadToken(list) != ReadEnd) {
+    // A piece ends after an operand that the next token can no longer change: the next token
+    // is no "^". Short lists are folded whole at the end.
+    const int32_t last = list.count - 1;
+    if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
+    Token next = list[last];
+    if (next.kind == TokPower) continue;
+    // A call's list would be released with the piece: it is folded first.
+    Token folded_items;
+    if (next.kind == TokCall) folded_items = FoldListAhead(next.items);
+    TokenList piece = list;
+    piece.count = last;
+    CheckOperatorSequencePiece(piece, !folded);
+    FoldPiece(arena_, piece, folder, normalize_nesting, fold_nesting);
+    arena_.Rewind(mark);
+    if (next.kind == TokCall) {
+      next.items = TokenList();
+      next.items.Reserve(arena_, 1);
+      next.items.Append(arena_, folded_items);
+    }
+    list = base;
+    list[0] = next;
+    list.count = 1;
+    folded = true;
+  }
+  return folded;
+}
+
+Token Reader::FoldListAhead(TokenList& items) {
+  Nesting normalize_nesting;
+  Nesting fold_nesting;
+  NormalizeTokens(arena_, items, normalize_nesting);
+  const double value = FoldTokens(items.data, items.count, fold_nesting);
+  return MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
+}
+
 }  // namespace
 
-double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting) {
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting) {
   size_t length = 0;
   while (text[length] != u'\0') ++length;
   Reader reader(arena, text, 0, length, nesting);
   TokenList list;
   list.Reserve(arena, ListReserve(length));
-  // The top-level list is folded in pieces as it is read, and each piece's storage is released
-  // once it is folded: a long text needs no more room than its largest factor.
-  const TokenList base = list;
-  const Arena::Mark mark = arena.GetMark();
+  // The top-level list is folded in pieces as it is read: a long text needs no more room than
+  // its largest piece.
   TermFolder folder(nesting);
-  bool first_piece = true;
-  while (reader.ReadToken(list) != ReadEnd) {
-    // A piece ends after an operand that the next token can no longer change: the next token
-    // is no "^", and it is no call either (its list would be released with the piece).
-    // Short texts are folded whole at the end.
-    const int32_t last = list.count - 1;
-    if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
-    const Token next = list[last];
-    if (next.kind == TokPower || next.kind == TokCall) continue;
-    TokenList piece = list;
-    piece.count = last;
-    CheckOperatorSequencePiece(piece, first_piece);
-    FoldPiece(arena, piece, folder, nesting);
-    arena.Rewind(mark);
-    list = base;
-    list[0] = next;
-    list.count = 1;
-    first_piece = false;
-  }
-  if (list.Empty() && first_piece) Fail();  // an empty expression
-  if (!list.Empty()) {
-    if (IsOperatorToken(list.Last())) Fail();
-    CheckOperatorSequencePiece(list, first_piece);
-    FoldPiece(arena, list, folder, nesting);
-  }
+  const bool folded = reader.ReadFoldingPieces(list, folder, nesting, nesting);
+  if (list.Empty()) Fail();  // an empty expression
+  if (IsOperatorToken(list.Last())) Fail();
+  CheckOperatorSequencePiece(list, !folded);
+  FoldPiece(arena, list, folder, nesting, nesting);
   return folder.Finish();
 }
 
