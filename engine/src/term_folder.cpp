@@ -18,7 +18,7 @@ double ApplyFunction(const Token& call, Nesting& nesting) {
 
 }  // namespace
 
-void TermFolder::CloseTerm() {
+[[gnu::always_inline]] inline void TermFolder::CloseTerm() {
   if (factors_ == 0) return;
   sum_ = terms_ == 0 ? product_ : FoldSum(product_, sum_);
   ++terms_;

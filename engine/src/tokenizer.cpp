@@ -136,16 +136,17 @@ ReadResult Reader::ReadToken(TokenList& list) {
   } else if (IsOperatorChar(c)) {
     list.Append(arena_, MakeOperator(c));
     ++pos_;
+    return ReadOk;
   } else if (c == u'!' || c == u'%' || c == u')') {
     Fail();
   } else {
     ++pos_;  // an ignored character; a pending sign is lost with it
+    if (list.Empty() || !IsOperand(list.Last())) return ReadOk;
   }
 
-  if (!list.Empty() && IsOperand(list.Last())) {
-    SkipBlanks();
-    if (!AtEnd() && (text_[pos_] == u'!' || text_[pos_] == u'%')) ReadPostfix(list.Last());
-  }
+  // The list ends with an operand (every operand read ends with one).
+  SkipBlanks();
+  if (!AtEnd() && (text_[pos_] == u'!' || text_[pos_] == u'%')) ReadPostfix(list.Last());
   return ReadOk;
 }
 
