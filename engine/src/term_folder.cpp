@@ -67,6 +67,36 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
   }
 }
 
+void TermFolder::AddPlain(const Token* tokens, int32_t count) {
+  // Normalised, "-" is "+" with the next number's sign negated, and "*" is left out.
+  bool negate = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const Token& token = tokens[i];
+    switch (token.kind) {
+      case TokMinus:
+        negate = true;
+        [[fallthrough]];
+      case TokPlus:
+        new_term_ = true;
+        break;
+      case TokNumber: {
+        if (new_term_) {
+          CloseTerm();
+          new_term_ = false;
+        }
+        const int32_t sign = negate ? -token.sign : token.sign;
+        negate = false;
+        const double value = sign * token.value;
+        product_ = factors_ == 0 ? value : FoldProduct(value, product_);
+        ++factors_;
+        break;
+      }
+      default:  // "*"
+        break;
+    }
+  }
+}
+
 double TermFolder::Finish() {
   CloseTerm();
   if (terms_ == 0) RaiseEvalError(1);  // every list that reaches the fold has an operand

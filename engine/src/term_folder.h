@@ -24,6 +24,11 @@ class TermFolder {
   // that no piece ends inside a power chain.
   void Add(const Token* tokens, int32_t count);
 
+  // Folds `count` further tokens of the same list as they were read, before normalisation,
+  // where they are only numbers joined by "+", "-" and "*" (a checked piece that ends with a
+  // number): the same as Add on their normalised form.
+  void AddPlain(const Token* tokens, int32_t count);
+
   // The value of the whole list: the sum of its terms. A list without a term fails.
   double Finish();
 

@@ -93,19 +93,34 @@ void CheckOperatorSequence(const TokenList& list) {
 // Tokens that a list gathers at least before a piece of it is folded.
 constexpr int32_t kPieceTokens = 24;
 
-// The checks of CheckOperatorSequence on a piece of a list that ends with an operand; `first`
-// says whether the piece starts the list.
-void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
-  if (first && IsBinaryOnly(piece[0])) Fail();
-  for (int32_t i = 1; i < piece.count; ++i) {
-    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
-  }
+// Tokens of a plain piece: numbers joined by "+", "-" and "*".
+bool IsPlain(const Token& t) {
+  return t.kind == TokNumber || t.kind == TokPlus || t.kind == TokMinus || t.kind == TokTimes;
 }
 
-// Normalises a piece of a list and folds it on, as one level of nesting like the whole list.
-// The fold's nesting is the one `folder` counts with.
-void FoldPiece(Arena& arena, TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
-               Nesting& fold_nesting) {
+// The checks of CheckOperatorSequence on a piece of a list that ends with an operand; `first`
+// says whether the piece starts the list. Returns whether the piece is plain.
+bool CheckOperatorSequencePiece(const TokenList& piece, bool first) {
+  if (first && IsBinaryOnly(piece[0])) Fail();
+  bool plain = IsPlain(piece[0]);
+  for (int32_t i = 1; i < piece.count; ++i) {
+    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
+    plain &= IsPlain(piece[i]);
+  }
+  return plain;
+}
+
+// Normalises a checked piece of a list and folds it on, as one level of nesting like the whole
+// list. The fold's nesting is the one `folder` counts with. A plain piece is folded as it was
+// read, in one pass.
+void FoldPiece(Arena& arena, TokenList& piece, bool plain, TermFolder& folder,
+               Nesting& normalize_nesting, Nesting& fold_nesting) {
+  if (plain) {
+    ReachNesting(normalize_nesting, normalize_nesting.depth + 1);  // its normalisation's level
+    NestingGuard guard(fold_nesting);
+    folder.AddPlain(piece.data, piece.count);
+    return;
+  }
   NormalizeTokens(arena, piece, normalize_nesting);
   NestingGuard guard(fold_nesting);
   folder.Add(piece.data, piece.count);
@@ -283,8 +298,8 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   TermFolder folder(fold_nesting);
   if (reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting)) {
     if (IsOperatorToken(items.Last())) Fail();
-    CheckOperatorSequencePiece(items, false);
-    FoldPiece(arena_, items, folder, normalize_nesting, fold_nesting);
+    const bool plain = CheckOperatorSequencePiece(items, false);
+    FoldPiece(arena_, items, plain, folder, normalize_nesting, fold_nesting);
     const double value = folder.Finish();
     arena_.Rewind(mark);
     items = base;
@@ -318,8 +333,8 @@ bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& nor
     if (next.kind == TokCall) folded_items = FoldListAhead(next.items);
     TokenList piece = list;
     piece.count = last;
-    CheckOperatorSequencePiece(piece, !folded);
-    FoldPiece(arena_, piece, folder, normalize_nesting, fold_nesting);
+    const bool plain = CheckOperatorSequencePiece(piece, !folded);
+    FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
     arena_.Rewind(mark);
     if (next.kind == TokCall) {
       next.items = TokenList();
@@ -356,8 +371,8 @@ double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nestin
   const bool folded = reader.ReadFoldingPieces(list, folder, nesting, nesting);
   if (list.Empty()) Fail();  // an empty expression
   if (IsOperatorToken(list.Last())) Fail();
-  CheckOperatorSequencePiece(list, !folded);
-  FoldPiece(arena, list, folder, nesting, nesting);
+  const bool plain = CheckOperatorSequencePiece(list, !folded);
+  FoldPiece(arena, list, plain, folder, nesting, nesting);
   return folder.Finish();
 }
 
