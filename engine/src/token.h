@@ -25,15 +25,16 @@ enum TokenKind : char16_t {
 struct Token;
 using TokenList = ArenaList<Token>;
 
+// The small fields share the first eight bytes, so that a token takes 32 bytes.
 struct Token {
   char16_t kind;
   // TokFolded: how deep the folded list's normalisation and fold went, counting the list
   // itself as one level.
   uint8_t normalizeDepth;
   uint8_t foldDepth;
-  int32_t sign;       // +1 or -1; operators carry +1
+  int16_t sign;       // +1 or -1; operators carry +1
+  int16_t funcIndex;  // TokCall: row of the function table
   double value;       // TokNumber: magnitude of the literal or constant
-  int32_t funcIndex;  // TokCall: row of the function table
   TokenList items;    // TokCall: the list the function applies to
 };
 
@@ -46,10 +47,10 @@ inline bool IsOperatorToken(const Token& t) {
 
 inline bool IsOperand(const Token& t) { return t.kind == TokNumber || t.kind == TokCall; }
 
-inline Token MakeOperator(char16_t kind) { return Token{kind, 0, 0, 1, 0.0, 0, {}}; }
+inline Token MakeOperator(char16_t kind) { return Token{kind, 0, 0, 1, 0, 0.0, {}}; }
 
 inline Token MakeNumber(double value, int32_t sign) {
-  return Token{TokNumber, 0, 0, sign, value, 0, {}};
+  return Token{TokNumber, 0, 0, static_cast<int16_t>(sign), 0, value, {}};
 }
 
 inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
@@ -57,13 +58,14 @@ inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
                static_cast<uint8_t>(normalize_depth),
                static_cast<uint8_t>(fold_depth),
                1,
-               value,
                0,
+               value,
                {}};
 }
 
 inline Token MakeCall(int32_t func_index, int32_t sign) {
-  return Token{TokCall, 0, 0, sign, 0.0, func_index, {}};
+  return Token{TokCall, 0, 0, static_cast<int16_t>(sign), static_cast<int16_t>(func_index),
+               0.0,     {}};
 }
 
 // Replaces `token` by a call of function `func_index` whose only item is the old token.

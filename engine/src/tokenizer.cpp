@@ -1,5 +1,9 @@
 // Reads an expression text into a tree of token lists and rejects malformed input.
+#include <bit>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "builtin_tables.h"
 #include "eval_error.h"
@@ -29,6 +33,27 @@ bool IsBinaryOnly(const Token& t) {
 }
 
 void Fail() { RaiseEvalError(1); }
+
+// The position of the first "(", ")" or "|" from `pos` on, or `end`.
+size_t FindBracketChar(const char16_t* text, size_t pos, size_t end) {
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi16(u'(');
+  const __m128i close = _mm_set1_epi16(u')');
+  const __m128i bar = _mm_set1_epi16(u'|');
+  while (pos + 8 <= end) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)),
+                     _mm_cmpeq_epi16(chars, bar));
+    const int mask = _mm_movemask_epi8(found);
+    if (mask != 0)
+      return pos + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < end && text[pos] != u'(' && text[pos] != u')' && text[pos] != u'|') ++pos;
+  return pos;
+}
 
 // Room to reserve for the tokens of a text of `length` characters: each token takes at least
 // one character, so short texts never regrow their list.
@@ -270,6 +295,7 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const size_t start = pos_;
   int depth = bars ? 0 : 1;
   for (;; ++pos_) {
+    pos_ = FindBracketChar(text_, pos_, end_);
     if (AtEnd()) Fail();  // never closed
     char16_t c = text_[pos_];
     if (c == u'(') {
