@@ -104,6 +104,11 @@ double TermFolder::Finish() {
 }
 
 double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting) {
+  if (count == 1 && tokens[0].kind == TokNumber) {
+    // A lone number, as in "sin(2)": its signed value, one level deep.
+    ReachNesting(nesting, nesting.depth + 1);
+    return tokens[0].sign * tokens[0].value;
+  }
   NestingGuard guard(nesting);
   TermFolder folder(nesting);
   folder.Add(tokens, count);

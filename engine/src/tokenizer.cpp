@@ -115,6 +115,20 @@ void CheckOperatorSequence(const TokenList& list) {
   }
 }
 
+// Whether `length` characters are digits with at most one point between or around them.
+bool IsPlainLiteral(const char16_t* chars, size_t length) {
+  if (length == 0 || length > 20) return false;
+  int points = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (chars[i] == u'.') {
+      ++points;
+    } else if (!IsDigit(chars[i])) {
+      return false;
+    }
+  }
+  return points <= 1 && length > static_cast<size_t>(points);
+}
+
 // Tokens that a list gathers at least before a piece of it is folded.
 constexpr int32_t kPieceTokens = 24;
 
@@ -312,8 +326,19 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
 
   func_index = bars ? IndexAbs : IndexNothing;
   NestingGuard guard(nesting_);
-  Reader reader(arena_, text_, start, close, nesting_);
   TokenList items;
+  if (IsPlainLiteral(text_ + start, close - start)) {
+    // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
+    size_t literal_end = start;
+    double magnitude;
+    if (!ReadNumberLiteral(text_, literal_end, close, &arena_, magnitude)) Fail();
+    if (literal_end == close) {
+      items.Reserve(arena_, 1);
+      items.Append(arena_, MakeNumber(magnitude, 1));
+      return items;
+    }
+  }
+  Reader reader(arena_, text_, start, close, nesting_);
   items.Reserve(arena_, ListReserve(close - start));
   // A long list is folded as it is read, as a list of its own whose nesting counts at its
   // later place: it is normalised and folded there as its stages went here.
