@@ -55,6 +55,33 @@ size_t FindBracketChar(const char16_t* text, size_t pos, size_t end) {
   return pos;
 }
 
+// The position of the ")" that closes a "(" just before `pos`, counting only parentheses, or
+// `end` when there is none.
+size_t FindClosingParenthesis(const char16_t* text, size_t pos, size_t end) {
+  int depth = 1;
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi16(u'(');
+  const __m128i close = _mm_set1_epi16(u')');
+  while (pos + 8 <= end) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    // One bit of each character's two, for the opening and for the closing ones.
+    const auto opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, open)));
+    const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, close)));
+    for (unsigned found = (opens | closes) & 0x5555u; found != 0; found &= found - 1) {
+      const int bit = std::countr_zero(found);
+      depth += 1 - 2 * static_cast<int>((closes >> bit) & 1u);
+      if (depth == 0) return pos + static_cast<size_t>(bit / 2);
+    }
+    pos += 8;
+  }
+#endif
+  for (; pos < end; ++pos) {
+    depth += (text[pos] == u'(') - (text[pos] == u')');
+    if (depth == 0) return pos;
+  }
+  return end;
+}
+
 // Room to reserve for the tokens of a text of `length` characters: each token takes at least
 // one character, so short texts never regrow their list.
 int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(length) : 32; }
@@ -307,17 +334,21 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool bars = text_[pos_] == u'|';
   ++pos_;
   const size_t start = pos_;
-  int depth = bars ? 0 : 1;
-  for (;; ++pos_) {
+  if (!bars) {
+    pos_ = FindClosingParenthesis(text_, pos_, end_);
+    if (AtEnd()) Fail();  // never closed
+  }
+  // Bars close at the first "|" outside the parentheses within them.
+  for (int depth = 0; bars; ++pos_) {
     pos_ = FindBracketChar(text_, pos_, end_);
     if (AtEnd()) Fail();  // never closed
-    char16_t c = text_[pos_];
+    const char16_t c = text_[pos_];
     if (c == u'(') {
       ++depth;
     } else if (c == u')') {
-      if (bars && depth == 0) Fail();  // ")" directly inside bars
-      if (--depth == 0 && !bars) break;
-    } else if (c == u'|' && bars && depth == 0) {
+      if (depth == 0) Fail();  // ")" directly inside bars
+      --depth;
+    } else if (depth == 0) {
       break;
     }
   }
