@@ -55,17 +55,8 @@ inline double FoldSum(double addend, double sum) {
     const uint32_t eb = ExponentField(std::bit_cast<uint64_t>(sum));
     // Aligned, two normal significands whose exponents differ by at most 10 span at most
     // 53 + 10 bits, and 64 with a carry.
-    if (IsNormal(ea) && IsNormal(eb)) {
-      if ((ea > eb ? ea - eb : eb - ea) <= 10) return addend + sum;
-      // Otherwise the once-rounded sum is still the x87 unit's double when it is exact: the
-      // rounding error (Knuth's two-sum, exact below the largest binade, where nothing can
-      // overflow) is then zero.
-      if (ea < 0x7FE && eb < 0x7FE) {
-        const double rounded = addend + sum;
-        const double sum_part = rounded - addend;
-        const double addend_part = rounded - sum_part;
-        if ((addend - addend_part) + (sum - sum_part) == 0.0) return rounded;
-      }
+    if (IsNormal(ea) && IsNormal(eb) && (ea > eb ? ea - eb : eb - ea) <= 10) {
+      return addend + sum;
     }
   }
 #endif
