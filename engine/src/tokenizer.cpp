@@ -55,33 +55,6 @@ size_t FindBracketChar(const char16_t* text, size_t pos, size_t end) {
   return pos;
 }
 
-// The position of the ")" that closes a "(" just before `pos`, counting only parentheses, or
-// `end` when there is none.
-size_t FindClosingParenthesis(const char16_t* text, size_t pos, size_t end) {
-  int depth = 1;
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi16(u'(');
-  const __m128i close = _mm_set1_epi16(u')');
-  while (pos + 8 <= end) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
-    // One bit of each character's two, for the opening and for the closing ones.
-    const auto opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, open)));
-    const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, close)));
-    for (unsigned found = (opens | closes) & 0x5555u; found != 0; found &= found - 1) {
-      const int bit = std::countr_zero(found);
-      depth += 1 - 2 * static_cast<int>((closes >> bit) & 1u);
-      if (depth == 0) return pos + static_cast<size_t>(bit / 2);
-    }
-    pos += 8;
-  }
-#endif
-  for (; pos < end; ++pos) {
-    depth += (text[pos] == u'(') - (text[pos] == u')');
-    if (depth == 0) return pos;
-  }
-  return end;
-}
-
 // Room to reserve for the tokens of a text of `length` characters: each token takes at least
 // one character, so short texts never regrow their list.
 int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(length) : 32; }
@@ -90,8 +63,15 @@ int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(l
 // or the closing character of a bracket).
 class Reader {
  public:
-  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, Nesting& nesting)
-      : arena_(arena), text_(text), pos_(pos), end_(end), nesting_(nesting) {}
+  // A reader of a parenthesis's contents also ends at the ")" that closes it.
+  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, Nesting& nesting,
+         bool closes_at_parenthesis = false)
+      : arena_(arena),
+        text_(text),
+        pos_(pos),
+        end_(end),
+        nesting_(nesting),
+        stop_(closes_at_parenthesis ? u')' : u'\0') {}
 
   ReadResult ReadToken(TokenList& list);
 
@@ -104,7 +84,7 @@ class Reader {
                          Nesting& fold_nesting);
 
  private:
-  bool AtEnd() const { return pos_ >= end_; }
+  bool AtEnd() const { return pos_ >= end_ || text_[pos_] == stop_; }
   char16_t Peek(size_t ahead = 0) const {
     return pos_ + ahead < end_ ? text_[pos_ + ahead] : u'\0';
   }
@@ -131,6 +111,9 @@ class Reader {
   size_t pos_;
   size_t end_;
   Nesting& nesting_;
+  // A character that ends the reading before `end_`: ")" for a parenthesis's contents, and
+  // otherwise the text's final zero, which lies at or after `end_`.
+  char16_t stop_;
 };
 
 void CheckOperatorSequence(const TokenList& list) {
@@ -193,21 +176,27 @@ void FoldPiece(Arena& arena, TokenList& piece, bool plain, TermFolder& folder,
 }
 
 ReadResult Reader::ReadToken(TokenList& list) {
-  if (!AtEnd() && text_[pos_] >= 0x80) Fail();
-  SkipBlanks();
-
-  int32_t sign = 1;
-  while ((Peek() == u'+' || Peek() == u'-') && !AtEnd() &&
-         (list.Empty() || IsOperatorToken(list.Last()))) {
-    if (Peek() == u'-') sign = -sign;
-    ++pos_;
-    SkipBlanks();
-    char16_t c = Peek();
-    if (AtEnd() || c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
-  }
-
   if (AtEnd()) return ReadEnd;
   char16_t c = text_[pos_];
+  if (c >= 0x80) Fail();
+  if (IsBlank(c)) {
+    SkipBlanks();
+    if (AtEnd()) return ReadEnd;
+    c = text_[pos_];
+  }
+
+  int32_t sign = 1;
+  if ((c == u'+' || c == u'-') && (list.Empty() || IsOperatorToken(list.Last()))) {
+    do {
+      if (c == u'-') sign = -sign;
+      ++pos_;
+      SkipBlanks();
+      if (AtEnd()) Fail();
+      c = text_[pos_];
+      if (c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
+    } while (c == u'+' || c == u'-');
+  }
+
   if (IsNumberChar(c)) {
     ReadNumber(list, sign);
   } else if (IsNameStart(c)) {
@@ -334,14 +323,15 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool bars = text_[pos_] == u'|';
   ++pos_;
   const size_t start = pos_;
-  if (!bars) {
-    pos_ = FindClosingParenthesis(text_, pos_, end_);
-    if (AtEnd()) Fail();  // never closed
-  }
-  // Bars close at the first "|" outside the parentheses within them.
+  // Bars close at the first "|" outside the parentheses within them, which is found first.
+  // A parenthesis closes at the ")" that ends its contents' reading: every bracket and bars
+  // pair inside takes its own characters, so it is the first ")" outside the parentheses
+  // within, and the reading's end is left as it is (were it earlier, some bracket or bars
+  // inside would fail before it as it fails now).
+  size_t end = end_;
   for (int depth = 0; bars; ++pos_) {
     pos_ = FindBracketChar(text_, pos_, end_);
-    if (AtEnd()) Fail();  // never closed
+    if (pos_ >= end_) Fail();  // never closed
     const char16_t c = text_[pos_];
     if (c == u'(') {
       ++depth;
@@ -349,28 +339,38 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
       if (depth == 0) Fail();  // ")" directly inside bars
       --depth;
     } else if (depth == 0) {
+      end = pos_;
       break;
     }
   }
-  const size_t close = pos_;
-  ++pos_;
 
   func_index = bars ? IndexAbs : IndexNothing;
   NestingGuard guard(nesting_);
+  Reader reader(arena_, text_, start, end, nesting_, /*closes_at_parenthesis=*/!bars);
+  // Each token takes at least one character: room for those up to the closing character when
+  // it comes first, before any "(", and otherwise for a piece of a long list.
+  size_t room = 0;
+  bool inner_bracket = false;
+  for (; room < 32 && start + room < end; ++room) {
+    const char16_t c = text_[start + room];
+    if (c == u'(') inner_bracket = true;
+    if ((c == u')' || c == u'|') && !inner_bracket) break;
+  }
   TokenList items;
-  if (IsPlainLiteral(text_ + start, close - start)) {
+  if (room < 20 && start + room < end && text_[start + room] == (bars ? u'|' : u')') &&
+      IsPlainLiteral(text_ + start, room)) {
     // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
     size_t literal_end = start;
     double magnitude;
-    if (!ReadNumberLiteral(text_, literal_end, close, &arena_, magnitude)) Fail();
-    if (literal_end == close) {
+    if (!ReadNumberLiteral(text_, literal_end, end, &arena_, magnitude)) Fail();
+    if (literal_end == start + room) {
       items.Reserve(arena_, 1);
       items.Append(arena_, MakeNumber(magnitude, 1));
+      pos_ = literal_end + 1;
       return items;
     }
   }
-  Reader reader(arena_, text_, start, close, nesting_);
-  items.Reserve(arena_, ListReserve(close - start));
+  items.Reserve(arena_, ListReserve(room + 1));
   // A long list is folded as it is read, as a list of its own whose nesting counts at its
   // later place: it is normalised and folded there as its stages went here.
   const TokenList base = items;
@@ -378,7 +378,12 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   Nesting normalize_nesting;
   Nesting fold_nesting;
   TermFolder folder(fold_nesting);
-  if (reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting)) {
+  const bool folded = reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting);
+  // The reading ends at the closing character, or at the end of the text for a parenthesis
+  // never closed.
+  if (reader.pos_ >= end_) Fail();
+  pos_ = reader.pos_ + 1;
+  if (folded) {
     if (IsOperatorToken(items.Last())) Fail();
     const bool plain = CheckOperatorSequencePiece(items, false);
     FoldPiece(arena_, items, plain, folder, normalize_nesting, fold_nesting);
