@@ -353,6 +353,39 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Brackets and bars that close early, late or never, read by the general reader (a "," sends
+// a text there), alone and at the end of a list long enough to be folded in pieces.
+TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
+  const char* const kCases[] = {
+      "(|(1)|)", "(|1)|",     "(|(2|)|", "((1)",      "(1))",      "(1+(2)",  "|(1)|)",
+      "(|)|)",   "(1|)",      "|(1|)",   "((|1|))",   "(sin(1)|)", "sin(1",   "sin(1))",
+      "()",      "(-)",       "(1+)",    "(sin)",     "(2^)",      "(1!)",    "(1)!",
+      "(((1)))", "(((2)))^2", "(3 (4))", "|(|(2)|)|", "(1)(2)|3|", "((1)(2)", "(12)",
+      "(1.5)",   "(1.2.3)",   "(.5)",    "(.)",       "(1e5)",     "(1e)",    "(5.)",
+      "|12|",    "|1.5|",     "(12 )",   "( 12)",     "(-12)",     "(12!)",   "(1)2)",
+  };
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  int mismatches = 0;
+  for (const char* c : kCases) {
+    const std::string base = c;
+    for (const std::string& text :
+         {base, base + ",", "," + base, "(" + ones + "+" + base + ",)", ones + "*" + base + ",",
+          "sin(" + base + "+" + ones + ",)", base + "+" + ones + ","}) {
+      const std::u16string wide = nomiku::FromUtf8(text);
+      const double got =
+          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected)) {
+        ++mismatches;
+        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << got << ", reference "
+                      << expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // Long lists read and folded ahead of their place, at every level of a nesting that crosses the
 // bound: the same texts pass and fail as in the reference.
 TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
