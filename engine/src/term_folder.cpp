@@ -59,6 +59,9 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       int32_t chain_start = i + 1;
       int32_t chain_end = chain_start + 1;
       while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) chain_end += 2;
+      // Each operand of the chain is folded one level deeper than the one before it: a chain
+      // too long for the bound fails at once rather than after a walk down it per level.
+      if (nesting_.depth + (chain_end - chain_start + 1) / 2 > kMaxNesting) RaiseEvalError(1);
       value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
       i = chain_end;
     }

@@ -386,6 +386,34 @@ TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Power chains of about as many links as the nesting bound allows, alone, inside brackets and
+// function arguments, and after long lists: each link folds one level deeper.
+TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  int passed = 0;
+  int mismatches = 0;
+  for (int links = 190; links <= 205; ++links) {
+    std::string chain = "2";
+    for (int i = 0; i < links; ++i) chain += i % 7 == 3 ? "^(1)" : "^1";
+    for (const std::string& text :
+         {chain + ",", "(" + chain + ",)", "sin " + chain + ",", ones + "+" + chain + ",",
+          "(" + ones + "*" + chain + "+" + ones + ",)", "8/" + chain + ",", "-" + chain + ","}) {
+      const std::u16string wide = nomiku::FromUtf8(text);
+      const double got =
+          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+      passed += std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(kErr);
+      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
+        ADD_FAILURE() << links << " links: \"" << text.substr(0, 60) << "...\": library " << got
+                      << ", reference " << expected;
+      }
+    }
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_EQ(mismatches, 0);
+}
+
 // Long lists read and folded ahead of their place, at every level of a nesting that crosses the
 // bound: the same texts pass and fail as in the reference.
 TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
