@@ -323,11 +323,11 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool bars = text_[pos_] == u'|';
   ++pos_;
   const size_t start = pos_;
-  // Bars close at the first "|" outside the parentheses within them, which is found first.
-  // A parenthesis closes at the ")" that ends its contents' reading: every bracket and bars
-  // pair inside takes its own characters, so it is the first ")" outside the parentheses
-  // within, and the reading's end is left as it is (were it earlier, some bracket or bars
-  // inside would fail before it as it fails now).
+  // Bars close at the first "|" outside the parentheses within them, which is looked for
+  // first. A parenthesis closes at the first ")" outside the parentheses within it: its
+  // contents are read up to the ")" at which their reading stops, since every bracket and bars
+  // pair inside reads its own characters up to its closing one (and bars that would reach past
+  // that ")" fail at it, as they fail within the contents when it is looked for first).
   size_t end = end_;
   for (int depth = 0; bars; ++pos_) {
     pos_ = FindBracketChar(text_, pos_, end_);
@@ -357,7 +357,7 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
     if ((c == u')' || c == u'|') && !inner_bracket) break;
   }
   TokenList items;
-  if (room < 20 && start + room < end && text_[start + room] == (bars ? u'|' : u')') &&
+  if (!bars && start + room < end && text_[start + room] == u')' &&
       IsPlainLiteral(text_ + start, room)) {
     // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
     size_t literal_end = start;
