@@ -1,6 +1,8 @@
 // Rewrites a token list so that only operands, "+" between terms, "^" between a base and its
 // exponent, and calls remain: subtraction becomes a sign, multiplication juxtaposition, and
 // division a reciprocal call.
+#include <cstring>
+
 #include "builtin_tables.h"
 #include "eval_error.h"
 #include "token.h"
@@ -18,13 +20,13 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
       return;
     }
   }
-  // Every "^" may gain one inserted factor; nothing else makes the list longer. Without "^"
-  // the rewritten list never outgrows the part already read, so it is written in place.
+  // The list is rewritten in place: only the factor that a "^" may gain makes it longer, and
+  // that fits in place where a token before it has been removed. Where none has, the rest is
+  // written to an array of its own, with room for one factor more per token.
   const int32_t count = list.count;
-  int32_t powers = 0;
-  for (int32_t i = 0; i < count; ++i) powers += list[i].kind == TokPower;
   Token* const in = list.data;
-  Token* const out = powers == 0 ? in : arena.AllocateArray<Token>(count + powers);
+  Token* out = in;
+  int32_t capacity = list.capacity;
   int32_t written = 0;
   bool negate_next = false;
   for (int32_t i = 0; i < count; ++i) {
@@ -39,8 +41,13 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
         negate_next = true;
         break;
       case TokPower:
-        // Only in a list of its own (`out` != `in`).
         if (written > 0 && out[written - 1].sign == -1) {
+          if (out == in && written == i) {
+            capacity = written + 2 * (count - i);
+            Token* const own = arena.AllocateArray<Token>(static_cast<size_t>(capacity));
+            std::memcpy(static_cast<void*>(own), out, sizeof(Token) * written);
+            out = own;
+          }
           // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own.
           Token base = out[written - 1];
           base.sign = 1;
@@ -76,7 +83,7 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
   }
   list.data = out;
   list.count = written;
-  if (out != in) list.capacity = count + powers;
+  list.capacity = capacity;
 }
 
 }  // namespace vexal
