@@ -347,17 +347,17 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   func_index = bars ? IndexAbs : IndexNothing;
   NestingGuard guard(nesting_);
   Reader reader(arena_, text_, start, end, nesting_, /*closes_at_parenthesis=*/!bars);
-  // Each token takes at least one character: room for those up to the closing character when
-  // it comes first, before any "(", and otherwise for a piece of a long list.
+  // Each token takes at least one character: room for those up to the first ")" or "|" when it
+  // comes before any "(", and otherwise for a piece of a long list.
   size_t room = 0;
-  bool inner_bracket = false;
-  for (; room < 32 && start + room < end; ++room) {
-    const char16_t c = text_[start + room];
-    if (c == u'(') inner_bracket = true;
-    if ((c == u')' || c == u'|') && !inner_bracket) break;
+  while (room < 32 && start + room < end && text_[start + room] != u')' &&
+         text_[start + room] != u'|' && text_[start + room] != u'(') {
+    ++room;
   }
+  const bool closes_first = start + room < end && text_[start + room] != u'(';
+  if (!closes_first) room = 32;
   TokenList items;
-  if (!bars && start + room < end && text_[start + room] == u')' &&
+  if (!bars && closes_first && text_[start + room] == u')' &&
       IsPlainLiteral(text_ + start, room)) {
     // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
     size_t literal_end = start;
