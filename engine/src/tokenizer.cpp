@@ -85,11 +85,11 @@ class Reader {
 
  private:
   bool AtEnd() const { return pos_ >= end_ || text_[pos_] == stop_; }
-  char16_t Peek(size_t ahead = 0) const {
-    return pos_ + ahead < end_ ? text_[pos_ + ahead] : u'\0';
-  }
+  // The character at the position, or a zero at the end. Before `end_` only a ")" can be the
+  // stop character, so a look for any other character needs no look at the end.
+  char16_t Peek() const { return pos_ < end_ ? text_[pos_] : u'\0'; }
   void SkipBlanks() {
-    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+    while (pos_ < end_ && IsBlank(text_[pos_])) ++pos_;
   }
 
   void ReadNumber(TokenList& list, int32_t sign);
@@ -216,17 +216,18 @@ ReadResult Reader::ReadToken(TokenList& list) {
 
   // The list ends with an operand (every operand read ends with one).
   SkipBlanks();
-  if (!AtEnd() && (text_[pos_] == u'!' || text_[pos_] == u'%')) ReadPostfix(list.Last());
+  const char16_t next = Peek();
+  if (next == u'!' || next == u'%') ReadPostfix(list.Last());
   return ReadOk;
 }
 
 void Reader::ReadPostfix(Token& operand) {
   for (;;) {
     SkipBlanks();
-    if (Peek() == u'!' && !AtEnd()) {
+    if (Peek() == u'!') {
       ++pos_;
       WrapToken(arena_, operand, IndexFactorial);
-    } else if (Peek() == u'%' && !AtEnd()) {
+    } else if (Peek() == u'%') {
       ++pos_;
       WrapToken(arena_, operand, IndexPercent);
     } else {
@@ -249,7 +250,7 @@ void Reader::ReadOperandInto(TokenList& list) {
 
 void Reader::ReadName(TokenList& list, int32_t sign) {
   size_t start = pos_;
-  while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
+  while (pos_ < end_ && IsNameChar(text_[pos_])) ++pos_;
   std::u16string_view name(text_ + start, pos_ - start);
 
   const NameMatch match = FindName(name);
@@ -263,20 +264,20 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   Token call = MakeCall(match.row, sign);
   TokenList power;
   SkipBlanks();
-  while (Peek() == u'^' && !AtEnd()) {
+  while (Peek() == u'^') {
     ++pos_;
     power.Append(arena_, MakeOperator(TokPower));
     ReadOperandInto(power);
     SkipBlanks();
   }
-  if (Peek() == u'(' && !AtEnd()) {
+  if (Peek() == u'(') {
     // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
     // postfix operator or a power after the bracket keeps the bracket as an operand.
     int32_t bracket_function;
     TokenList contents = ReadBracketContents(bracket_function);
     SkipBlanks();
     const char16_t next = Peek();
-    if ((next == u'!' || next == u'%' || next == u'^') && !AtEnd()) {
+    if (next == u'!' || next == u'%' || next == u'^') {
       Token bracket = MakeCall(bracket_function, 1);
       bracket.items = contents;
       ReadPostfix(bracket);
@@ -288,7 +289,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     ReadOperandInto(call.items);
   }
   SkipBlanks();
-  while (Peek() == u'^' && !AtEnd()) {
+  while (Peek() == u'^') {
     ++pos_;
     call.items.Append(arena_, MakeOperator(TokPower));
     ReadOperandInto(call.items);
@@ -357,8 +358,7 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool closes_first = start + room < end && text_[start + room] != u'(';
   if (!closes_first) room = 32;
   TokenList items;
-  if (!bars && closes_first && text_[start + room] == u')' &&
-      IsPlainLiteral(text_ + start, room)) {
+  if (!bars && closes_first && text_[start + room] == u')' && IsPlainLiteral(text_ + start, room)) {
     // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
     size_t literal_end = start;
     double magnitude;
