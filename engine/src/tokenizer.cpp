@@ -408,13 +408,63 @@ bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& nor
   const TokenList base = list;
   const Arena::Mark mark = arena_.GetMark();
   bool folded = false;
+  // The power chain that the list ends in, from the "^" after its last base of sign -1 (where
+  // the normaliser gives the power before the base the exponent -1, and the base a chain of its
+  // own): its "^" count, at most the depth that its fold nests; the position of the last "^"
+  // looked at here; and whether the chain is left whole (it belongs to a divisor, whose
+  // reciprocal takes the whole chain, or some of it was read elsewhere).
+  int32_t chain_links = 0;
+  int32_t last_power = -1;
+  bool whole_chain = false;
   while (ReadToken(list) != ReadEnd) {
+    const int32_t last = list.count - 1;
+    if (list[last].kind == TokPower) {
+      if (last == 0) continue;  // fails its check
+      const Token operand = list[last - 1];
+      const bool continues = last >= 2 && list[last - 2].kind == TokPower;
+      if (!continues) {
+        whole_chain = last >= 2 && list[last - 2].kind == TokDivide;
+        chain_links = 1;
+      } else if (last_power != last - 2) {
+        whole_chain = true;
+        chain_links = 1;
+      } else if (operand.sign == -1 && IsOperand(operand)) {
+        chain_links = 1;
+        if (!whole_chain && last >= kPieceTokens) {
+          // The piece ends with the power's exponent -1, and the base starts the next one.
+          Token chain_base = operand;
+          chain_base.sign = 1;
+          Token folded_items;
+          if (chain_base.kind == TokCall) folded_items = FoldListAhead(chain_base.items);
+          list[last - 1] = MakeNumber(-1.0, 1);
+          TokenList piece = list;
+          piece.count = last;
+          const bool plain = CheckOperatorSequencePiece(piece, !folded);
+          FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
+          arena_.Rewind(mark);
+          if (chain_base.kind == TokCall) {
+            chain_base.items = TokenList();
+            chain_base.items.Reserve(arena_, 1);
+            chain_base.items.Append(arena_, folded_items);
+          }
+          list = base;
+          list.count = 0;
+          list.Append(arena_, chain_base);
+          list.Append(arena_, MakeOperator(TokPower));
+          folded = true;
+          last_power = 1;
+          continue;
+        }
+      } else if (++chain_links >= kMaxNesting) {
+        Fail();  // its fold would nest deeper than the bound
+      }
+      last_power = last;
+      continue;
+    }
     // A piece ends after an operand that the next token can no longer change: the next token
     // is no "^". Short lists are folded whole at the end.
-    const int32_t last = list.count - 1;
     if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
     Token next = list[last];
-    if (next.kind == TokPower) continue;
     // A call's list would be released with the piece: it is folded first.
     Token folded_items;
     if (next.kind == TokCall) folded_items = FoldListAhead(next.items);

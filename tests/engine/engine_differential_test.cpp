@@ -224,6 +224,17 @@ class Generator {
         case 2:
           text += Pick(kSafe) + std::string(Below(2) == 0 ? "^2 " : " ") + Pick(kSmall);
           break;
+        case 3:
+          if (Below(8) == 0) {  // a power chain, its bases of sign -1 now and then
+            text += Pick(kSmall);
+            for (int links = Below(300); links > 0; --links) {
+              text += Below(6) == 0 ? "^-" : "^";
+              text += Pick(kSmall);
+            }
+          } else {
+            text += Pick(kSmall);
+          }
+          break;
         case 12:
           text += Expression(2);
           break;
@@ -407,6 +418,36 @@ TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
       if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
         ADD_FAILURE() << links << " links: \"" << text.substr(0, 60) << "...\": library " << got
                       << ", reference " << expected;
+      }
+    }
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Long power chains whose links now and then have a base of sign -1, which splits them in the
+// fold: runs of links up to past the bound, in every place a chain can stand.
+TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  int passed = 0;
+  int mismatches = 0;
+  for (int period : {1, 2, 3, 7, 50, 198, 199, 200, 201}) {
+    std::string chain = "1.5";
+    for (int i = 1; i <= 700; ++i) {
+      chain += i % period == 0 ? "^-1.001" : (i % 5 == 0 ? "^(1)" : "^1.001");
+    }
+    for (const std::string& text :
+         {chain + ",", ones + "+" + chain + ",", ones + "/" + chain + ",", ones + "-" + chain + ",",
+          "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ","}) {
+      const std::u16string wide = nomiku::FromUtf8(text);
+      const double got =
+          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+      passed += std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(kErr);
+      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
+        ADD_FAILURE() << "period " << period << ": \"" << text.substr(0, 60) << "...\": library "
+                      << got << ", reference " << expected;
       }
     }
   }
