@@ -106,6 +106,33 @@ class Reader {
   // of the list once the storage of the call's list has been released.
   Token FoldListAhead(TokenList& items);
 
+  // A list being folded in pieces as it is read: where its storage starts again after each
+  // piece, the fold, and the power chain that the list ends in, counted from the "^" after its
+  // last base of sign -1 (where the normaliser gives the power before the base the exponent -1,
+  // and the base a chain of its own): its "^" count, at most the depth that its fold nests; the
+  // position of the last "^" looked at; and whether the chain is left whole (it belongs to a
+  // divisor, whose reciprocal takes the whole chain, or some of it was read elsewhere).
+  struct PieceFold {
+    TokenList base;
+    Arena::Mark mark;
+    TermFolder& folder;
+    Nesting& normalize_nesting;
+    Nesting& fold_nesting;
+    bool folded = false;
+    int32_t chain_links = 0;
+    int32_t last_power = -1;
+    bool whole_chain = false;
+  };
+  // Checks, normalises and folds `list` as a piece, releases its storage and starts it again.
+  void FoldPieceAndRestart(TokenList& list, PieceFold& fold);
+  // After a "^" was appended to `list`: counts its chain, fails when a run of it is too long
+  // for the nesting bound, and folds the piece before a base of sign -1 inside it.
+  void AfterPower(TokenList& list, PieceFold& fold);
+  // A new list holding `token` alone.
+  TokenList ListOf(const Token& token);
+  // Reads the "^" and operands that follow a function's argument into its list `items`.
+  void ReadArgumentPowers(TokenList& items);
+
   Arena& arena_;
   const char16_t* text_;
   size_t pos_;
@@ -289,12 +316,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     ReadOperandInto(call.items);
   }
   SkipBlanks();
-  while (Peek() == u'^') {
-    ++pos_;
-    call.items.Append(arena_, MakeOperator(TokPower));
-    ReadOperandInto(call.items);
-    SkipBlanks();
-  }
+  if (Peek() == u'^') ReadArgumentPowers(call.items);
   // A bracketed argument reached through a sign, "sin +(x)", needs no list of its own either
   // (the plain "sin(x)" was read straight into the list above).
   if (call.items.count == 1) {
@@ -405,60 +427,11 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
 
 bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& normalize_nesting,
                                Nesting& fold_nesting) {
-  const TokenList base = list;
-  const Arena::Mark mark = arena_.GetMark();
-  bool folded = false;
-  // The power chain that the list ends in, from the "^" after its last base of sign -1 (where
-  // the normaliser gives the power before the base the exponent -1, and the base a chain of its
-  // own): its "^" count, at most the depth that its fold nests; the position of the last "^"
-  // looked at here; and whether the chain is left whole (it belongs to a divisor, whose
-  // reciprocal takes the whole chain, or some of it was read elsewhere).
-  int32_t chain_links = 0;
-  int32_t last_power = -1;
-  bool whole_chain = false;
+  PieceFold fold{list, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
   while (ReadToken(list) != ReadEnd) {
     const int32_t last = list.count - 1;
     if (list[last].kind == TokPower) {
-      if (last == 0) continue;  // fails its check
-      const Token operand = list[last - 1];
-      const bool continues = last >= 2 && list[last - 2].kind == TokPower;
-      if (!continues) {
-        whole_chain = last >= 2 && list[last - 2].kind == TokDivide;
-        chain_links = 1;
-      } else if (last_power != last - 2) {
-        whole_chain = true;
-        chain_links = 1;
-      } else if (operand.sign == -1 && IsOperand(operand)) {
-        chain_links = 1;
-        if (!whole_chain && last >= kPieceTokens) {
-          // The piece ends with the power's exponent -1, and the base starts the next one.
-          Token chain_base = operand;
-          chain_base.sign = 1;
-          Token folded_items;
-          if (chain_base.kind == TokCall) folded_items = FoldListAhead(chain_base.items);
-          list[last - 1] = MakeNumber(-1.0, 1);
-          TokenList piece = list;
-          piece.count = last;
-          const bool plain = CheckOperatorSequencePiece(piece, !folded);
-          FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
-          arena_.Rewind(mark);
-          if (chain_base.kind == TokCall) {
-            chain_base.items = TokenList();
-            chain_base.items.Reserve(arena_, 1);
-            chain_base.items.Append(arena_, folded_items);
-          }
-          list = base;
-          list.count = 0;
-          list.Append(arena_, chain_base);
-          list.Append(arena_, MakeOperator(TokPower));
-          folded = true;
-          last_power = 1;
-          continue;
-        }
-      } else if (++chain_links >= kMaxNesting) {
-        Fail();  // its fold would nest deeper than the bound
-      }
-      last_power = last;
+      AfterPower(list, fold);
       continue;
     }
     // A piece ends after an operand that the next token can no longer change: the next token
@@ -468,22 +441,85 @@ bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& nor
     // A call's list would be released with the piece: it is folded first.
     Token folded_items;
     if (next.kind == TokCall) folded_items = FoldListAhead(next.items);
-    TokenList piece = list;
-    piece.count = last;
-    const bool plain = CheckOperatorSequencePiece(piece, !folded);
-    FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
-    arena_.Rewind(mark);
-    if (next.kind == TokCall) {
-      next.items = TokenList();
-      next.items.Reserve(arena_, 1);
-      next.items.Append(arena_, folded_items);
-    }
-    list = base;
-    list[0] = next;
-    list.count = 1;
-    folded = true;
+    list.count = last;
+    FoldPieceAndRestart(list, fold);
+    if (next.kind == TokCall) next.items = ListOf(folded_items);
+    list.Append(arena_, next);
   }
-  return folded;
+  return fold.folded;
+}
+
+void Reader::FoldPieceAndRestart(TokenList& list, PieceFold& fold) {
+  const bool plain = CheckOperatorSequencePiece(list, !fold.folded);
+  FoldPiece(arena_, list, plain, fold.folder, fold.normalize_nesting, fold.fold_nesting);
+  arena_.Rewind(fold.mark);
+  list = fold.base;
+  fold.folded = true;
+}
+
+TokenList Reader::ListOf(const Token& token) {
+  TokenList list;
+  list.Reserve(arena_, 1);
+  list.Append(arena_, token);
+  return list;
+}
+
+void Reader::AfterPower(TokenList& list, PieceFold& fold) {
+  const int32_t last = list.count - 1;
+  if (last == 0) return;  // fails its check
+  const Token operand = list[last - 1];
+  const bool continues = last >= 2 && list[last - 2].kind == TokPower;
+  if (!continues) {
+    fold.whole_chain = last >= 2 && list[last - 2].kind == TokDivide;
+    fold.chain_links = 1;
+  } else if (fold.last_power != last - 2) {
+    fold.whole_chain = true;
+    fold.chain_links = 1;
+  } else if (operand.sign == -1 && IsOperand(operand)) {
+    fold.chain_links = 1;
+    if (!fold.whole_chain && last >= kPieceTokens) {
+      // The piece ends with the power's exponent -1, and the base starts the next one.
+      Token chain_base = operand;
+      chain_base.sign = 1;
+      Token folded_items;
+      if (chain_base.kind == TokCall) folded_items = FoldListAhead(chain_base.items);
+      list[last - 1] = MakeNumber(-1.0, 1);
+      list.count = last;
+      FoldPieceAndRestart(list, fold);
+      if (chain_base.kind == TokCall) chain_base.items = ListOf(folded_items);
+      list.Append(arena_, chain_base);
+      list.Append(arena_, MakeOperator(TokPower));
+      fold.last_power = 1;
+      return;
+    }
+  } else if (++fold.chain_links >= kMaxNesting) {
+    Fail();  // its fold would nest deeper than the bound
+  }
+  fold.last_power = last;
+}
+
+void Reader::ReadArgumentPowers(TokenList& items) {
+  // A long chain is folded in pieces as it is read, as the argument's list of its own, like a
+  // bracket's long list.
+  Nesting normalize_nesting;
+  Nesting fold_nesting;
+  TermFolder folder(fold_nesting);
+  PieceFold fold{items, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
+  fold.base.count = 0;
+  while (Peek() == u'^') {
+    ++pos_;
+    items.Append(arena_, MakeOperator(TokPower));
+    AfterPower(items, fold);
+    ReadOperandInto(items);
+    SkipBlanks();
+  }
+  if (!fold.folded) return;
+  FoldPiece(arena_, items, CheckOperatorSequencePiece(items, false), folder, normalize_nesting,
+            fold_nesting);
+  const double value = folder.Finish();
+  arena_.Rewind(fold.mark);
+  items = fold.base;
+  items.Append(arena_, MakeFolded(value, normalize_nesting.peak, fold_nesting.peak));
 }
 
 Token Reader::FoldListAhead(TokenList& items) {

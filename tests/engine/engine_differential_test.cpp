@@ -439,7 +439,8 @@ TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
     }
     for (const std::string& text :
          {chain + ",", ones + "+" + chain + ",", ones + "/" + chain + ",", ones + "-" + chain + ",",
-          "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ","}) {
+          "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ",",
+          "(" + ones + "+cos " + chain + "*" + ones + ",)"}) {
       const std::u16string wide = nomiku::FromUtf8(text);
       const double got =
           Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
