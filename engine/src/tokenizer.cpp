@@ -291,8 +291,13 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   Token call = MakeCall(match.row, sign);
   TokenList power;
   SkipBlanks();
-  while (Peek() == u'^') {
+  // The power at the name is a chain with the call as its base (of sign +1): a run of links
+  // too long for the nesting bound fails as it is read (an operand of sign -1 before a "^"
+  // starts a run of its own; see AfterPower).
+  for (int32_t links = 0; Peek() == u'^';) {
     ++pos_;
+    links = !power.Empty() && power.Last().sign == -1 ? 1 : links + 1;
+    if (links >= kMaxNesting) Fail();
     power.Append(arena_, MakeOperator(TokPower));
     ReadOperandInto(power);
     SkipBlanks();

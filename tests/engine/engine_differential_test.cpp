@@ -408,7 +408,8 @@ TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
     std::string chain = "2";
     for (int i = 0; i < links; ++i) chain += i % 7 == 3 ? "^(1)" : "^1";
     for (const std::string& text :
-         {chain + ",", "(" + chain + ",)", "sin " + chain + ",", ones + "+" + chain + ",",
+         {chain + ",", "(" + chain + ",)", "sin " + chain + ",", "sin" + chain.substr(1) + " 2,",
+          "sin" + chain.substr(1) + "^-1^1 2,", ones + "+" + chain + ",",
           "(" + ones + "*" + chain + "+" + ones + ",)", "8/" + chain + ",", "-" + chain + ","}) {
       const std::u16string wide = nomiku::FromUtf8(text);
       const double got =
