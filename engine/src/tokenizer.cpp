@@ -435,6 +435,7 @@ bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& nor
   PieceFold fold{list, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
   while (ReadToken(list) != ReadEnd) {
     const int32_t last = list.count - 1;
+    if (last < 0) continue;  // only ignored characters so far
     if (list[last].kind == TokPower) {
       AfterPower(list, fold);
       continue;
