@@ -3,7 +3,8 @@
 //
 // Two sets of typical expressions (short ones, and longer everyday ones of 30 to 80 characters)
 // run expression by expression, Vexal and muparser interleaved, and as whole sets. Long texts
-// (a sum of 200,001 ones, a product chain, a 1 MB mixed expression) report the time per
+// (a sum of 200,001 ones, a product chain, a 1 MB mixed expression, and the first and last inside
+// one bracket for the general reader) report the time per
 // character and the peak heap memory of one call per character. At the end a summary gives
 // each ratio (muparser's CPU time over Vexal's), and the long texts' time per character against
 // that of the typical sets.
@@ -222,11 +223,17 @@ std::u16string MixedMegabyte() {
   return text + u"1";
 }
 
+// The same texts inside one bracket, with a "," (a character the direct pass leaves to the
+// general reader, which skips it): the whole list is the contents of a single bracket.
+std::u16string InOneBracket(const std::u16string& text) { return u"(" + text + u",)"; }
+
 const std::vector<LongText>& LongTexts() {
   static const std::vector<LongText> texts = {
       {"sum_of_200001_ones", SumOfOnes()},
       {"product_chain", ProductChain()},
       {"mixed_1MB", MixedMegabyte()},
+      {"bracketed_sum_general", InOneBracket(SumOfOnes())},
+      {"bracketed_mixed_1MB_general", InOneBracket(MixedMegabyte())},
   };
   return texts;
 }

@@ -16,6 +16,14 @@ struct EvalError {
 // that an expression may have. Deeper texts fail instead of exhausting the stack.
 inline constexpr int kMaxNesting = 200;
 
+// The nesting of one stage of an evaluation: the current depth, and the deepest reached so far.
+// A list that is read and folded ahead of its place records how deep its own stages went, so
+// that the nesting of the place it takes later still counts in full (see ReachNesting).
+struct Nesting {
+  int depth = 0;
+  int peak = 0;
+};
+
 // Counts nesting on entry to a recursive routine and fails beyond kMaxNesting.
 class NestingGuard {
  public:
@@ -25,6 +33,9 @@ class NestingGuard {
       RaiseEvalError(1);
     }
   }
+  explicit NestingGuard(Nesting& nesting) : NestingGuard(nesting.depth) {
+    if (nesting.depth > nesting.peak) nesting.peak = nesting.depth;
+  }
   ~NestingGuard() { --depth_; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
@@ -32,6 +43,13 @@ class NestingGuard {
  private:
   int& depth_;
 };
+
+// Counts a depth that a recursion would reach (a list folded earlier, at its later place):
+// fails beyond kMaxNesting like the recursion itself.
+inline void ReachNesting(Nesting& nesting, int depth) {
+  if (depth > kMaxNesting) RaiseEvalError(1);
+  if (depth > nesting.peak) nesting.peak = depth;
+}
 
 }  // namespace vexal
 

@@ -18,7 +18,7 @@ namespace {
   FpEnvironment::ClearFlags();
   alignas(16) unsigned char initial_block[16384];
   Arena arena(initial_block, sizeof(initial_block));
-  int nesting = 0;
+  Nesting nesting;
   return ReadAndFoldExpression(arena, text, nesting);
 }
 

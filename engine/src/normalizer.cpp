@@ -1,23 +1,32 @@
 // Rewrites a token list so that only operands, "+" between terms, "^" between a base and its
 // exponent, and calls remain: subtraction becomes a sign, multiplication juxtaposition, and
 // division a reciprocal call.
+#include <cstring>
+
 #include "builtin_tables.h"
 #include "eval_error.h"
 #include "token.h"
 
 namespace vexal {
 
-void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
+void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
   NestingGuard guard(nesting);
-  // A lone number, as in "sin(2)", is already in normal form.
-  if (list.count == 1 && list[0].kind == TokNumber) return;
-  // Every "^" may gain one inserted factor; nothing else makes the list longer. Without "^"
-  // the rewritten list never outgrows the part already read, so it is written in place.
+  // A lone number, as in "sin(2)", is already in normal form; so is a list folded ahead,
+  // whose normalisation went as deep as it records.
+  if (list.count == 1) {
+    if (list[0].kind == TokNumber) return;
+    if (list[0].kind == TokFolded) {
+      ReachNesting(nesting, nesting.depth - 1 + list[0].normalizeDepth);
+      return;
+    }
+  }
+  // The list is rewritten in place: only the factor that a "^" may gain makes it longer, and
+  // that fits in place where a token before it has been removed. Where none has, the rest is
+  // written to an array of its own, with room for one factor more per token.
   const int32_t count = list.count;
-  int32_t powers = 0;
-  for (int32_t i = 0; i < count; ++i) powers += list[i].kind == TokPower;
   Token* const in = list.data;
-  Token* const out = powers == 0 ? in : arena.AllocateArray<Token>(count + powers);
+  Token* out = in;
+  int32_t capacity = list.capacity;
   int32_t written = 0;
   bool negate_next = false;
   for (int32_t i = 0; i < count; ++i) {
@@ -32,8 +41,13 @@ void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
         negate_next = true;
         break;
       case TokPower:
-        // Only in a list of its own (`out` != `in`).
         if (written > 0 && out[written - 1].sign == -1) {
+          if (out == in && written == i) {
+            capacity = written + 2 * (count - i);
+            Token* const own = arena.AllocateArray<Token>(static_cast<size_t>(capacity));
+            std::memcpy(static_cast<void*>(own), out, sizeof(Token) * written);
+            out = own;
+          }
           // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own.
           Token base = out[written - 1];
           base.sign = 1;
@@ -69,7 +83,7 @@ void NormalizeTokens(Arena& arena, TokenList& list, int& nesting) {
   }
   list.data = out;
   list.count = written;
-  if (out != in) list.capacity = count + powers;
+  list.capacity = capacity;
 }
 
 }  // namespace vexal

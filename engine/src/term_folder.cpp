@@ -10,7 +10,7 @@ namespace vexal {
 namespace {
 
 // A call's function applied to its folded argument, with the call's sign.
-double ApplyFunction(const Token& call, int& nesting) {
+double ApplyFunction(const Token& call, Nesting& nesting) {
   double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting));
   double result = kFunctionTable[call.funcIndex].routine(x);
   return call.sign < 0 ? -result : result;
@@ -18,7 +18,7 @@ double ApplyFunction(const Token& call, int& nesting) {
 
 }  // namespace
 
-void TermFolder::CloseTerm() {
+[[gnu::always_inline]] inline void TermFolder::CloseTerm() {
   if (factors_ == 0) return;
   sum_ = terms_ == 0 ? product_ : FoldSum(product_, sum_);
   ++terms_;
@@ -31,6 +31,15 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
     const Token& token = tokens[i];
     if (token.kind == TokPlus) {
       new_term_ = true;
+      ++i;
+      continue;
+    }
+    if (token.kind == TokFolded) {
+      // The only token of a list folded ahead: its value, at the depth its fold went.
+      ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
+      CloseTerm();
+      product_ = token.value;
+      ++factors_;
       ++i;
       continue;
     }
@@ -50,11 +59,44 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       int32_t chain_start = i + 1;
       int32_t chain_end = chain_start + 1;
       while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) chain_end += 2;
+      // Each operand of the chain is folded one level deeper than the one before it: a chain
+      // too long for the bound fails at once rather than after a walk down it per level.
+      if (nesting_.depth + (chain_end - chain_start + 1) / 2 > kMaxNesting) RaiseEvalError(1);
       value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
       i = chain_end;
     }
     product_ = factors_ == 0 ? value : FoldProduct(value, product_);
     ++factors_;
+  }
+}
+
+void TermFolder::AddPlain(const Token* tokens, int32_t count) {
+  // Normalised, "-" is "+" with the next number's sign negated, and "*" is left out.
+  bool negate = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const Token& token = tokens[i];
+    switch (token.kind) {
+      case TokMinus:
+        negate = true;
+        [[fallthrough]];
+      case TokPlus:
+        new_term_ = true;
+        break;
+      case TokNumber: {
+        if (new_term_) {
+          CloseTerm();
+          new_term_ = false;
+        }
+        const int32_t sign = negate ? -token.sign : token.sign;
+        negate = false;
+        const double value = sign * token.value;
+        product_ = factors_ == 0 ? value : FoldProduct(value, product_);
+        ++factors_;
+        break;
+      }
+      default:  // "*"
+        break;
+    }
   }
 }
 
@@ -64,7 +106,12 @@ double TermFolder::Finish() {
   return sum_;
 }
 
-double FoldTokens(const Token* tokens, int32_t count, int& nesting) {
+double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting) {
+  if (count == 1 && tokens[0].kind == TokNumber) {
+    // A lone number, as in "sin(2)": its signed value, one level deep.
+    ReachNesting(nesting, nesting.depth + 1);
+    return tokens[0].sign * tokens[0].value;
+  }
   NestingGuard guard(nesting);
   TermFolder folder(nesting);
   folder.Add(tokens, count);

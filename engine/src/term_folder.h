@@ -18,11 +18,16 @@ namespace vexal {
 
 class TermFolder {
  public:
-  explicit TermFolder(int& nesting) : nesting_(nesting) {}
+  explicit TermFolder(Nesting& nesting) : nesting_(nesting) {}
 
   // Folds `count` further tokens of the same list. A list may be given in pieces, provided
   // that no piece ends inside a power chain.
   void Add(const Token* tokens, int32_t count);
+
+  // Folds `count` further tokens of the same list as they were read, before normalisation,
+  // where they are only numbers joined by "+", "-" and "*" (a checked piece that ends with a
+  // number): the same as Add on their normalised form.
+  void AddPlain(const Token* tokens, int32_t count);
 
   // The value of the whole list: the sum of its terms. A list without a term fails.
   double Finish();
@@ -30,7 +35,7 @@ class TermFolder {
  private:
   void CloseTerm();
 
-  int& nesting_;
+  Nesting& nesting_;
   double sum_ = 0.0;
   double product_ = 0.0;
   int32_t terms_ = 0;
@@ -39,7 +44,7 @@ class TermFolder {
 };
 
 // The value of a whole normalised list, counted as one level of nesting.
-double FoldTokens(const Token* tokens, int32_t count, int& nesting);
+double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting);
 
 // The value of a folded argument: +0.0 plus its constant (a -0 becomes +0).
 inline double SumTerms(double constant) {

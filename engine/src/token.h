@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "arena.h"
+#include "eval_error.h"
 
 namespace vexal {
 
@@ -16,18 +17,28 @@ enum TokenKind : char16_t {
   TokTimes = u'*',
   TokDivide = u'/',
   TokPower = u'^',
+  // A whole list folded ahead of its place: the only token of a call's list, standing for the
+  // long list that was read there. `value` is the list's folded value (before SumTerms).
+  TokFolded = u'v',
 };
 
 struct Token;
 using TokenList = ArenaList<Token>;
 
+// The small fields share the first eight bytes, so that a token takes 32 bytes.
 struct Token {
   char16_t kind;
-  int32_t sign;       // +1 or -1; operators carry +1
+  // TokFolded: how deep the folded list's normalisation and fold went, counting the list
+  // itself as one level.
+  uint8_t normalizeDepth;
+  uint8_t foldDepth;
+  int16_t sign;       // +1 or -1; operators carry +1
+  int16_t funcIndex;  // TokCall: row of the function table
   double value;       // TokNumber: magnitude of the literal or constant
-  int32_t funcIndex;  // TokCall: row of the function table
   TokenList items;    // TokCall: the list the function applies to
 };
+
+static_assert(kMaxNesting <= UINT8_MAX, "a folded list's depths are held in 8 bits");
 
 inline bool IsOperatorToken(const Token& t) {
   return t.kind == TokPlus || t.kind == TokMinus || t.kind == TokTimes || t.kind == TokDivide ||
@@ -36,12 +47,25 @@ inline bool IsOperatorToken(const Token& t) {
 
 inline bool IsOperand(const Token& t) { return t.kind == TokNumber || t.kind == TokCall; }
 
-inline Token MakeOperator(char16_t kind) { return Token{kind, 1, 0.0, 0, {}}; }
+inline Token MakeOperator(char16_t kind) { return Token{kind, 0, 0, 1, 0, 0.0, {}}; }
 
-inline Token MakeNumber(double value, int32_t sign) { return Token{TokNumber, sign, value, 0, {}}; }
+inline Token MakeNumber(double value, int32_t sign) {
+  return Token{TokNumber, 0, 0, static_cast<int16_t>(sign), 0, value, {}};
+}
+
+inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
+  return Token{TokFolded,
+               static_cast<uint8_t>(normalize_depth),
+               static_cast<uint8_t>(fold_depth),
+               1,
+               0,
+               value,
+               {}};
+}
 
 inline Token MakeCall(int32_t func_index, int32_t sign) {
-  return Token{TokCall, sign, 0.0, func_index, {}};
+  return Token{TokCall, 0, 0, static_cast<int16_t>(sign), static_cast<int16_t>(func_index),
+               0.0,     {}};
 }
 
 // Replaces `token` by a call of function `func_index` whose only item is the old token.
@@ -53,10 +77,10 @@ inline void WrapToken(Arena& arena, Token& token, int32_t func_index) {
 
 // Reads and checks a whole expression and folds it to its value (the sum of its terms, before
 // the final rounding of SumTerms). Fails through RaiseEvalError.
-double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting);
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting);
 
 // Rewrites subtraction, multiplication and division away (see normalizer.cpp).
-void NormalizeTokens(Arena& arena, TokenList& list, int& nesting);
+void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting);
 
 }  // namespace vexal
 

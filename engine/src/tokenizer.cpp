@@ -1,5 +1,9 @@
 // Reads an expression text into a tree of token lists and rejects malformed input.
+#include <bit>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "builtin_tables.h"
 #include "eval_error.h"
@@ -30,6 +34,27 @@ bool IsBinaryOnly(const Token& t) {
 
 void Fail() { RaiseEvalError(1); }
 
+// The position of the first "(", ")" or "|" from `pos` on, or `end`.
+size_t FindBracketChar(const char16_t* text, size_t pos, size_t end) {
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi16(u'(');
+  const __m128i close = _mm_set1_epi16(u')');
+  const __m128i bar = _mm_set1_epi16(u'|');
+  while (pos + 8 <= end) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, open), _mm_cmpeq_epi16(chars, close)),
+                     _mm_cmpeq_epi16(chars, bar));
+    const int mask = _mm_movemask_epi8(found);
+    if (mask != 0)
+      return pos + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+    pos += 8;
+  }
+#endif
+  while (pos < end && text[pos] != u'(' && text[pos] != u')' && text[pos] != u'|') ++pos;
+  return pos;
+}
+
 // Room to reserve for the tokens of a text of `length` characters: each token takes at least
 // one character, so short texts never regrow their list.
 int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(length) : 32; }
@@ -38,22 +63,33 @@ int32_t ListReserve(size_t length) { return length < 32 ? static_cast<int32_t>(l
 // or the closing character of a bracket).
 class Reader {
  public:
-  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, int& nesting)
-      : arena_(arena), text_(text), pos_(pos), end_(end), nesting_(nesting) {}
+  // A reader of a parenthesis's contents also ends at the ")" that closes it.
+  Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, Nesting& nesting,
+         bool closes_at_parenthesis = false)
+      : arena_(arena),
+        text_(text),
+        pos_(pos),
+        end_(end),
+        nesting_(nesting),
+        stop_(closes_at_parenthesis ? u')' : u'\0') {}
 
   ReadResult ReadToken(TokenList& list);
-  void ReadAll(TokenList& list) {
-    while (ReadToken(list) != ReadEnd) {
-    }
-  }
+
+  // Reads the rest of a list into `list` (empty, its first storage reserved). Once the list is
+  // long, each piece of it that the tokens after it can no longer change is checked, normalised
+  // and folded on into `folder` (which counts the fold's nesting in `fold_nesting`), and its
+  // storage is released, so that a long list needs no more room than a piece. Returns whether
+  // a piece was folded; `list` holds the tokens after the last piece, or the whole list.
+  bool ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& normalize_nesting,
+                         Nesting& fold_nesting);
 
  private:
-  bool AtEnd() const { return pos_ >= end_; }
-  char16_t Peek(size_t ahead = 0) const {
-    return pos_ + ahead < end_ ? text_[pos_ + ahead] : u'\0';
-  }
+  bool AtEnd() const { return pos_ >= end_ || text_[pos_] == stop_; }
+  // The character at the position, or a zero at the end. Before `end_` only a ")" can be the
+  // stop character, so a look for any other character needs no look at the end.
+  char16_t Peek() const { return pos_ < end_ ? text_[pos_] : u'\0'; }
   void SkipBlanks() {
-    while (!AtEnd() && IsBlank(text_[pos_])) ++pos_;
+    while (pos_ < end_ && IsBlank(text_[pos_])) ++pos_;
   }
 
   void ReadNumber(TokenList& list, int32_t sign);
@@ -66,12 +102,45 @@ class Reader {
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
   void ReadOperandInto(TokenList& list);
+  // Folds a call's list ahead of its place into a single TokFolded token, which takes the place
+  // of the list once the storage of the call's list has been released.
+  Token FoldListAhead(TokenList& items);
+
+  // A list being folded in pieces as it is read: where its storage starts again after each
+  // piece, the fold, and the power chain that the list ends in, counted from the "^" after its
+  // last base of sign -1 (where the normaliser gives the power before the base the exponent -1,
+  // and the base a chain of its own): its "^" count, at most the depth that its fold nests; the
+  // position of the last "^" looked at; and whether the chain is left whole (it belongs to a
+  // divisor, whose reciprocal takes the whole chain, or some of it was read elsewhere).
+  struct PieceFold {
+    TokenList base;
+    Arena::Mark mark;
+    TermFolder& folder;
+    Nesting& normalize_nesting;
+    Nesting& fold_nesting;
+    bool folded = false;
+    int32_t chain_links = 0;
+    int32_t last_power = -1;
+    bool whole_chain = false;
+  };
+  // Checks, normalises and folds `list` as a piece, releases its storage and starts it again.
+  void FoldPieceAndRestart(TokenList& list, PieceFold& fold);
+  // After a "^" was appended to `list`: counts its chain, fails when a run of it is too long
+  // for the nesting bound, and folds the piece before a base of sign -1 inside it.
+  void AfterPower(TokenList& list, PieceFold& fold);
+  // A new list holding `token` alone.
+  TokenList ListOf(const Token& token);
+  // Reads the "^" and operands that follow a function's argument into its list `items`.
+  void ReadArgumentPowers(TokenList& items);
 
   Arena& arena_;
   const char16_t* text_;
   size_t pos_;
   size_t end_;
-  int& nesting_;
+  Nesting& nesting_;
+  // A character that ends the reading before `end_`: ")" for a parenthesis's contents, and
+  // otherwise the text's final zero, which lies at or after `end_`.
+  char16_t stop_;
 };
 
 void CheckOperatorSequence(const TokenList& list) {
@@ -83,42 +152,78 @@ void CheckOperatorSequence(const TokenList& list) {
   }
 }
 
-// Tokens that the top-level list gathers at least before a piece of it is folded.
-constexpr int32_t kPieceTokens = 24;
-
-// The checks of CheckOperatorSequence on a piece of the top-level list that ends with an
-// operand; `first` says whether the piece starts the list.
-void CheckOperatorSequencePiece(const TokenList& piece, bool first) {
-  if (first && IsBinaryOnly(piece[0])) Fail();
-  for (int32_t i = 1; i < piece.count; ++i) {
-    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
+// Whether `length` characters are digits with at most one point between or around them.
+bool IsPlainLiteral(const char16_t* chars, size_t length) {
+  if (length == 0 || length > 20) return false;
+  int points = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (chars[i] == u'.') {
+      ++points;
+    } else if (!IsDigit(chars[i])) {
+      return false;
+    }
   }
+  return points <= 1 && length > static_cast<size_t>(points);
 }
 
-// Normalises a piece of the top-level list and folds it on, as one level of nesting like the
-// whole list.
-void FoldPiece(Arena& arena, TokenList& piece, TermFolder& folder, int& nesting) {
-  NormalizeTokens(arena, piece, nesting);
-  NestingGuard guard(nesting);
+// Tokens that a list gathers at least before a piece of it is folded.
+constexpr int32_t kPieceTokens = 24;
+
+// Tokens of a plain piece: numbers joined by "+", "-" and "*".
+bool IsPlain(const Token& t) {
+  return t.kind == TokNumber || t.kind == TokPlus || t.kind == TokMinus || t.kind == TokTimes;
+}
+
+// The checks of CheckOperatorSequence on a piece of a list that ends with an operand; `first`
+// says whether the piece starts the list. Returns whether the piece is plain.
+bool CheckOperatorSequencePiece(const TokenList& piece, bool first) {
+  if (first && IsBinaryOnly(piece[0])) Fail();
+  bool plain = IsPlain(piece[0]);
+  for (int32_t i = 1; i < piece.count; ++i) {
+    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
+    plain &= IsPlain(piece[i]);
+  }
+  return plain;
+}
+
+// Normalises a checked piece of a list and folds it on, as one level of nesting like the whole
+// list. The fold's nesting is the one `folder` counts with. A plain piece is folded as it was
+// read, in one pass.
+void FoldPiece(Arena& arena, TokenList& piece, bool plain, TermFolder& folder,
+               Nesting& normalize_nesting, Nesting& fold_nesting) {
+  if (plain) {
+    ReachNesting(normalize_nesting, normalize_nesting.depth + 1);  // its normalisation's level
+    NestingGuard guard(fold_nesting);
+    folder.AddPlain(piece.data, piece.count);
+    return;
+  }
+  NormalizeTokens(arena, piece, normalize_nesting);
+  NestingGuard guard(fold_nesting);
   folder.Add(piece.data, piece.count);
 }
 
 ReadResult Reader::ReadToken(TokenList& list) {
-  if (!AtEnd() && text_[pos_] >= 0x80) Fail();
-  SkipBlanks();
-
-  int32_t sign = 1;
-  while ((Peek() == u'+' || Peek() == u'-') && !AtEnd() &&
-         (list.Empty() || IsOperatorToken(list.Last()))) {
-    if (Peek() == u'-') sign = -sign;
-    ++pos_;
-    SkipBlanks();
-    char16_t c = Peek();
-    if (AtEnd() || c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
-  }
-
   if (AtEnd()) return ReadEnd;
   char16_t c = text_[pos_];
+  if (c >= 0x80) Fail();
+  if (IsBlank(c)) {
+    SkipBlanks();
+    if (AtEnd()) return ReadEnd;
+    c = text_[pos_];
+  }
+
+  int32_t sign = 1;
+  if ((c == u'+' || c == u'-') && (list.Empty() || IsOperatorToken(list.Last()))) {
+    do {
+      if (c == u'-') sign = -sign;
+      ++pos_;
+      SkipBlanks();
+      if (AtEnd()) Fail();
+      c = text_[pos_];
+      if (c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
+    } while (c == u'+' || c == u'-');
+  }
+
   if (IsNumberChar(c)) {
     ReadNumber(list, sign);
   } else if (IsNameStart(c)) {
@@ -128,26 +233,28 @@ ReadResult Reader::ReadToken(TokenList& list) {
   } else if (IsOperatorChar(c)) {
     list.Append(arena_, MakeOperator(c));
     ++pos_;
+    return ReadOk;
   } else if (c == u'!' || c == u'%' || c == u')') {
     Fail();
   } else {
     ++pos_;  // an ignored character; a pending sign is lost with it
+    if (list.Empty() || !IsOperand(list.Last())) return ReadOk;
   }
 
-  if (!list.Empty() && IsOperand(list.Last())) {
-    SkipBlanks();
-    if (!AtEnd() && (text_[pos_] == u'!' || text_[pos_] == u'%')) ReadPostfix(list.Last());
-  }
+  // The list ends with an operand (every operand read ends with one).
+  SkipBlanks();
+  const char16_t next = Peek();
+  if (next == u'!' || next == u'%') ReadPostfix(list.Last());
   return ReadOk;
 }
 
 void Reader::ReadPostfix(Token& operand) {
   for (;;) {
     SkipBlanks();
-    if (Peek() == u'!' && !AtEnd()) {
+    if (Peek() == u'!') {
       ++pos_;
       WrapToken(arena_, operand, IndexFactorial);
-    } else if (Peek() == u'%' && !AtEnd()) {
+    } else if (Peek() == u'%') {
       ++pos_;
       WrapToken(arena_, operand, IndexPercent);
     } else {
@@ -170,7 +277,7 @@ void Reader::ReadOperandInto(TokenList& list) {
 
 void Reader::ReadName(TokenList& list, int32_t sign) {
   size_t start = pos_;
-  while (!AtEnd() && IsNameChar(text_[pos_])) ++pos_;
+  while (pos_ < end_ && IsNameChar(text_[pos_])) ++pos_;
   std::u16string_view name(text_ + start, pos_ - start);
 
   const NameMatch match = FindName(name);
@@ -184,20 +291,25 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   Token call = MakeCall(match.row, sign);
   TokenList power;
   SkipBlanks();
-  while (Peek() == u'^' && !AtEnd()) {
+  // The power at the name is a chain with the call as its base (of sign +1): a run of links
+  // too long for the nesting bound fails as it is read (an operand of sign -1 before a "^"
+  // starts a run of its own; see AfterPower).
+  for (int32_t links = 0; Peek() == u'^';) {
     ++pos_;
+    links = !power.Empty() && power.Last().sign == -1 ? 1 : links + 1;
+    if (links >= kMaxNesting) Fail();
     power.Append(arena_, MakeOperator(TokPower));
     ReadOperandInto(power);
     SkipBlanks();
   }
-  if (Peek() == u'(' && !AtEnd()) {
+  if (Peek() == u'(') {
     // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
     // postfix operator or a power after the bracket keeps the bracket as an operand.
     int32_t bracket_function;
     TokenList contents = ReadBracketContents(bracket_function);
     SkipBlanks();
     const char16_t next = Peek();
-    if ((next == u'!' || next == u'%' || next == u'^') && !AtEnd()) {
+    if (next == u'!' || next == u'%' || next == u'^') {
       Token bracket = MakeCall(bracket_function, 1);
       bracket.items = contents;
       ReadPostfix(bracket);
@@ -209,12 +321,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     ReadOperandInto(call.items);
   }
   SkipBlanks();
-  while (Peek() == u'^' && !AtEnd()) {
-    ++pos_;
-    call.items.Append(arena_, MakeOperator(TokPower));
-    ReadOperandInto(call.items);
-    SkipBlanks();
-  }
+  if (Peek() == u'^') ReadArgumentPowers(call.items);
   // A bracketed argument reached through a sign, "sin +(x)", needs no list of its own either
   // (the plain "sin(x)" was read straight into the list above).
   if (call.items.count == 1) {
@@ -244,28 +351,76 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool bars = text_[pos_] == u'|';
   ++pos_;
   const size_t start = pos_;
-  int depth = bars ? 0 : 1;
-  for (;; ++pos_) {
-    if (AtEnd()) Fail();  // never closed
-    char16_t c = text_[pos_];
+  // Bars close at the first "|" outside the parentheses within them, which is looked for
+  // first. A parenthesis closes at the first ")" outside the parentheses within it: its
+  // contents are read up to the ")" at which their reading stops, since every bracket and bars
+  // pair inside reads its own characters up to its closing one (and bars that would reach past
+  // that ")" fail at it, as they fail within the contents when it is looked for first).
+  size_t end = end_;
+  for (int depth = 0; bars; ++pos_) {
+    pos_ = FindBracketChar(text_, pos_, end_);
+    if (pos_ >= end_) Fail();  // never closed
+    const char16_t c = text_[pos_];
     if (c == u'(') {
       ++depth;
     } else if (c == u')') {
-      if (bars && depth == 0) Fail();  // ")" directly inside bars
-      if (--depth == 0 && !bars) break;
-    } else if (c == u'|' && bars && depth == 0) {
+      if (depth == 0) Fail();  // ")" directly inside bars
+      --depth;
+    } else if (depth == 0) {
+      end = pos_;
       break;
     }
   }
-  const size_t close = pos_;
-  ++pos_;
 
   func_index = bars ? IndexAbs : IndexNothing;
   NestingGuard guard(nesting_);
-  Reader reader(arena_, text_, start, close, nesting_);
+  Reader reader(arena_, text_, start, end, nesting_, /*closes_at_parenthesis=*/!bars);
+  // Each token takes at least one character: room for those up to the first ")" or "|" when it
+  // comes before any "(", and otherwise for a piece of a long list.
+  size_t room = 0;
+  while (room < 32 && start + room < end && text_[start + room] != u')' &&
+         text_[start + room] != u'|' && text_[start + room] != u'(') {
+    ++room;
+  }
+  const bool closes_first = start + room < end && text_[start + room] != u'(';
+  if (!closes_first) room = 32;
   TokenList items;
-  items.Reserve(arena_, ListReserve(close - start));
-  reader.ReadAll(items);
+  if (!bars && closes_first && text_[start + room] == u')' && IsPlainLiteral(text_ + start, room)) {
+    // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
+    size_t literal_end = start;
+    double magnitude;
+    if (!ReadNumberLiteral(text_, literal_end, end, &arena_, magnitude)) Fail();
+    if (literal_end == start + room) {
+      items.Reserve(arena_, 1);
+      items.Append(arena_, MakeNumber(magnitude, 1));
+      pos_ = literal_end + 1;
+      return items;
+    }
+  }
+  items.Reserve(arena_, ListReserve(room + 1));
+  // A long list is folded as it is read, as a list of its own whose nesting counts at its
+  // later place: it is normalised and folded there as its stages went here.
+  const TokenList base = items;
+  const Arena::Mark mark = arena_.GetMark();
+  Nesting normalize_nesting;
+  Nesting fold_nesting;
+  TermFolder folder(fold_nesting);
+  const bool folded = reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting);
+  // The reading ends at the closing character, or at the end of the text for a parenthesis
+  // never closed.
+  if (reader.pos_ >= end_) Fail();
+  pos_ = reader.pos_ + 1;
+  if (folded) {
+    if (IsOperatorToken(items.Last())) Fail();
+    const bool plain = CheckOperatorSequencePiece(items, false);
+    FoldPiece(arena_, items, plain, folder, normalize_nesting, fold_nesting);
+    const double value = folder.Finish();
+    arena_.Rewind(mark);
+    items = base;
+    items[0] = MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
+    items.count = 1;
+    return items;
+  }
   while (items.count == 1 && items[0].kind == TokCall && items[0].funcIndex == func_index &&
          items[0].sign == 1) {
     TokenList inner = items[0].items;
@@ -275,44 +430,128 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   return items;
 }
 
+bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& normalize_nesting,
+                               Nesting& fold_nesting) {
+  PieceFold fold{list, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
+  while (ReadToken(list) != ReadEnd) {
+    const int32_t last = list.count - 1;
+    if (last < 0) continue;  // only ignored characters so far
+    if (list[last].kind == TokPower) {
+      AfterPower(list, fold);
+      continue;
+    }
+    // A piece ends after an operand that the next token can no longer change: the next token
+    // is no "^". Short lists are folded whole at the end.
+    if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
+    Token next = list[last];
+    // A call's list would be released with the piece: it is folded first.
+    Token folded_items;
+    if (next.kind == TokCall) folded_items = FoldListAhead(next.items);
+    list.count = last;
+    FoldPieceAndRestart(list, fold);
+    if (next.kind == TokCall) next.items = ListOf(folded_items);
+    list.Append(arena_, next);
+  }
+  return fold.folded;
+}
+
+void Reader::FoldPieceAndRestart(TokenList& list, PieceFold& fold) {
+  const bool plain = CheckOperatorSequencePiece(list, !fold.folded);
+  FoldPiece(arena_, list, plain, fold.folder, fold.normalize_nesting, fold.fold_nesting);
+  arena_.Rewind(fold.mark);
+  list = fold.base;
+  fold.folded = true;
+}
+
+TokenList Reader::ListOf(const Token& token) {
+  TokenList list;
+  list.Reserve(arena_, 1);
+  list.Append(arena_, token);
+  return list;
+}
+
+void Reader::AfterPower(TokenList& list, PieceFold& fold) {
+  const int32_t last = list.count - 1;
+  if (last == 0) return;  // fails its check
+  const Token operand = list[last - 1];
+  const bool continues = last >= 2 && list[last - 2].kind == TokPower;
+  if (!continues) {
+    fold.whole_chain = last >= 2 && list[last - 2].kind == TokDivide;
+    fold.chain_links = 1;
+  } else if (fold.last_power != last - 2) {
+    fold.whole_chain = true;
+    fold.chain_links = 1;
+  } else if (operand.sign == -1 && IsOperand(operand)) {
+    fold.chain_links = 1;
+    if (!fold.whole_chain && last >= kPieceTokens) {
+      // The piece ends with the power's exponent -1, and the base starts the next one.
+      Token chain_base = operand;
+      chain_base.sign = 1;
+      Token folded_items;
+      if (chain_base.kind == TokCall) folded_items = FoldListAhead(chain_base.items);
+      list[last - 1] = MakeNumber(-1.0, 1);
+      list.count = last;
+      FoldPieceAndRestart(list, fold);
+      if (chain_base.kind == TokCall) chain_base.items = ListOf(folded_items);
+      list.Append(arena_, chain_base);
+      list.Append(arena_, MakeOperator(TokPower));
+      fold.last_power = 1;
+      return;
+    }
+  } else if (++fold.chain_links >= kMaxNesting) {
+    Fail();  // its fold would nest deeper than the bound
+  }
+  fold.last_power = last;
+}
+
+void Reader::ReadArgumentPowers(TokenList& items) {
+  // A long chain is folded in pieces as it is read, as the argument's list of its own, like a
+  // bracket's long list.
+  Nesting normalize_nesting;
+  Nesting fold_nesting;
+  TermFolder folder(fold_nesting);
+  PieceFold fold{items, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
+  fold.base.count = 0;
+  while (Peek() == u'^') {
+    ++pos_;
+    items.Append(arena_, MakeOperator(TokPower));
+    AfterPower(items, fold);
+    ReadOperandInto(items);
+    SkipBlanks();
+  }
+  if (!fold.folded) return;
+  FoldPiece(arena_, items, CheckOperatorSequencePiece(items, false), folder, normalize_nesting,
+            fold_nesting);
+  const double value = folder.Finish();
+  arena_.Rewind(fold.mark);
+  items = fold.base;
+  items.Append(arena_, MakeFolded(value, normalize_nesting.peak, fold_nesting.peak));
+}
+
+Token Reader::FoldListAhead(TokenList& items) {
+  Nesting normalize_nesting;
+  Nesting fold_nesting;
+  NormalizeTokens(arena_, items, normalize_nesting);
+  const double value = FoldTokens(items.data, items.count, fold_nesting);
+  return MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
+}
+
 }  // namespace
 
-double ReadAndFoldExpression(Arena& arena, const char16_t* text, int& nesting) {
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting) {
   size_t length = 0;
   while (text[length] != u'\0') ++length;
   Reader reader(arena, text, 0, length, nesting);
   TokenList list;
   list.Reserve(arena, ListReserve(length));
-  // The top-level list is folded in pieces as it is read, and each piece's storage is released
-  // once it is folded: a long text needs no more room than its largest factor.
-  const TokenList base = list;
-  const Arena::Mark mark = arena.GetMark();
+  // The top-level list is folded in pieces as it is read: a long text needs no more room than
+  // its largest piece.
   TermFolder folder(nesting);
-  bool first_piece = true;
-  while (reader.ReadToken(list) != ReadEnd) {
-    // A piece ends after an operand that the next token can no longer change: the next token
-    // is no "^", and it is no call either (its list would be released with the piece).
-    // Short texts are folded whole at the end.
-    const int32_t last = list.count - 1;
-    if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
-    const Token next = list[last];
-    if (next.kind == TokPower || next.kind == TokCall) continue;
-    TokenList piece = list;
-    piece.count = last;
-    CheckOperatorSequencePiece(piece, first_piece);
-    FoldPiece(arena, piece, folder, nesting);
-    arena.Rewind(mark);
-    list = base;
-    list[0] = next;
-    list.count = 1;
-    first_piece = false;
-  }
-  if (list.Empty() && first_piece) Fail();  // an empty expression
-  if (!list.Empty()) {
-    if (IsOperatorToken(list.Last())) Fail();
-    CheckOperatorSequencePiece(list, first_piece);
-    FoldPiece(arena, list, folder, nesting);
-  }
+  const bool folded = reader.ReadFoldingPieces(list, folder, nesting, nesting);
+  if (list.Empty()) Fail();  // an empty expression
+  if (IsOperatorToken(list.Last())) Fail();
+  const bool plain = CheckOperatorSequencePiece(list, !folded);
+  FoldPiece(arena, list, plain, folder, nesting, nesting);
   return folder.Finish();
 }
 

@@ -1,6 +1,7 @@
 // The library's results against the reference pipeline, bit for bit, on random expressions:
 // the well-formed ones of the golden file's generator, damaged copies of them, and long texts
-// (sums, products and mixed chains of many thousand operands, deep nesting near the bound).
+// (sums, products and mixed chains of many thousand operands, deep nesting near the bound, long
+// lists inside brackets, bars and function arguments, alone or between deep nesting).
 //
 // VEXAL_DIFFERENTIAL_COUNT sets how many expressions are compared (default below) and
 // VEXAL_DIFFERENTIAL_SEED the random seed, for long runs by hand.
@@ -198,10 +199,124 @@ class Generator {
     return open + Number() + close;
   }
 
+  // A list of `operands` operands for the inside of a bracket: mostly small numbers, now and
+  // then an operand of any kind, so that most lists evaluate.
+  std::string List(int operands, bool tame = false) {
+    static const char* const kJoins[] = {"+", "-", "*", "/", " ", "^", "+-", "*-", ",", "+,"};
+    static const char* const kSmall[] = {"1", "2", "0.5", "3.25", "pi", "e", "0.1", "7", "1e-3"};
+    static const char* const kSafe[] = {"sin", "cos", "atan", "sqrt", "abs", "tanh", "exp"};
+    // Some lists hold an operand of any kind now and then (and then mostly fail).
+    const int wild = !tame && Below(4) == 0 ? 12 : 0;
+    std::string text = Pick(kSmall);
+    for (int i = 1; i < operands; ++i) {
+      const char* join = Below(3) != 0 ? "+" : tame ? "-" : Pick(kJoins);
+      if ((join[0] == '^' || join[0] == '*' || join[0] == '/' || join[0] == ' ') && Below(4) != 0) {
+        join = "-";
+      }
+      text += join;
+      switch (Below(12 + wild)) {
+        case 0:
+          text += "(" + std::string(Pick(kSmall)) + ")";  // calls next to each other
+          break;
+        case 1:
+          text += std::string(Pick(kSafe)) + "(" + Pick(kSmall) + ")";
+          break;
+        case 2:
+          text += Pick(kSafe) + std::string(Below(2) == 0 ? "^2 " : " ") + Pick(kSmall);
+          break;
+        case 3:
+          if (Below(8) == 0) {  // a power chain, its bases of sign -1 now and then
+            text += Pick(kSmall);
+            for (int links = Below(300); links > 0; --links) {
+              text += Below(6) == 0 ? "^-" : "^";
+              text += Pick(kSmall);
+            }
+          } else {
+            text += Pick(kSmall);
+          }
+          break;
+        case 12:
+          text += Expression(2);
+          break;
+        default:
+          text += Pick(kSmall);
+          break;
+      }
+    }
+    return text;
+  }
+
+  // A list long enough to be folded in pieces, inside a bracket, bars or a function's argument,
+  // with a "," that only the general reader takes; the list may hold such brackets itself.
+  std::string Bracketed(int operands, int inner_depth) {
+    std::string list = List(operands);
+    if (inner_depth > 0) {
+      const std::string inner = Bracketed(operands, inner_depth - 1);
+      switch (Below(3)) {
+        case 0:
+          list = inner + PickChar("+-*/ ") + list;
+          break;
+        case 1:
+          list += std::string(1, PickChar("+-*/^ ")) + inner;
+          break;
+        default:
+          list.insert(list.size() / 2, "+" + inner + "*");
+          break;
+      }
+    }
+    const char* tails[] = {",", ", ", ",-", ""};
+    list += Pick(tails);
+    switch (Below(6)) {
+      case 0:
+        return "|(" + list + ")|";
+      case 1:
+        return std::string(Pick(kFunctions)) + "(" + list + ")";
+      case 2:
+        return "(" + list + ")" + PickChar("!%^") + (Below(2) == 0 ? "2" : "");
+      case 3:
+        return std::string(Pick(kFunctions)) + "^2 (" + list + ")";
+      case 4:
+        return "-(" + list + ")";
+      default:
+        return "(" + list + ")";
+    }
+  }
+
+  // Long lists in brackets, some between or around deep nesting whose bound they must not
+  // change: a long list folded ahead still counts at its place.
+  std::string LongInBrackets() {
+    if (Below(3) != 0) {
+      const int operands = 25 + Below(Below(4) == 0 ? 5000 : 200);
+      std::string text = Bracketed(operands, Below(3));
+      if (Below(2) == 0) text = List(1 + Below(40)) + "*" + text + "+" + List(1 + Below(40));
+      return Below(4) == 0 ? Damage(text) : text;
+    }
+    // Nesting near the bound with long lists at some of its levels, before and after the
+    // deeper part, so that pieces holding deep nesting are folded ahead.
+    const int depth = 40 + Below(70);
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      const char* opens[] = {"(", "sin(", "|(", "-(", "0.5^(", "cos ", "atan "};
+      const char* closes[] = {")", ")", ")|", ")", ")", "", ""};
+      const int k = Below(7);
+      const bool long_before = Below(12) == 0;
+      const bool long_after = Below(12) == 0;
+      open += opens[k];
+      if (long_before) open += List(25 + Below(40), true) + PickChar("+* ");
+      std::string end = closes[k];
+      if (long_after)
+        end = std::string(1, PickChar("+* ")) + List(25 + Below(40), true) + "," + end;
+      close = end + close;
+    }
+    const std::string text = open + Number() + close + ",";
+    return Below(6) == 0 ? Damage(text) : text;
+  }
+
   std::string Next() {
     const int kind = Below(1000);
     if (kind < 4) return LongChain();
     if (kind < 8) return DeepNest();
+    if (kind < 14) return LongInBrackets();
     std::string text = Expression(1 + Below(6));
     if (kind < 300) text = Damage(text);
     return text;
@@ -246,6 +361,158 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
   }
   std::printf("compared %lld expressions (seed %llu, %lld long, %lld failing): %lld differ\n",
               count, static_cast<unsigned long long>(seed), long_texts, failed, mismatches);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Brackets and bars that close early, late or never, read by the general reader (a "," sends
+// a text there), alone and at the end of a list long enough to be folded in pieces.
+TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
+  const char* const kCases[] = {
+      "(|(1)|)", "(|1)|",     "(|(2|)|", "((1)",      "(1))",      "(1+(2)",  "|(1)|)",
+      "(|)|)",   "(1|)",      "|(1|)",   "((|1|))",   "(sin(1)|)", "sin(1",   "sin(1))",
+      "()",      "(-)",       "(1+)",    "(sin)",     "(2^)",      "(1!)",    "(1)!",
+      "(((1)))", "(((2)))^2", "(3 (4))", "|(|(2)|)|", "(1)(2)|3|", "((1)(2)", "(12)",
+      "(1.5)",   "(1.2.3)",   "(.5)",    "(.)",       "(1e5)",     "(1e)",    "(5.)",
+      "|12|",    "|1.5|",     "(12 )",   "( 12)",     "(-12)",     "(12!)",   "(1)2)",
+  };
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  int mismatches = 0;
+  for (const char* c : kCases) {
+    const std::string base = c;
+    for (const std::string& text :
+         {base, base + ",", "," + base, "(" + ones + "+" + base + ",)", ones + "*" + base + ",",
+          "sin(" + base + "+" + ones + ",)", base + "+" + ones + ","}) {
+      const std::u16string wide = nomiku::FromUtf8(text);
+      const double got =
+          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected)) {
+        ++mismatches;
+        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << got << ", reference "
+                      << expected;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Power chains of about as many links as the nesting bound allows, alone, inside brackets and
+// function arguments, and after long lists: each link folds one level deeper.
+TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  int passed = 0;
+  int mismatches = 0;
+  for (int links = 190; links <= 205; ++links) {
+    std::string chain = "2";
+    for (int i = 0; i < links; ++i) chain += i % 7 == 3 ? "^(1)" : "^1";
+    for (const std::string& text :
+         {chain + ",", "(" + chain + ",)", "sin " + chain + ",", "sin" + chain.substr(1) + " 2,",
+          "sin" + chain.substr(1) + "^-1^1 2,", ones + "+" + chain + ",",
+          "(" + ones + "*" + chain + "+" + ones + ",)", "8/" + chain + ",", "-" + chain + ","}) {
+      const std::u16string wide = nomiku::FromUtf8(text);
+      const double got =
+          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+      passed += std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(kErr);
+      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
+        ADD_FAILURE() << links << " links: \"" << text.substr(0, 60) << "...\": library " << got
+                      << ", reference " << expected;
+      }
+    }
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Long power chains whose links now and then have a base of sign -1, which splits them in the
+// fold: runs of links up to past the bound, in every place a chain can stand.
+TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  int passed = 0;
+  int mismatches = 0;
+  for (int period : {1, 2, 3, 7, 50, 198, 199, 200, 201}) {
+    std::string chain = "1.5";
+    for (int i = 1; i <= 700; ++i) {
+      chain += i % period == 0 ? "^-1.001" : (i % 5 == 0 ? "^(1)" : "^1.001");
+    }
+    for (const std::string& text :
+         {chain + ",", ones + "+" + chain + ",", ones + "/" + chain + ",", ones + "-" + chain + ",",
+          "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ",",
+          "(" + ones + "+cos " + chain + "*" + ones + ",)"}) {
+      const std::u16string wide = nomiku::FromUtf8(text);
+      const double got =
+          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+      passed += std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(kErr);
+      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
+        ADD_FAILURE() << "period " << period << ": \"" << text.substr(0, 60) << "...\": library "
+                      << got << ", reference " << expected;
+      }
+    }
+  }
+  EXPECT_GT(passed, 0);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Long lists read and folded ahead of their place, at every level of a nesting that crosses the
+// bound: the same texts pass and fail as in the reference.
+TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
+  struct Level {
+    const char* open;
+    const char* close;
+  };
+  const Level kLevels[] = {{"(", ")"},     {"sin(", ")"}, {"|(", ")|"}, {"cos ", ""},
+                           {"0.5^(", ")"}, {"(", ")!"},   {"-(", ")%"}};
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  std::string calls = "(1)";
+  for (int i = 0; i < 40; ++i) calls += "(1)";
+  // Where the long list stands beside the deeper part: before it, after it, or calls next to it.
+  const auto place = [&](int where, const std::string& inner) {
+    switch (where) {
+      case 0:
+        return ones + "," + "+" + inner;
+      case 1:
+        return inner + "+" + ones + ",";
+      default:
+        return calls + inner + calls + ",";
+    }
+  };
+  int passed = 0;
+  int failed = 0;
+  int mismatches = 0;
+  for (const Level& level : kLevels) {
+    for (int depth = 92; depth <= 205; ++depth) {
+      if (depth == 108) depth = 192;  // some levels count twice, others once
+      for (int where = 0; where < 3; ++where) {
+        for (int at : {0, 1, depth / 2, depth - 1}) {
+          std::string text = "2";
+          for (int i = depth - 1; i >= 0; --i) {
+            if (i == at) text = place(where, text);
+            text = level.open + text + level.close;
+          }
+          const std::u16string wide = nomiku::FromUtf8(text);
+          const double got =
+              Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
+          const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
+          const bool fails = std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
+          passed += !fails;
+          failed += fails;
+          if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) &&
+              ++mismatches <= 10) {
+            ADD_FAILURE() << level.open << " x " << depth << ", list " << where << " at " << at
+                          << ": library " << got << ", reference " << expected;
+          }
+        }
+      }
+    }
+  }
+  // Both sides of the bound were reached.
+  EXPECT_GT(passed, 0);
+  EXPECT_GT(failed, 0);
   EXPECT_EQ(mismatches, 0);
 }
 
