@@ -24,16 +24,22 @@ TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect,
   with_list.height += kDropDownHeight;
   // Not a tab stop: the history is reached through the drop-down (mouse, or F4 and Alt+Down in
   // the expression box), never by Tab into an edit part that another control may cover.
-  // The list gets the styled scroll bar instead of the system's.
   Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, with_list, font);
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof(info);
-  if (GetComboBoxInfo(Handle(), &info)) AttachStyledScrollBar(info.hwndList);
   // The closed box is as high as designed: border 3 pixels above and below the edit part.
   int edit_height = owner.Scale(rect.height) - 6;
   if (edit_height > 0)
     SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
   drop_down_height_ = owner.Scale(kDropDownHeight);
+}
+
+void TComboBox::StyleListOnce() {
+  // The list gets the styled scroll bar instead of the system's when it first drops down (before
+  // it shows): a start-up that never opens the history does not pay for it.
+  if (list_styled_) return;
+  list_styled_ = true;
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetComboBoxInfo(Handle(), &info)) AttachStyledScrollBar(info.hwndList);
 }
 
 void TComboBox::KeepDropDownHeight() {
@@ -100,6 +106,7 @@ void TComboBox::ApplyPickedItem() {
 void TComboBox::HandleCommand(WORD notification) {
   switch (notification) {
     case CBN_DROPDOWN:
+      StyleListOnce();
       KeepDropDownHeight();
       break;
     case CBN_SELCHANGE:

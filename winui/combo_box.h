@@ -43,8 +43,10 @@ class TComboBox : public TControl {
  private:
   HWND EditHandle() const;
   void ApplyPickedItem();
+  void StyleListOnce();
   void KeepDropDownHeight();
 
+  bool list_styled_ = false;
   bool pick_pending_ = false;
   bool ime_closed_ = false;
   int drop_down_height_ = 0;  // pixels on the screen, border included
