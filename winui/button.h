@@ -3,9 +3,10 @@
 //
 // The button is a window class of the layer's own rather than the system's "Button": it needs
 // none of the system button's text layout or theme data (it paints itself whole), and a window
-// of its own class is made several times faster, which counts for a keypad of forty buttons at
-// start-up. It answers BM_CLICK, BM_GETSTATE and BM_SETSTATE and notifies its parent with
-// WM_COMMAND / BN_CLICKED as a system push button does.
+// of its own class is made in about half the time, which counts for a keypad of forty buttons at
+// start-up. It answers BM_CLICK, BM_GETSTATE, BM_SETSTATE and WM_GETDLGCODE and notifies its
+// parent with WM_COMMAND / BN_CLICKED as a system push button does. Accessibility tools see its
+// caption as the window text, not the push-button role of the system's class.
 #ifndef NOMIKU_WINUI_BUTTON_H_
 #define NOMIKU_WINUI_BUTTON_H_
 
