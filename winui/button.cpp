@@ -12,8 +12,9 @@ namespace {
 constexpr wchar_t kButtonClassName[] = L"NomikuPushButton";
 
 // Everything the button does is in its ControlProc. No CS_DBLCLKS: a quick second click is a
-// click of its own.
-const wchar_t* RegisterButtonClass() {
+// click of its own. Registered once; should it fail, the buttons are not made, as any control
+// whose window cannot be created.
+void RegisterButtonClass() {
   static const bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -21,9 +22,9 @@ const wchar_t* RegisterButtonClass() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kButtonClassName;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterClassExW(&wc) != 0;
   }();
-  return registered ? kButtonClassName : L"Button";
+  (void)registered;
 }
 
 }  // namespace
@@ -31,13 +32,8 @@ const wchar_t* RegisterButtonClass() {
 TButton::TButton(TForm& owner, std::u16string name, int id, const std::u16string& caption,
                  DesignRect rect)
     : TControl(owner, std::move(name), id) {
-  const wchar_t* window_class = RegisterButtonClass();
-  layer_class_ = window_class == kButtonClassName;
-  // Should the class be missing, the system's owner-drawn button stands in.
-  if (layer_class_)
-    CreateOwnClass(window_class, caption, 0, rect);
-  else
-    Create(window_class, caption, BS_OWNERDRAW, 0, rect);
+  RegisterButtonClass();
+  CreateOwnClass(kButtonClassName, caption, 0, rect);
 }
 
 void TButton::HandleCommand(WORD notification) {
@@ -75,11 +71,6 @@ void TButton::Paint() {
 }
 
 LRESULT TButton::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (!layer_class_) {
-    // The system's button: a quick second click is a click of its own, not a double-click.
-    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
-    return TControl::ControlProc(message, wparam, lparam);
-  }
   switch (message) {
     case WM_PAINT:
       Paint();

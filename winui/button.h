@@ -35,7 +35,6 @@ class TButton : public TControl {
   // Tells the parent of a click, as the system's buttons do.
   void NotifyClick();
 
-  bool layer_class_ = false;
   bool pressed_ = false;
   bool mouse_tracking_ = false;
   bool space_down_ = false;

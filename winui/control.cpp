@@ -22,13 +22,18 @@ TControl::~TControl() {
   }
 }
 
-void TControl::Create(const wchar_t* window_class, const std::u16string& text, DWORD style,
-                      DWORD ex_style, DesignRect rect, HFONT font) {
-  handle_ = CreateWindowExW(
+HWND TControl::CreateChildWindow(const wchar_t* window_class, const std::u16string& text,
+                                 DWORD style, DWORD ex_style, DesignRect rect, void* param) {
+  return CreateWindowExW(
       ex_style, window_class, nomiku::WidePtr(text),
       WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, owner_.Scale(rect.left),
       owner_.Scale(rect.top), owner_.Scale(rect.width), owner_.Scale(rect.height), owner_.Handle(),
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), nullptr);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), param);
+}
+
+void TControl::Create(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                      DWORD ex_style, DesignRect rect, HFONT font) {
+  handle_ = CreateChildWindow(window_class, text, style, ex_style, rect, nullptr);
   if (!handle_) return;
   // No redraw: a new window is painted whole when it is first shown anyway.
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : owner_.Font()), FALSE);
@@ -40,11 +45,7 @@ void TControl::CreateOwnClass(const wchar_t* window_class, const std::u16string&
                               DesignRect rect) {
   own_class_ = true;
   // OwnClassProc ties the window to this control on WM_NCCREATE, from the creation parameter.
-  handle_ = CreateWindowExW(
-      0, window_class, nomiku::WidePtr(text), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-      owner_.Scale(rect.left), owner_.Scale(rect.top), owner_.Scale(rect.width),
-      owner_.Scale(rect.height), owner_.Handle(),
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), this);
+  handle_ = CreateChildWindow(window_class, text, style, 0, rect, this);
   if (handle_) owner_.AddControl(this);
 }
 
@@ -72,8 +73,7 @@ LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     return ControlProc(message, wparam, lparam);
   } catch (...) {
     owner_.HandleException();
-    return own_class_ ? DefWindowProcW(window, message, wparam, lparam)
-                      : DefSubclassProc(window, message, wparam, lparam);
+    return DefaultProc(message, wparam, lparam);
   }
 }
 

@@ -104,6 +104,9 @@ class TControl : public TObject {
   static LRESULT CALLBACK SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR data);
 
+  // The child window at the scaled design rectangle; `param` is the creation parameter.
+  HWND CreateChildWindow(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                         DWORD ex_style, DesignRect rect, void* param);
   // Messages of the control's window, with the focus noted and exceptions kept in the layer.
   LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
