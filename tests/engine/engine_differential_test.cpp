@@ -331,6 +331,31 @@ long long EnvironmentNumber(const char* name, long long fallback) {
   return value != nullptr && *value != '\0' ? std::strtoll(value, nullptr, 10) : fallback;
 }
 
+// "1+1+...+1" with `count` ones: a list long enough to be folded in pieces.
+std::string SumOfOnes(int count) {
+  std::string ones = "1";
+  for (int i = 1; i < count; ++i) ones += "+1";
+  return ones;
+}
+
+// One text evaluated by the library and by the reference pipeline.
+struct Comparison {
+  double library;
+  double reference;
+  bool Same() const {
+    return std::bit_cast<uint64_t>(library) == std::bit_cast<uint64_t>(reference);
+  }
+  bool ReferenceFailed() const {
+    return std::bit_cast<uint64_t>(reference) == std::bit_cast<uint64_t>(kErr);
+  }
+};
+
+Comparison CompareWithReference(const std::string& utf8) {
+  const std::u16string wide = nomiku::FromUtf8(utf8);
+  return {Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr),
+          vexal::reference::EvaluateText(wide.c_str(), kErr)};
+}
+
 TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
   const long long count = EnvironmentNumber("VEXAL_DIFFERENTIAL_COUNT", kDefaultCount);
   const uint64_t seed = static_cast<uint64_t>(EnvironmentNumber("VEXAL_DIFFERENTIAL_SEED", 1));
@@ -375,22 +400,18 @@ TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
       "(1.5)",   "(1.2.3)",   "(.5)",    "(.)",       "(1e5)",     "(1e)",    "(5.)",
       "|12|",    "|1.5|",     "(12 )",   "( 12)",     "(-12)",     "(12!)",   "(1)2)",
   };
-  std::string ones = "1";
-  for (int i = 0; i < 40; ++i) ones += "+1";
+  const std::string ones = SumOfOnes(41);
   int mismatches = 0;
   for (const char* c : kCases) {
     const std::string base = c;
     for (const std::string& text :
          {base, base + ",", "," + base, "(" + ones + "+" + base + ",)", ones + "*" + base + ",",
           "sin(" + base + "+" + ones + ",)", base + "+" + ones + ","}) {
-      const std::u16string wide = nomiku::FromUtf8(text);
-      const double got =
-          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
-      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
-      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected)) {
+      const Comparison result = CompareWithReference(text);
+      if (!result.Same()) {
         ++mismatches;
-        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << got << ", reference "
-                      << expected;
+        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << result.library
+                      << ", reference " << result.reference;
       }
     }
   }
@@ -400,8 +421,7 @@ TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
 // Power chains of about as many links as the nesting bound allows, alone, inside brackets and
 // function arguments, and after long lists: each link folds one level deeper.
 TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
-  std::string ones = "1";
-  for (int i = 0; i < 40; ++i) ones += "+1";
+  const std::string ones = SumOfOnes(41);
   int passed = 0;
   int mismatches = 0;
   for (int links = 190; links <= 205; ++links) {
@@ -411,14 +431,11 @@ TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
          {chain + ",", "(" + chain + ",)", "sin " + chain + ",", "sin" + chain.substr(1) + " 2,",
           "sin" + chain.substr(1) + "^-1^1 2,", ones + "+" + chain + ",",
           "(" + ones + "*" + chain + "+" + ones + ",)", "8/" + chain + ",", "-" + chain + ","}) {
-      const std::u16string wide = nomiku::FromUtf8(text);
-      const double got =
-          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
-      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
-      passed += std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(kErr);
-      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
-        ADD_FAILURE() << links << " links: \"" << text.substr(0, 60) << "...\": library " << got
-                      << ", reference " << expected;
+      const Comparison result = CompareWithReference(text);
+      passed += !result.ReferenceFailed();
+      if (!result.Same() && ++mismatches <= 10) {
+        ADD_FAILURE() << links << " links: \"" << text.substr(0, 60) << "...\": library "
+                      << result.library << ", reference " << result.reference;
       }
     }
   }
@@ -429,8 +446,7 @@ TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
 // Long power chains whose links now and then have a base of sign -1, which splits them in the
 // fold: runs of links up to past the bound, in every place a chain can stand.
 TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
-  std::string ones = "1";
-  for (int i = 0; i < 40; ++i) ones += "+1";
+  const std::string ones = SumOfOnes(41);
   int passed = 0;
   int mismatches = 0;
   for (int period : {1, 2, 3, 7, 50, 198, 199, 200, 201}) {
@@ -442,14 +458,11 @@ TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
          {chain + ",", ones + "+" + chain + ",", ones + "/" + chain + ",", ones + "-" + chain + ",",
           "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ",",
           "(" + ones + "+cos " + chain + "*" + ones + ",)"}) {
-      const std::u16string wide = nomiku::FromUtf8(text);
-      const double got =
-          Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
-      const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
-      passed += std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(kErr);
-      if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) && ++mismatches <= 10) {
+      const Comparison result = CompareWithReference(text);
+      passed += !result.ReferenceFailed();
+      if (!result.Same() && ++mismatches <= 10) {
         ADD_FAILURE() << "period " << period << ": \"" << text.substr(0, 60) << "...\": library "
-                      << got << ", reference " << expected;
+                      << result.library << ", reference " << result.reference;
       }
     }
   }
@@ -466,8 +479,7 @@ TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
   };
   const Level kLevels[] = {{"(", ")"},     {"sin(", ")"}, {"|(", ")|"}, {"cos ", ""},
                            {"0.5^(", ")"}, {"(", ")!"},   {"-(", ")%"}};
-  std::string ones = "1";
-  for (int i = 0; i < 40; ++i) ones += "+1";
+  const std::string ones = SumOfOnes(41);
   std::string calls = "(1)";
   for (int i = 0; i < 40; ++i) calls += "(1)";
   // Where the long list stands beside the deeper part: before it, after it, or calls next to it.
@@ -494,17 +506,12 @@ TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
             if (i == at) text = place(where, text);
             text = level.open + text + level.close;
           }
-          const std::u16string wide = nomiku::FromUtf8(text);
-          const double got =
-              Engine().eval_w(reinterpret_cast<const VexalWideChar*>(wide.c_str()), kErr);
-          const double expected = vexal::reference::EvaluateText(wide.c_str(), kErr);
-          const bool fails = std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
-          passed += !fails;
-          failed += fails;
-          if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) &&
-              ++mismatches <= 10) {
+          const Comparison result = CompareWithReference(text);
+          passed += !result.ReferenceFailed();
+          failed += result.ReferenceFailed();
+          if (!result.Same() && ++mismatches <= 10) {
             ADD_FAILURE() << level.open << " x " << depth << ", list " << where << " at " << at
-                          << ": library " << got << ", reference " << expected;
+                          << ": library " << result.library << ", reference " << result.reference;
           }
         }
       }
