@@ -2,10 +2,21 @@
 # fail <message> (prints it and marks the run failed). begin_wine_e2e <wine-run.sh> <work folder>
 # prepares the Wine prefix <work folder>/prefix (exported as WINEPREFIX), starts a private
 # display and ends both when the script exits. Returns 1 when either could not be had.
+# wait_for <seconds> <command...> polls until the command succeeds.
 status=0
 fail() {
   echo "FAIL: $*" >&2
   status=1
+}
+
+wait_for() {
+  local limit="$1"
+  shift
+  for _ in $(seq $((limit * 4))); do
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
 }
 
 begin_wine_e2e() {

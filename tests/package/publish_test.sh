@@ -65,15 +65,6 @@ one_of() {
   cmp -s "$package/$name" "$work/releases/A/$source" || cmp -s "$package/$name" "$work/releases/B/$source"
 }
 
-wait_for() {
-  local limit="$1"
-  shift
-  for _ in $(seq $((limit * 4))); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
 program_running() { pgrep -f "$install_pattern" >/dev/null; }
 program_ended() { ! program_running; }
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }

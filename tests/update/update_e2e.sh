@@ -74,17 +74,6 @@ prepare() {
   update_leftovers | while read -r f; do rm -rf "$f"; done
 }
 
-# wait_for <seconds> <command...>: polls until the command succeeds.
-wait_for() {
-  local limit="$1"
-  shift
-  for _ in $(seq $((limit * 4))); do
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
-
 # own_process <pattern>: a process of this test's Wine prefix (other runs of the test on the same
 # machine use the same Windows paths) whose command line matches.
 own_process() {
