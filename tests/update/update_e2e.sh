@@ -187,13 +187,7 @@ install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 rm -f "$package/Nomiku.ex\$"
-"$wine_run" "$install_win" &
-wine_pid=$!
-wait_for 60 main_window_shown || fail "the window did not open"
-[ -n "$(scripts)" ] && fail "an update script was written: $(scripts)"
-cmp -s "$program" "$install/Nomiku.exe" || fail "the installed program changed"
-close_program || fail "the program did not end"
-wait_for_exit "$wine_pid"
+opens_without_update "package without a program file"
 
 echo "== 5: folder name with %, &, ^, (, ) and !"
 install="$drive_c/R&D (50%) ^x!/NomikuE2E"
