@@ -77,6 +77,11 @@ LRESULT TButton::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the painting covers the whole button
+    case WM_NCCALCSIZE:
+      // No frame and no scroll bars: the client area is the whole window, as the rectangle
+      // passed in already says. Answering here saves the default handling, which under Wine
+      // measures the system's non-client fonts again for every window made.
+      return 0;
     case WM_LBUTTONDOWN:
       mouse_tracking_ = true;
       SetCapture(Handle());
