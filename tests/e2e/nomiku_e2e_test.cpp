@@ -31,13 +31,18 @@ class NomikuE2eTest : public ::testing::Test {
   std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
+  // A started program and its main window (a null handle when none appeared).
+  struct Running {
+    std::unique_ptr<NomikuProcess> process;
+    MainWindow window;
+  };
   // Starts the program and waits for its main window.
-  std::unique_ptr<NomikuProcess> Start(HWND* window) {
+  Running Start() {
     auto process = std::make_unique<NomikuProcess>(exe_, appdata_.Path());
     EXPECT_TRUE(process->Started());
-    *window = process->WaitForMainWindow();
-    EXPECT_NE(*window, nullptr);
-    return process;
+    HWND window = process->WaitForMainWindow();
+    EXPECT_NE(window, nullptr);
+    return {std::move(process), MainWindow(window)};
   }
   void CloseAndExpectExitCode0(NomikuProcess& process, const MainWindow& window) {
     PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
@@ -76,10 +81,8 @@ class NomikuE2eTest : public ::testing::Test {
 // A short drive: start, one calculation, close.
 TEST_F(NomikuE2eTest, SmokeCalculatesAndCloses) {
   InstallLibrary();
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   w.Type(L"x = 1+2");
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"3"; }));
@@ -90,11 +93,9 @@ TEST_F(NomikuE2eTest, SmokeCalculatesAndCloses) {
 
 TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   InstallLibrary();
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
-  EXPECT_EQ(WindowText(handle), L"Nomiku");
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
+  EXPECT_EQ(WindowText(w.Handle()), L"Nomiku");
   EXPECT_FALSE(w.TopMost());
 
   // An assignment: answer, list entry, history entry; the caret ends at the start.
@@ -175,7 +176,7 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   }
   EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"b=2", L"a=1", L"r=6.28318530717959"}));
   SendMessageW(w.Control(kIdListBox1), LB_SETCURSEL, 1, 0);
-  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.Control(kIdListBox1)),
+  PostMessageW(w.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.Control(kIdListBox1)),
                MAKELPARAM(300, 300));
   HWND menu = process->WaitForMenu();
   ASSERT_NE(menu, nullptr);
@@ -206,33 +207,30 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
 
   // A second start shows the same list, placement and stay-on-top state; "すべて削除" empties
   // the list, and the next save says so.
-  process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow second(handle);
+  auto [second_process, second] = Start();
+  ASSERT_NE(second.Handle(), nullptr);
   EXPECT_EQ(second.ListItems(), (std::vector<std::wstring>{L"b=2", L"r=6.28318530717959"}));
   EXPECT_EQ(second.Bounds().left, bounds.left);
   EXPECT_EQ(second.Bounds().top, bounds.top);
   EXPECT_TRUE(second.TopMost());
   EXPECT_TRUE(second.HistoryItems().empty());
-  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(second.Control(kIdListBox1)),
-               MAKELPARAM(300, 300));
-  menu = process->WaitForMenu();
+  PostMessageW(second.Handle(), WM_CONTEXTMENU,
+               reinterpret_cast<WPARAM>(second.Control(kIdListBox1)), MAKELPARAM(300, 300));
+  menu = second_process->WaitForMenu();
   ASSERT_NE(menu, nullptr);
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   ASSERT_TRUE(WaitUntil([&] { return second.ListItems().empty(); }));
-  CloseAndExpectExitCode0(*process, second);
+  CloseAndExpectExitCode0(*second_process, second);
   EXPECT_EQ(Settings().ReadInteger(u"userValList", u"Count", -1), 0);
 }
 
 TEST_F(NomikuE2eTest, MinimisedWindowSavesWhereItIsRestoredTo) {
   InstallLibrary();
   WriteSettings("[FormMain]\r\nLeft=140\r\nTop=100\r\n");
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   ASSERT_EQ(w.Bounds().left, 140);
   ASSERT_EQ(w.Bounds().top, 100);
   w.SystemCommand(SC_MINIMIZE);
@@ -241,7 +239,7 @@ TEST_F(NomikuE2eTest, MinimisedWindowSavesWhereItIsRestoredTo) {
 
   // The shutdown query saves, and the program goes on when the shutdown does not happen.
   DWORD_PTR agreed = 0;
-  ASSERT_TRUE(SendMessageTimeoutW(handle, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
+  ASSERT_TRUE(SendMessageTimeoutW(w.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK,
                                   10000, &agreed));
   EXPECT_TRUE(agreed);
   EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Left", -1), 140);
@@ -256,10 +254,8 @@ TEST_F(NomikuE2eTest, MinimisedWindowSavesWhereItIsRestoredTo) {
 
 TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
   InstallLibrary();
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   HWND expression = w.Control(kIdEditEqu);
   HWND history_edit = w.HistoryEdit();
   ASSERT_NE(history_edit, nullptr);
@@ -327,10 +323,8 @@ TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
 
 TEST_F(NomikuE2eTest, FocusComesBackAfterMinimiseAndAfterAnotherWindow) {
   InstallLibrary();
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   HWND expression = w.Control(kIdEditEqu);
   w.Click(kIdKeypadBase + 13);  // "7"
   ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
@@ -360,7 +354,7 @@ TEST_F(NomikuE2eTest, FocusComesBackAfterMinimiseAndAfterAnotherWindow) {
         return w.FocusedWindow() != expression;
       },
       std::chrono::seconds(5)));
-  SetForegroundWindow(handle);
+  SetForegroundWindow(w.Handle());
   EXPECT_TRUE(WaitUntil(
       [&] {
         pump();
@@ -375,10 +369,8 @@ TEST_F(NomikuE2eTest, FocusComesBackAfterMinimiseAndAfterAnotherWindow) {
 
 TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
   InstallLibrary();
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   HWND expression = w.Control(kIdEditEqu);
   HWND spin = w.Spin();
   ASSERT_NE(spin, nullptr);
@@ -408,10 +400,8 @@ TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
 
 TEST_F(NomikuE2eTest, KeypadButtonsClickWithTheMouseAndLeaveTheFocusInTheExpressionBox) {
   InstallLibrary();
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   HWND expression = w.Control(kIdEditEqu);
   HWND two = w.Control(kIdKeypadBase + 6);  // "2"
   ASSERT_NE(two, nullptr);
@@ -446,10 +436,8 @@ TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   for (int i = 0; i < 20; ++i)
     settings += std::to_string(i) + "=v" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
   WriteSettings(settings);
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   ASSERT_EQ(w.ListItems().size(), 20u);
 
   auto expect_dark = [](HWND list, const char* what) {
@@ -533,7 +521,7 @@ TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
 
   // The list's popup menu: its frame is dark too, all round.
-  PostMessageW(handle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(values), MAKELPARAM(300, 300));
+  PostMessageW(w.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(values), MAKELPARAM(300, 300));
   HWND menu = process->WaitForMenu();
   ASSERT_NE(menu, nullptr);
   RECT frame{};
@@ -585,10 +573,8 @@ TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   InstallLibrary();
   WriteTextFile(program_folder_.File(L"Nomiku.ini"),
                 "[userValList]\r\nCount=1\r\n0=q,7\r\n[FormMain]\r\nLeft=120\r\nTop=90\r\n");
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"q=7"});
   EXPECT_EQ(w.Bounds().left, 120);
   EXPECT_EQ(w.Bounds().top, 90);
@@ -606,10 +592,8 @@ TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsNotOverwritte
   HANDLE lock = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   EXPECT_TRUE(w.ListItems().empty());
   CloseHandle(lock);
   w.Type(L"n=2");
@@ -623,10 +607,8 @@ TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   InstallLibrary();
   CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
   WriteTextFile(appdata_.File(L"Morivane\\_CommonSetting.ini"), "[Nomiku]\r\ninisamedir=1\r\n");
-  HWND handle = nullptr;
-  auto process = Start(&handle);
-  ASSERT_NE(handle, nullptr);
-  MainWindow w(handle);
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
   w.Type(L"z=5");
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
