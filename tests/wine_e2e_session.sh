@@ -3,6 +3,10 @@
 # prepares the Wine prefix <work folder>/prefix (exported as WINEPREFIX), starts a private
 # display and ends both when the script exits. Returns 1 when either could not be had.
 # wait_for <seconds> <command...> polls until the command succeeds.
+# close_program asks every Nomiku window to close, again every few seconds in case the program
+# had not made its window yet; a program still running after 30 s is ended by force (so that
+# what follows starts clean) and the call returns 1. It uses the caller's $wine_run and its
+# program_ended test.
 status=0
 fail() {
   echo "FAIL: $*" >&2
@@ -16,6 +20,16 @@ wait_for() {
     "$@" && return 0
     sleep 0.25
   done
+  return 1
+}
+
+close_program() {
+  for _ in $(seq 10); do
+    "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
+    wait_for 3 program_ended && return 0
+  done
+  "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
+  wait_for 10 program_ended
   return 1
 }
 

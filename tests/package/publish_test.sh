@@ -68,15 +68,6 @@ one_of() {
 program_running() { pgrep -f "$install_pattern" >/dev/null; }
 program_ended() { ! program_running; }
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
-close_program() {
-  for _ in $(seq 10); do
-    "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
-    wait_for 3 program_ended && return 0
-  done
-  "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
-  wait_for 10 program_ended
-  return 1
-}
 installed_is() {
   cmp -s "$work/releases/$1/Nomiku.exe" "$install/Nomiku.exe" &&
     cmp -s "$work/releases/$1/Vexal.dll" "$install/Vexal.dll"

@@ -92,19 +92,6 @@ installed_from_package() {
 no_scripts_left() { [ -z "$(scripts)" ] && [ -z "$(staging_folders)" ]; }
 script_running() { own_process 'update[0-9A-Fa-f]*\.bat'; }
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
-# Asks every Nomiku window to close, again every few seconds in case the program had not made
-# its window yet. A program still running after 30 s is a failure; it is then ended by force so
-# the cases after it start clean.
-close_program() {
-  local attempt
-  for attempt in $(seq 10); do
-    "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
-    wait_for 3 program_ended && return 0
-  done
-  "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
-  wait_for 10 program_ended
-  return 1
-}
 # wait_for_exit <pid>: the exit code of a background start, or 124 when it has not ended in 2 min.
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
 wait_for_exit() {
