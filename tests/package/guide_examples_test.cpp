@@ -84,8 +84,7 @@ std::vector<Example> Examples(const std::string& guide) {
 // shows a hexadecimal answer), with the user values the earlier examples defined.
 std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserValueList& values) {
   const nomiku::Assignment parts = nomiku::SplitAssignment(Widen(typed));
-  const std::u16string expression =
-      nomiku::PrepareEngineText(parts.expression, values, u'.', u',');
+  const std::u16string expression = nomiku::PrepareEngineText(parts.expression, values, u'.', u',');
   const double result = VexalEvalW(expression.c_str(), nomiku::kEvalErrorValue);
   if (nomiku::IsEvalError(result)) return u"error!!";
   if (!parts.name.empty()) values.StoreUserValue(parts.name, result, u'.');
