@@ -117,9 +117,15 @@ class DirectReader {
   size_t pos = 0;
 
  private:
+  // Blanks are rare: the usual case is one test, and the run of blanks is read out of line.
   void SkipBlanks(size_t /*end*/) {
+    if (IsBlank(text_[pos])) SkipBlankRun();
+  }
+  [[gnu::noinline]] void SkipBlankRun() {
     while (IsBlank(text_[pos])) ++pos;
   }
+  bool ReadPlainLiteral(double& magnitude);
+  bool PlainOperand(int32_t negate, Operand& op);
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
   bool Primary(size_t end, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
@@ -134,6 +140,63 @@ class DirectReader {
   const char16_t* text_;
   int depth_ = 0;
 };
+
+// The usual number literal at the current position: up to 19 digits with at most one point,
+// not extended by a further point or an exponent marker, and converted by the short path. Reads
+// it, or returns false and leaves it to ReadNumberLiteral. No test looks at the end of the list:
+// the character there (")", "|" or the final zero) neither continues nor extends a literal.
+bool DirectReader::ReadPlainLiteral(double& magnitude) {
+  size_t p = pos;
+  uint64_t digits = 0;
+  uint32_t digit;
+  while ((digit = static_cast<uint32_t>(text_[p]) - u'0') <= 9) {
+    digits = digits * 10 + digit;
+    ++p;
+  }
+  int digit_count = static_cast<int>(p - pos);
+  int fraction_digits = 0;
+  if (text_[p] == u'.') {
+    const size_t fraction_start = ++p;
+    while ((digit = static_cast<uint32_t>(text_[p]) - u'0') <= 9) {
+      digits = digits * 10 + digit;
+      ++p;
+    }
+    fraction_digits = static_cast<int>(p - fraction_start);
+    digit_count += fraction_digits;
+  }
+  if (digit_count == 0 || digit_count > 19 || text_[p] == u'.') return false;
+  const char16_t next = text_[p] | 0x20;  // e, E, d, D alike
+  if (next == u'e' || next == u'd') {
+    // A marker counts before a digit or a point, or a sign and one of them: "30deg" is 30 deg.
+    const char16_t after = text_[p + 1];
+    if (IsNumberChar(after) || ((after == u'+' || after == u'-') && IsNumberChar(text_[p + 2]))) {
+      return false;
+    }
+  }
+  if (fraction_digits == 0 && digits <= (uint64_t{1} << 53)) {
+    magnitude = static_cast<double>(digits);  // exact
+  } else if (!ConvertShortDecimal(digits, fraction_digits, magnitude)) {
+    return false;
+  }
+  pos = p;
+  return true;
+}
+
+// The most frequent operand, a plain literal without sign, blank, "!" or "%", read where the
+// list reads it: SignedOperand would give the same. Returns false, with nothing read, for every
+// other operand.
+inline bool DirectReader::PlainOperand(int32_t negate, Operand& op) {
+  const size_t start = pos;
+  double magnitude;
+  if (!IsDigit(text_[start]) || !ReadPlainLiteral(magnitude)) return false;
+  const char16_t next = text_[pos];
+  if (next == u'!' || next == u'%' || IsBlank(next)) {
+    pos = start;
+    return false;
+  }
+  op = Operand{magnitude, negate, 0};
+  return true;
+}
 
 // Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
@@ -162,7 +225,9 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   const char16_t c = text_[pos];
   if (IsNumberChar(c)) {
     double magnitude;
-    if (!ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) return false;
+    if (!ReadPlainLiteral(magnitude) && !ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) {
+      return false;
+    }
     op = Operand{magnitude, sign, 0};
     return true;
   }
@@ -257,7 +322,7 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
 // The power chain after a "^": an operand, and the chain after a further "^" as its exponent.
 bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
-  if (!SignedOperand(end, 1, op)) return false;
+  if (!PlainOperand(1, op) && !SignedOperand(end, 1, op)) return false;
   if (text_[pos] == u'^') {
     // A negative operand inside a chain splits it into factors of their own.
     if (op.sign < 0) return false;
@@ -281,7 +346,7 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
   bool divide = false;
   for (;;) {
     Operand op;
-    if (!SignedOperand(end, negate, op)) return false;
+    if (!PlainOperand(negate, op) && !SignedOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
     double factor_value;
     if (text_[pos] == u'^') {
