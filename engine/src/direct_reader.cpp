@@ -23,6 +23,7 @@ constexpr uint8_t kDigit = 1;      // 0-9
 constexpr uint8_t kNameStart = 2;  // letters and "_"
 constexpr uint8_t kNameChar = 4;   // what continues a name: letters, "_", digits, "."
 constexpr uint8_t kTaken = 8;      // every character read here
+constexpr uint8_t kScanStop = 16;  // where a look for a closing bracket or bar stops: ( ) | and 0
 constexpr bool IsDirectChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
@@ -37,9 +38,10 @@ struct CharClassTable {
       const bool digit = ch >= u'0' && ch <= u'9';
       const bool name_start =
           (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || ch == u'_';
-      classes[c] = static_cast<uint8_t>((digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
-                                        (digit || name_start || ch == u'.' ? kNameChar : 0) |
-                                        (IsDirectChar(ch) ? kTaken : 0));
+      classes[c] = static_cast<uint8_t>(
+          (digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
+          (digit || name_start || ch == u'.' ? kNameChar : 0) | (IsDirectChar(ch) ? kTaken : 0) |
+          (ch == u'(' || ch == u')' || ch == u'|' || ch == 0 ? kScanStop : 0));
     }
   }
 };
@@ -300,6 +302,8 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   int open = bars ? 0 : 1;
   size_t close = start;
   for (;; ++close) {
+    // The end of the list holds a stop character too.
+    while (!(ClassOf(text_[close]) & kScanStop)) ++close;
     if (close >= end) return false;
     const char16_t c = text_[close];
     if (c == u'(') {
