@@ -1,5 +1,6 @@
 #include "direct_reader.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -319,7 +320,10 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   int depth;
   if (!Nested(&DirectReader::List, close, value, depth)) return false;
   pos = close + 1;
-  op = Operand{Apply(func_index, value), sign, depth + 1};
+  // The routines of a plain bracket and of bars, the identity and the absolute value, taken
+  // here without the call through the table.
+  const double argument = SumTerms(value);
+  op = Operand{bars ? std::fabs(argument) : argument, sign, depth + 1};
   return true;
 }
 
