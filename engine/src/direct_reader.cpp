@@ -148,7 +148,7 @@ class DirectReader {
 // not extended by a further point or an exponent marker, and converted by the short path. Reads
 // it, or returns false and leaves it to ReadNumberLiteral. No test looks at the end of the list:
 // the character there (")", "|" or the final zero) neither continues nor extends a literal.
-bool DirectReader::ReadPlainLiteral(double& magnitude) {
+[[gnu::always_inline]] inline bool DirectReader::ReadPlainLiteral(double& magnitude) {
   size_t p = pos;
   uint64_t digits = 0;
   uint32_t digit;
