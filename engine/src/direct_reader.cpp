@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "builtin_tables.h"
+#include "eval_error.h"
 #include "fold_arithmetic.h"
 #include "number_reader.h"
 #include "term_folder.h"
@@ -25,6 +26,7 @@ constexpr uint8_t kNameStart = 2;  // letters and "_"
 constexpr uint8_t kNameChar = 4;   // what continues a name: letters, "_", digits, "."
 constexpr uint8_t kTaken = 8;      // every character read here
 constexpr uint8_t kScanStop = 16;  // where a look for a closing bracket or bar stops: ( ) | and 0
+constexpr uint8_t kBlank = 32;     // the blanks read here: space, tab, line feed
 constexpr bool IsDirectChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
@@ -42,19 +44,19 @@ struct CharClassTable {
       classes[c] = static_cast<uint8_t>(
           (digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
           (digit || name_start || ch == u'.' ? kNameChar : 0) | (IsDirectChar(ch) ? kTaken : 0) |
-          (ch == u'(' || ch == u')' || ch == u'|' || ch == 0 ? kScanStop : 0));
+          (ch == u'(' || ch == u')' || ch == u'|' || ch == 0 ? kScanStop : 0) |
+          (ch == u' ' || ch == u'\t' || ch == u'\n' ? kBlank : 0));
     }
   }
 };
 constexpr CharClassTable kCharClasses;
 
-// Once the text has passed the first scan, it holds only characters read here, all below 128,
-// and the position at which a list ends holds ")", "|" or the final zero: no test below needs
-// to look at the end of the list before it looks at a character, unless it looks for one of
-// those three.
-uint8_t ClassOf(char16_t c) { return kCharClasses.classes[c & 0x7F]; }
-// The blanks are the only characters read here from 1 to 32.
-bool IsBlank(char16_t c) { return static_cast<uint32_t>(c) - 1u < 32u; }
+// Every test below takes only the characters read here, so that a text holding any other
+// character is never taken in full (see ReadAndFoldDirectly). The position at which a list ends
+// holds ")", "|" or the final zero: no test needs to look at the end of the list before it looks
+// at a character, unless it looks for one of those three.
+uint8_t ClassOf(char16_t c) { return c < 128 ? kCharClasses.classes[c] : 0; }
+bool IsBlank(char16_t c) { return (ClassOf(c) & kBlank) != 0; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
 bool IsNameStart(char16_t c) { return (ClassOf(c) & kNameStart) != 0; }
@@ -305,7 +307,7 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   for (;; ++close) {
     // The end of the list holds a stop character too.
     while (!(ClassOf(text_[close]) & kScanStop)) ++close;
-    if (close >= end) return false;
+    if (close >= end || text_[close] == u'\0') return false;
     const char16_t c = text_[close];
     if (c == u'(') {
       ++open;
@@ -395,7 +397,7 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
     SkipBlanks(end);
     negate = 1;
     divide = false;
-    if (pos >= end) break;
+    if (pos >= end || text_[pos] == u'\0') break;  // the end of a bracket's list, or the text's
     const char16_t c = text_[pos];
     if (c == u'+' || c == u'-') {
       fold.CloseTerm();
@@ -414,17 +416,30 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
   return true;
 }
 
+// The end given to the list of the whole text, which ends at its final zero instead.
+constexpr size_t kWholeText = SIZE_MAX;
+
+bool HoldsCharacterNotTaken(const char16_t* text) {
+  size_t length = 0;
+  while ((ClassOf(text[length]) & kTaken) != 0) ++length;
+  return text[length] != u'\0';
+}
+
 }  // namespace
 
 bool ReadAndFoldDirectly(const char16_t* text, double& value) {
-  // The final zero is not taken: the scan stops there or at the first character not read here.
-  size_t length = 0;
-  for (char16_t c; (c = text[length]) < 128 && (kCharClasses.classes[c] & kTaken); ++length) {
-  }
-  if (text[length] != u'\0') return false;
+  // The text is read without a first look at its characters: the reader takes none but its
+  // own, so it gives up on a text with any other character before it reaches the final zero.
+  // Only a failure on the way may come first; the text is then looked at, and one with such a
+  // character goes to the general reader after all, as it would have from the start.
   DirectReader reader(text);
   int depth;
-  if (!reader.List(length, value, depth)) return false;
+  try {
+    if (!reader.List(kWholeText, value, depth)) return false;
+  } catch (const EvalError&) {
+    if (HoldsCharacterNotTaken(text)) return false;
+    throw;
+  }
   return depth < kMaxDepth;
 }
 
