@@ -115,9 +115,9 @@ class DirectReader {
  public:
   explicit DirectReader(const char16_t* text) : text_(text) {}
 
-  // Reads and folds the list from the current position up to `end`; `depth` receives the
-  // list's nesting.
-  bool List(size_t end, double& value, int& depth);
+  // Reads and folds the list from the current position up to `end` or up to the character
+  // `closer` where an operator could stand; `depth` receives the list's nesting.
+  bool List(size_t end, char16_t closer, double& value, int& depth);
 
   size_t pos = 0;
 
@@ -134,6 +134,7 @@ class DirectReader {
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
   bool Primary(size_t end, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
+  bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
   bool Nested(bool (DirectReader::*read)(size_t, double&, int&), size_t end, double& value,
@@ -297,14 +298,12 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   return op.depth <= kMaxDepth;
 }
 
-// A bracket or bars pair at the current position, found as the general reader finds it.
-bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op) {
-  const bool bars = func_index == IndexAbs;
-  ++pos;
-  const size_t start = pos;
-  int open = bars ? 0 : 1;
-  size_t close = start;
-  for (;; ++close) {
+// The closing bar of the bars pair whose contents start at the current position, found as
+// the general reader finds it: the first bar outside brackets (none when a ")" closes more than
+// was opened).
+bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
+  int open = 0;
+  for (close = pos;; ++close) {
     // The end of the list holds a stop character too.
     while (!(ClassOf(text_[close]) & kScanStop)) ++close;
     if (close >= end || text_[close] == u'\0') return false;
@@ -312,16 +311,34 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
     if (c == u'(') {
       ++open;
     } else if (c == u')') {
-      if (bars && open == 0) return false;
-      if (--open == 0 && !bars) break;
-    } else if (c == u'|' && bars && open == 0) {
-      break;
+      if (open-- == 0) return false;
+    } else if (open == 0) {
+      return true;  // "|"
     }
+  }
+}
+
+// A bracket or bars pair at the current position. A bracket's list ends at the first ")" that
+// stands where an operator could: everything the list reads before it holds as many "(" as ")"
+// (a bars pair too, see FindClosingBar), so that ")" is the one that the general reader, counting
+// brackets, finds to close it.
+bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op) {
+  const bool bars = func_index == IndexAbs;
+  ++pos;
+  size_t list_end = end;
+  char16_t closer = u')';
+  if (bars) {
+    if (!FindClosingBar(end, list_end)) return false;
+    closer = u'\0';  // none inside: the list ends at the bar
   }
   double value;
   int depth;
-  if (!Nested(&DirectReader::List, close, value, depth)) return false;
-  pos = close + 1;
+  {
+    DepthStep step(depth_);
+    if (depth_ > kMaxDepth || !List(list_end, closer, value, depth)) return false;
+  }
+  if (bars ? pos != list_end : pos >= end || text_[pos] != u')') return false;
+  ++pos;
   // The routines of a plain bracket and of bars, the identity and the absolute value, taken
   // here without the call through the table.
   const double argument = SumTerms(value);
@@ -349,7 +366,7 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
   return true;
 }
 
-bool DirectReader::List(size_t end, double& value, int& depth) {
+bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
   Fold fold;
   depth = 0;
   int32_t negate = 1;
@@ -397,7 +414,7 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
     SkipBlanks(end);
     negate = 1;
     divide = false;
-    if (pos >= end || text_[pos] == u'\0') break;  // the end of a bracket's list, or the text's
+    if (pos >= end || text_[pos] == closer) break;
     const char16_t c = text_[pos];
     if (c == u'+' || c == u'-') {
       fold.CloseTerm();
@@ -419,26 +436,18 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
 // The end given to the list of the whole text, which ends at its final zero instead.
 constexpr size_t kWholeText = SIZE_MAX;
 
-bool HoldsCharacterNotTaken(const char16_t* text) {
-  size_t length = 0;
-  while ((ClassOf(text[length]) & kTaken) != 0) ++length;
-  return text[length] != u'\0';
-}
-
 }  // namespace
 
 bool ReadAndFoldDirectly(const char16_t* text, double& value) {
-  // The text is read without a first look at its characters: the reader takes none but its
-  // own, so it gives up on a text with any other character before it reaches the final zero.
-  // Only a failure on the way may come first; the text is then looked at, and one with such a
-  // character goes to the general reader after all, as it would have from the start.
   DirectReader reader(text);
   int depth;
   try {
-    if (!reader.List(kWholeText, value, depth)) return false;
+    if (!reader.List(kWholeText, u'\0', value, depth)) return false;
   } catch (const EvalError&) {
-    if (HoldsCharacterNotTaken(text)) return false;
-    throw;
+    // A failure is left to the general reader too, which decides it from the start: the text
+    // may hold, further on, a character this reader does not take or a bracket it cannot
+    // close, and the general reader may then read it otherwise.
+    return false;
   }
   return depth < kMaxDepth;
 }
