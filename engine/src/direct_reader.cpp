@@ -170,7 +170,8 @@ class DirectReader {
     fraction_digits = static_cast<int>(p - fraction_start);
     digit_count += fraction_digits;
   }
-  if (digit_count == 0 || digit_count > 19 || text_[p] == u'.') return false;
+  // Up to 19 digits, and no second point, which would extend the literal or make it fail.
+  if (static_cast<unsigned>(digit_count - 1) >= 19 || text_[p] == u'.') return false;
   const char16_t next = text_[p] | 0x20;  // e, E, d, D alike
   if (next == u'e' || next == u'd') {
     // A marker counts before a digit or a point, or a sign and one of them: "30deg" is 30 deg.
@@ -410,8 +411,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
     if (factor_depth > depth) depth = factor_depth;
     if (depth > kMaxDepth) return false;
 
-    // What follows the factor.
-    SkipBlanks(end);
+    // What follows the factor (every operand read leaves the position after its blanks).
     negate = 1;
     divide = false;
     if (pos >= end || text_[pos] == closer) break;
