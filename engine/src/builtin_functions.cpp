@@ -175,6 +175,13 @@ double CheckedPowerResult(long double r) {
   return RoundToDouble(r);
 }
 
+// std::ilogb of a finite non-zero double: for a normal one, read from its exponent field
+// without the call.
+int BinaryExponent(double x) {
+  const auto field = static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF);
+  return field != 0 ? field - 1023 : std::ilogb(x);
+}
+
 // base^n by squaring and multiplying at extended precision, for |n| < 4096 and results far
 // from the extended range; an underflowing result becomes zero or subnormal.
 double IntegerPower(double base, int32_t n) {
@@ -202,7 +209,7 @@ double Power(double base, double exponent) {
   if (base < 0.0 && !integral) Fail();
   if (integral && std::fabs(exponent) < 4096.0) {
     auto n = static_cast<int32_t>(exponent);
-    int binary_exponent = std::ilogb(base);
+    int binary_exponent = BinaryExponent(base);
     int magnitude = binary_exponent < 0 ? -binary_exponent : binary_exponent;
     if (static_cast<int64_t>(magnitude + 1) * (n < 0 ? -n : n) < 16000) {
       return IntegerPower(base, n);
