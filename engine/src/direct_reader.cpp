@@ -133,6 +133,7 @@ class DirectReader {
   bool PlainOperand(int32_t negate, Operand& op);
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
   bool Primary(size_t end, int32_t sign, Operand& op);
+  bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
   bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
@@ -205,6 +206,27 @@ inline bool DirectReader::PlainOperand(int32_t negate, Operand& op) {
   return true;
 }
 
+// The most frequent function argument, a bracket holding a plain literal alone, as the full
+// path below reads it (Bracket and List): the function's value, or false with nothing read.
+bool DirectReader::LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign,
+                                       Operand& op) {
+  if (text_[pos] != u'(' || !IsDigit(text_[pos + 1]) || depth_ >= kMaxDepth) return false;
+  const size_t open = pos;
+  ++pos;
+  double magnitude;
+  if (ReadPlainLiteral(magnitude) && text_[pos] == u')') {
+    ++pos;
+    SkipBlanks(end);
+    if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
+      // The list's value, the bracket one level deeper, the call one more.
+      op = Operand{routine(SumTerms(magnitude)), sign, 2};
+      return true;
+    }
+  }
+  pos = open;
+  return false;
+}
+
 // Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
   SkipBlanks(end);
@@ -255,6 +277,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   SkipBlanks(end);
   if (pos >= end || text_[pos] == u'^') return false;  // a power written at the name
   const FunctionRoutine routine = kFunctionTable[match.row].routine;
+  if (LoneLiteralArgument(end, routine, sign, op)) return true;
   Operand argument;
   if (text_[pos] == u'(') {
     if (!Bracket(end, IndexNothing, 1, argument)) return false;
