@@ -206,20 +206,22 @@ inline bool DirectReader::PlainOperand(int32_t negate, Operand& op) {
   return true;
 }
 
-// The most frequent function argument, a bracket holding a plain literal alone, as the full
-// path below reads it (Bracket and List): the function's value, or false with nothing read.
+// The most frequent function argument, a bracket holding a plain literal alone, with or
+// without a "-" before it, as the full path below reads it (Bracket and List): the function's
+// value, or false with nothing read.
 bool DirectReader::LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign,
                                        Operand& op) {
-  if (text_[pos] != u'(' || !IsDigit(text_[pos + 1]) || depth_ >= kMaxDepth) return false;
+  if (text_[pos] != u'(' || depth_ >= kMaxDepth) return false;
   const size_t open = pos;
-  ++pos;
+  const bool minus = text_[pos + 1] == u'-';
+  pos += minus ? 2 : 1;
   double magnitude;
-  if (ReadPlainLiteral(magnitude) && text_[pos] == u')') {
+  if (IsDigit(text_[pos]) && ReadPlainLiteral(magnitude) && text_[pos] == u')') {
     ++pos;
     SkipBlanks(end);
     if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
       // The list's value, the bracket one level deeper, the call one more.
-      op = Operand{routine(SumTerms(magnitude)), sign, 2};
+      op = Operand{routine(SumTerms(minus ? -magnitude : magnitude)), sign, 2};
       return true;
     }
   }
