@@ -52,7 +52,7 @@ struct CharClassTable {
 constexpr CharClassTable kCharClasses;
 
 // Every test below takes only the characters read here, so that a text holding any other
-// character is never taken in full (see ReadAndFoldDirectly). The position at which a list ends
+// character is never taken in full (see kUncheckedPrefix). The position at which a list ends
 // holds ")", "|" or the final zero: no test needs to look at the end of the list before it looks
 // at a character, unless it looks for one of those three.
 uint8_t ClassOf(char16_t c) { return c < 128 ? kCharClasses.classes[c] : 0; }
@@ -99,6 +99,12 @@ double Apply(int32_t func_index, double list_value) {
   return kFunctionTable[func_index].routine(SumTerms(list_value));
 }
 
+// The text is read without a first look at its characters: the reader takes none but its own,
+// so it gives up on a text with any other character once it reaches that character. A long
+// text is looked at once the reader is this far into it, so that such a character further on
+// costs at most this much reading in vain.
+constexpr size_t kUncheckedPrefix = 64;
+
 // Counts one level of recursion for as long as it lives.
 class DepthStep {
  public:
@@ -144,8 +150,11 @@ class DirectReader {
     return depth_ <= kMaxDepth && (this->*read)(end, value, depth);
   }
 
+  bool RestIsTaken();
+
   const char16_t* text_;
   int depth_ = 0;
+  size_t look_at_rest_from_ = kUncheckedPrefix;
 };
 
 // The usual number literal at the current position: up to 19 digits with at most one point,
@@ -392,12 +401,22 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
   return true;
 }
 
+// Looks once at the rest of the text from the current position: false when it holds a
+// character this reader does not take (the text then goes to the general reader).
+[[gnu::noinline]] bool DirectReader::RestIsTaken() {
+  look_at_rest_from_ = SIZE_MAX;
+  const char16_t* rest = text_ + pos;
+  while ((ClassOf(*rest) & kTaken) != 0) ++rest;
+  return *rest == u'\0';
+}
+
 bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
   Fold fold;
   depth = 0;
   int32_t negate = 1;
   bool divide = false;
   for (;;) {
+    if (pos >= look_at_rest_from_ && !RestIsTaken()) return false;
     Operand op;
     if (!PlainOperand(negate, op) && !SignedOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
