@@ -125,6 +125,10 @@ class DirectReader {
   // `closer` where an operator could stand; `depth` receives the list's nesting.
   bool List(size_t end, char16_t closer, double& value, int& depth);
 
+  // After a failure: true when a reading that had first looked at the whole text, and at each
+  // bracket's end before reading it, would have failed at the same point (it fails there too).
+  bool FailureIsFinal() const;
+
   size_t pos = 0;
 
  private:
@@ -401,6 +405,20 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
   return true;
 }
 
+bool DirectReader::FailureIsFinal() const {
+  // Every character is one read here: the first look passes.
+  const char16_t* c = text_;
+  while ((ClassOf(*c) & kTaken) != 0) ++c;
+  if (*c != u'\0') return false;
+  // Each bracket being read has its "(" before the position and its ")", if any, after it;
+  // every other "(" before the position was closed by a ")" before it. They all close when the
+  // count of those still open comes back to zero further on.
+  int open = 0;
+  for (c = text_; c != text_ + pos; ++c) open += (*c == u'(') - (*c == u')');
+  for (; open > 0 && *c != u'\0'; ++c) open += (*c == u'(') - (*c == u')');
+  return open == 0;
+}
+
 // Looks once at the rest of the text from the current position: false when it holds a
 // character this reader does not take (the text then goes to the general reader).
 [[gnu::noinline]] bool DirectReader::RestIsTaken() {
@@ -482,18 +500,19 @@ constexpr size_t kWholeText = SIZE_MAX;
 
 }  // namespace
 
-bool ReadAndFoldDirectly(const char16_t* text, double& value) {
+DirectOutcome ReadAndFoldDirectly(const char16_t* text, double& value) {
   DirectReader reader(text);
   int depth;
   try {
-    if (!reader.List(kWholeText, u'\0', value, depth)) return false;
+    if (!reader.List(kWholeText, u'\0', value, depth) || depth >= kMaxDepth) {
+      return DirectOutcome::kNeedsGeneralReader;
+    }
   } catch (const EvalError&) {
-    // A failure is left to the general reader too, which decides it from the start: the text
-    // may hold, further on, a character this reader does not take or a bracket it cannot
-    // close, and the general reader may then read it otherwise.
-    return false;
+    // The text may hold, further on, a character this reader does not take, or a bracket being
+    // read may not close: the general reader then decides, from the start.
+    return reader.FailureIsFinal() ? DirectOutcome::kFailure : DirectOutcome::kNeedsGeneralReader;
   }
-  return depth < kMaxDepth;
+  return DirectOutcome::kValue;
 }
 
 }  // namespace vexal
