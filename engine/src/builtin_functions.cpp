@@ -2,6 +2,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "builtin_tables.h"
 #include "eval_error.h"
@@ -174,6 +175,13 @@ double CheckedPowerResult(long double r) {
   return RoundToDouble(r);
 }
 
+// std::ilogb of a finite non-zero double: for a normal one, read from its exponent field
+// without the call.
+int BinaryExponent(double x) {
+  const auto field = static_cast<int>((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF);
+  return field != 0 ? field - 1023 : std::ilogb(x);
+}
+
 // base^n by squaring and multiplying at extended precision, for |n| < 4096 and results far
 // from the extended range; an underflowing result becomes zero or subnormal.
 double IntegerPower(double base, int32_t n) {
@@ -201,7 +209,7 @@ double Power(double base, double exponent) {
   if (base < 0.0 && !integral) Fail();
   if (integral && std::fabs(exponent) < 4096.0) {
     auto n = static_cast<int32_t>(exponent);
-    int binary_exponent = std::ilogb(base);
+    int binary_exponent = BinaryExponent(base);
     int magnitude = binary_exponent < 0 ? -binary_exponent : binary_exponent;
     if (static_cast<int64_t>(magnitude + 1) * (n < 0 ? -n : n) < 16000) {
       return IntegerPower(base, n);
@@ -255,24 +263,39 @@ constexpr uint64_t NameHead(std::u16string_view name) {
   return head;
 }
 
+// The same, for a name being looked up: the first four characters of a longer name are read
+// at once (the word holds the first character in its lowest bits, as NameHead packs it).
+uint64_t HeadOfText(std::u16string_view name) {
+  static_assert(std::endian::native == std::endian::little);
+  if (name.size() < 4) return NameHead(name);
+  uint64_t head;
+  std::memcpy(&head, name.data(), sizeof head);
+  return head;
+}
+
+// Every name sits alone in a bucket of a table of 64, chosen by a multiplicative hash of its
+// head and length (the multiplier was searched for one that separates all 25 names): one
+// probe decides a lookup.
+constexpr int kNameBucketBits = 6;
+constexpr uint64_t kNameHashMultiplier = 0xcd4dba4b216135f5;
+constexpr size_t NameBucket(uint64_t head, size_t length) {
+  return static_cast<size_t>(((head + length) * kNameHashMultiplier) >> (64 - kNameBucketBits));
+}
+
 struct NameKey {
   uint64_t head = 0;
-  size_t length = 0;  // 0 ends a list
+  size_t length = 0;  // 0: an empty bucket
   NameMatch match;
 };
 
-// For each first letter, the rows whose names start with it: constants first, then
-// functions, each in table order, so that the first match is the one the lookup wants.
 struct NameIndex {
-  NameKey keys[128][6];
-  constexpr NameIndex() : keys{} {
+  NameKey buckets[size_t{1} << kNameBucketBits];
+  bool separates_all = true;  // no two names share a bucket
+  constexpr NameIndex() : buckets{} {
     auto add = [this](std::u16string_view name, NameMatch match) {
-      for (NameKey& key : keys[name[0] & 0x7F]) {
-        if (key.length == 0) {
-          key = NameKey{NameHead(name), name.size(), match};
-          return;
-        }
-      }
+      NameKey& key = buckets[NameBucket(NameHead(name), name.size())];
+      if (key.length != 0) separates_all = false;
+      key = NameKey{NameHead(name), name.size(), match};
     };
     for (int32_t i = 0; i < 6; ++i) add(kConstantTable[i].name, NameMatch{NameMatch::kConstant, i});
     for (int32_t i = 0; i < 19; ++i)
@@ -281,6 +304,7 @@ struct NameIndex {
 };
 
 constexpr NameIndex kNameIndex;
+static_assert(kNameIndex.separates_all, "two names share a bucket: choose another multiplier");
 
 std::u16string_view MatchedName(const NameMatch& match) {
   return match.kind == NameMatch::kFunction ? kFunctionTable[match.row].name
@@ -290,14 +314,13 @@ std::u16string_view MatchedName(const NameMatch& match) {
 }  // namespace
 
 NameMatch FindName(std::u16string_view name) {
-  if (name.empty() || name[0] >= 0x80) return NameMatch{};
-  const uint64_t head = NameHead(name);
-  for (const NameKey& key : kNameIndex.keys[name[0]]) {
-    if (key.length == 0) break;
-    if (key.length != name.size() || key.head != head) continue;
-    if (name.size() <= 4 || MatchedName(key.match).substr(4) == name.substr(4)) return key.match;
-  }
-  return NameMatch{};
+  if (name.empty()) return NameMatch{};
+  const uint64_t head = HeadOfText(name);
+  const NameKey& key = kNameIndex.buckets[NameBucket(head, name.size())];
+  // Names are all distinct: the only candidate is the one in the name's bucket.
+  if (key.length != name.size() || key.head != head) return NameMatch{};
+  if (name.size() > 4 && MatchedName(key.match).substr(4) != name.substr(4)) return NameMatch{};
+  return key.match;
 }
 
 }  // namespace vexal

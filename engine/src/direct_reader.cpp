@@ -1,10 +1,12 @@
 #include "direct_reader.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "builtin_tables.h"
+#include "eval_error.h"
 #include "fold_arithmetic.h"
 #include "number_reader.h"
 #include "term_folder.h"
@@ -23,6 +25,8 @@ constexpr uint8_t kDigit = 1;      // 0-9
 constexpr uint8_t kNameStart = 2;  // letters and "_"
 constexpr uint8_t kNameChar = 4;   // what continues a name: letters, "_", digits, "."
 constexpr uint8_t kTaken = 8;      // every character read here
+constexpr uint8_t kScanStop = 16;  // where a look for a closing bracket or bar stops: ( ) | and 0
+constexpr uint8_t kBlank = 32;     // the blanks read here: space, tab, line feed
 constexpr bool IsDirectChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
@@ -37,21 +41,22 @@ struct CharClassTable {
       const bool digit = ch >= u'0' && ch <= u'9';
       const bool name_start =
           (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || ch == u'_';
-      classes[c] = static_cast<uint8_t>((digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
-                                        (digit || name_start || ch == u'.' ? kNameChar : 0) |
-                                        (IsDirectChar(ch) ? kTaken : 0));
+      classes[c] = static_cast<uint8_t>(
+          (digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
+          (digit || name_start || ch == u'.' ? kNameChar : 0) | (IsDirectChar(ch) ? kTaken : 0) |
+          (ch == u'(' || ch == u')' || ch == u'|' || ch == 0 ? kScanStop : 0) |
+          (ch == u' ' || ch == u'\t' || ch == u'\n' ? kBlank : 0));
     }
   }
 };
 constexpr CharClassTable kCharClasses;
 
-// Once the text has passed the first scan, it holds only characters read here, all below 128,
-// and the position at which a list ends holds ")", "|" or the final zero: no test below needs
-// to look at the end of the list before it looks at a character, unless it looks for one of
-// those three.
-uint8_t ClassOf(char16_t c) { return kCharClasses.classes[c & 0x7F]; }
-// The blanks are the only characters read here from 1 to 32.
-bool IsBlank(char16_t c) { return static_cast<uint32_t>(c) - 1u < 32u; }
+// Every test below takes only the characters read here, so that a text holding any other
+// character is never taken in full (see kUncheckedPrefix). The position at which a list ends
+// holds ")", "|" or the final zero: no test needs to look at the end of the list before it looks
+// at a character, unless it looks for one of those three.
+uint8_t ClassOf(char16_t c) { return c < 128 ? kCharClasses.classes[c] : 0; }
+bool IsBlank(char16_t c) { return (ClassOf(c) & kBlank) != 0; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
 bool IsNameStart(char16_t c) { return (ClassOf(c) & kNameStart) != 0; }
@@ -94,6 +99,12 @@ double Apply(int32_t func_index, double list_value) {
   return kFunctionTable[func_index].routine(SumTerms(list_value));
 }
 
+// The text is read without a first look at its characters: the reader takes none but its own,
+// so it gives up on a text with any other character once it reaches that character. A long
+// text is looked at once the reader is this far into it, so that such a character further on
+// costs at most this much reading in vain.
+constexpr size_t kUncheckedPrefix = 64;
+
 // Counts one level of recursion for as long as it lives.
 class DepthStep {
  public:
@@ -110,19 +121,31 @@ class DirectReader {
  public:
   explicit DirectReader(const char16_t* text) : text_(text) {}
 
-  // Reads and folds the list from the current position up to `end`; `depth` receives the
-  // list's nesting.
-  bool List(size_t end, double& value, int& depth);
+  // Reads and folds the list from the current position up to `end` or up to the character
+  // `closer` where an operator could stand; `depth` receives the list's nesting.
+  bool List(size_t end, char16_t closer, double& value, int& depth);
+
+  // After a failure: true when a reading that had first looked at the whole text, and at each
+  // bracket's end before reading it, would have failed at the same point (it fails there too).
+  bool FailureIsFinal() const;
 
   size_t pos = 0;
 
  private:
+  // Blanks are rare: the usual case is one test, and the run of blanks is read out of line.
   void SkipBlanks(size_t /*end*/) {
+    if (IsBlank(text_[pos])) SkipBlankRun();
+  }
+  [[gnu::noinline]] void SkipBlankRun() {
     while (IsBlank(text_[pos])) ++pos;
   }
+  bool ReadPlainLiteral(double& magnitude);
+  bool PlainOperand(int32_t negate, Operand& op);
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
   bool Primary(size_t end, int32_t sign, Operand& op);
+  bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
+  bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
   bool Nested(bool (DirectReader::*read)(size_t, double&, int&), size_t end, double& value,
@@ -131,9 +154,93 @@ class DirectReader {
     return depth_ <= kMaxDepth && (this->*read)(end, value, depth);
   }
 
+  bool RestIsTaken();
+
   const char16_t* text_;
   int depth_ = 0;
+  size_t look_at_rest_from_ = kUncheckedPrefix;
 };
+
+// The usual number literal at the current position: up to 19 digits with at most one point,
+// not extended by a further point or an exponent marker, and converted by the short path. Reads
+// it, or returns false and leaves it to ReadNumberLiteral. No test looks at the end of the list:
+// the character there (")", "|" or the final zero) neither continues nor extends a literal.
+[[gnu::always_inline]] inline bool DirectReader::ReadPlainLiteral(double& magnitude) {
+  size_t p = pos;
+  uint64_t digits = 0;
+  uint32_t digit;
+  while ((digit = static_cast<uint32_t>(text_[p]) - u'0') <= 9) {
+    digits = digits * 10 + digit;
+    ++p;
+  }
+  int digit_count = static_cast<int>(p - pos);
+  int fraction_digits = 0;
+  if (text_[p] == u'.') {
+    const size_t fraction_start = ++p;
+    while ((digit = static_cast<uint32_t>(text_[p]) - u'0') <= 9) {
+      digits = digits * 10 + digit;
+      ++p;
+    }
+    fraction_digits = static_cast<int>(p - fraction_start);
+    digit_count += fraction_digits;
+  }
+  // Up to 19 digits, and no second point, which would extend the literal or make it fail.
+  if (static_cast<unsigned>(digit_count - 1) >= 19 || text_[p] == u'.') return false;
+  const char16_t next = text_[p] | 0x20;  // e, E, d, D alike
+  if (next == u'e' || next == u'd') {
+    // A marker counts before a digit or a point, or a sign and one of them: "30deg" is 30 deg.
+    const char16_t after = text_[p + 1];
+    if (IsNumberChar(after) || ((after == u'+' || after == u'-') && IsNumberChar(text_[p + 2]))) {
+      return false;
+    }
+  }
+  if (fraction_digits == 0 && digits <= (uint64_t{1} << 53)) {
+    magnitude = static_cast<double>(digits);  // exact
+  } else if (!ConvertShortDecimal(digits, fraction_digits, magnitude)) {
+    return false;
+  }
+  pos = p;
+  return true;
+}
+
+// The most frequent operand, a plain literal without sign, blank, "!" or "%", read where the
+// list reads it: SignedOperand would give the same. Returns false, with nothing read, for every
+// other operand.
+inline bool DirectReader::PlainOperand(int32_t negate, Operand& op) {
+  const size_t start = pos;
+  double magnitude;
+  if (!IsDigit(text_[start]) || !ReadPlainLiteral(magnitude)) return false;
+  const char16_t next = text_[pos];
+  if (next == u'!' || next == u'%' || IsBlank(next)) {
+    pos = start;
+    return false;
+  }
+  op = Operand{magnitude, negate, 0};
+  return true;
+}
+
+// The most frequent function argument, a bracket holding a plain literal alone, with or
+// without a "-" before it, as the full path below reads it (Bracket and List): the function's
+// value, or false with nothing read.
+bool DirectReader::LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign,
+                                       Operand& op) {
+  if (text_[pos] != u'(' || depth_ >= kMaxDepth) return false;
+  const size_t open = pos;
+  const bool minus = text_[pos + 1] == u'-';
+  pos += minus ? 2 : 1;
+  double magnitude;
+  if (IsDigit(text_[pos]) && ReadPlainLiteral(magnitude) && text_[pos] == u')') {
+    ++pos;
+    SkipBlanks(end);
+    if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
+      // The list's value, the bracket one level deeper, the call one more.
+      op = Operand{routine(SumTerms(minus ? -magnitude : magnitude)), sign, 2};
+      return true;
+    }
+  }
+  pos = open;
+  return false;
+}
 
 // Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
@@ -162,7 +269,9 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   const char16_t c = text_[pos];
   if (IsNumberChar(c)) {
     double magnitude;
-    if (!ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) return false;
+    if (!ReadPlainLiteral(magnitude) && !ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) {
+      return false;
+    }
     op = Operand{magnitude, sign, 0};
     return true;
   }
@@ -183,6 +292,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   SkipBlanks(end);
   if (pos >= end || text_[pos] == u'^') return false;  // a power written at the name
   const FunctionRoutine routine = kFunctionTable[match.row].routine;
+  if (LoneLiteralArgument(end, routine, sign, op)) return true;
   Operand argument;
   if (text_[pos] == u'(') {
     if (!Bracket(end, IndexNothing, 1, argument)) return false;
@@ -227,37 +337,58 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   return op.depth <= kMaxDepth;
 }
 
-// A bracket or bars pair at the current position, found as the general reader finds it.
-bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op) {
-  const bool bars = func_index == IndexAbs;
-  ++pos;
-  const size_t start = pos;
-  int open = bars ? 0 : 1;
-  size_t close = start;
-  for (;; ++close) {
-    if (close >= end) return false;
+// The closing bar of the bars pair whose contents start at the current position, found as
+// the general reader finds it: the first bar outside brackets (none when a ")" closes more than
+// was opened).
+bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
+  int open = 0;
+  for (close = pos;; ++close) {
+    // The end of the list holds a stop character too.
+    while (!(ClassOf(text_[close]) & kScanStop)) ++close;
+    if (close >= end || text_[close] == u'\0') return false;
     const char16_t c = text_[close];
     if (c == u'(') {
       ++open;
     } else if (c == u')') {
-      if (bars && open == 0) return false;
-      if (--open == 0 && !bars) break;
-    } else if (c == u'|' && bars && open == 0) {
-      break;
+      if (open-- == 0) return false;
+    } else if (open == 0) {
+      return true;  // "|"
     }
+  }
+}
+
+// A bracket or bars pair at the current position. A bracket's list ends at the first ")" that
+// stands where an operator could: everything the list reads before it holds as many "(" as ")"
+// (a bars pair too, see FindClosingBar), so that ")" is the one that the general reader, counting
+// brackets, finds to close it.
+bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op) {
+  const bool bars = func_index == IndexAbs;
+  ++pos;
+  size_t list_end = end;
+  char16_t closer = u')';
+  if (bars) {
+    if (!FindClosingBar(end, list_end)) return false;
+    closer = u'\0';  // none inside: the list ends at the bar
   }
   double value;
   int depth;
-  if (!Nested(&DirectReader::List, close, value, depth)) return false;
-  pos = close + 1;
-  op = Operand{Apply(func_index, value), sign, depth + 1};
+  {
+    DepthStep step(depth_);
+    if (depth_ > kMaxDepth || !List(list_end, closer, value, depth)) return false;
+  }
+  if (bars ? pos != list_end : pos >= end || text_[pos] != u')') return false;
+  ++pos;
+  // The routines of a plain bracket and of bars, the identity and the absolute value, taken
+  // here without the call through the table.
+  const double argument = SumTerms(value);
+  op = Operand{bars ? std::fabs(argument) : argument, sign, depth + 1};
   return true;
 }
 
 // The power chain after a "^": an operand, and the chain after a further "^" as its exponent.
 bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
-  if (!SignedOperand(end, 1, op)) return false;
+  if (!PlainOperand(1, op) && !SignedOperand(end, 1, op)) return false;
   if (text_[pos] == u'^') {
     // A negative operand inside a chain splits it into factors of their own.
     if (op.sign < 0) return false;
@@ -274,14 +405,38 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
   return true;
 }
 
-bool DirectReader::List(size_t end, double& value, int& depth) {
+bool DirectReader::FailureIsFinal() const {
+  // Every character is one read here: the first look passes.
+  const char16_t* c = text_;
+  while ((ClassOf(*c) & kTaken) != 0) ++c;
+  if (*c != u'\0') return false;
+  // Each bracket being read has its "(" before the position and its ")", if any, after it;
+  // every other "(" before the position was closed by a ")" before it. They all close when the
+  // count of those still open comes back to zero further on.
+  int open = 0;
+  for (c = text_; c != text_ + pos; ++c) open += (*c == u'(') - (*c == u')');
+  for (; open > 0 && *c != u'\0'; ++c) open += (*c == u'(') - (*c == u')');
+  return open == 0;
+}
+
+// Looks once at the rest of the text from the current position: false when it holds a
+// character this reader does not take (the text then goes to the general reader).
+[[gnu::noinline]] bool DirectReader::RestIsTaken() {
+  look_at_rest_from_ = SIZE_MAX;
+  const char16_t* rest = text_ + pos;
+  while ((ClassOf(*rest) & kTaken) != 0) ++rest;
+  return *rest == u'\0';
+}
+
+bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
   Fold fold;
   depth = 0;
   int32_t negate = 1;
   bool divide = false;
   for (;;) {
+    if (pos >= look_at_rest_from_ && !RestIsTaken()) return false;
     Operand op;
-    if (!SignedOperand(end, negate, op)) return false;
+    if (!PlainOperand(negate, op) && !SignedOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
     double factor_value;
     if (text_[pos] == u'^') {
@@ -318,11 +473,10 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
     if (factor_depth > depth) depth = factor_depth;
     if (depth > kMaxDepth) return false;
 
-    // What follows the factor.
-    SkipBlanks(end);
+    // What follows the factor (every operand read leaves the position after its blanks).
     negate = 1;
     divide = false;
-    if (pos >= end) break;
+    if (pos >= end || text_[pos] == closer) break;
     const char16_t c = text_[pos];
     if (c == u'+' || c == u'-') {
       fold.CloseTerm();
@@ -341,18 +495,24 @@ bool DirectReader::List(size_t end, double& value, int& depth) {
   return true;
 }
 
+// The end given to the list of the whole text, which ends at its final zero instead.
+constexpr size_t kWholeText = SIZE_MAX;
+
 }  // namespace
 
-bool ReadAndFoldDirectly(const char16_t* text, double& value) {
-  // The final zero is not taken: the scan stops there or at the first character not read here.
-  size_t length = 0;
-  for (char16_t c; (c = text[length]) < 128 && (kCharClasses.classes[c] & kTaken); ++length) {
-  }
-  if (text[length] != u'\0') return false;
+DirectOutcome ReadAndFoldDirectly(const char16_t* text, double& value) {
   DirectReader reader(text);
   int depth;
-  if (!reader.List(length, value, depth)) return false;
-  return depth < kMaxDepth;
+  try {
+    if (!reader.List(kWholeText, u'\0', value, depth) || depth >= kMaxDepth) {
+      return DirectOutcome::kNeedsGeneralReader;
+    }
+  } catch (const EvalError&) {
+    // The text may hold, further on, a character this reader does not take, or a bracket being
+    // read may not close: the general reader then decides, from the start.
+    return reader.FailureIsFinal() ? DirectOutcome::kFailure : DirectOutcome::kNeedsGeneralReader;
+  }
+  return DirectOutcome::kValue;
 }
 
 }  // namespace vexal

@@ -22,17 +22,21 @@ namespace {
   return ReadAndFoldExpression(arena, text, nesting);
 }
 
-double EvaluateExpression(const char16_t* text) {
-  double folded;
-  if (!ReadAndFoldDirectly(text, folded)) folded = ReadAndFoldInGeneral(text);
-  return SumTerms(folded);
-}
-
 // One evaluation in the environment set up by the caller: false when it fails by an error of
 // its own (the flags are looked at afterwards).
 bool TryEvaluate(const char16_t* text, double& value) noexcept {
   try {
-    value = EvaluateExpression(text);
+    double folded;
+    switch (ReadAndFoldDirectly(text, folded)) {
+      case DirectOutcome::kValue:
+        break;
+      case DirectOutcome::kFailure:
+        return false;
+      case DirectOutcome::kNeedsGeneralReader:
+        folded = ReadAndFoldInGeneral(text);
+        break;
+    }
+    value = SumTerms(folded);
     return true;
   } catch (...) {
     // EvalError, or storage that could not be obtained.

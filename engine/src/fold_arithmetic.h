@@ -23,10 +23,9 @@ namespace fold_detail {
 // infinite or NaN).
 inline uint32_t ExponentField(uint64_t bits) { return static_cast<uint32_t>(bits >> 52) & 0x7FF; }
 inline bool IsNormal(uint32_t exponent_field) { return exponent_field - 1 < 0x7FE; }
-// Significant bits of a normal double's significand, from its leading 1 to its last 1.
-inline int SignificantBits(uint64_t bits) {
-  return 53 - std::countr_zero((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52));
-}
+// Trailing zeros of a normal double's significand (53 bits with the leading 1): the
+// significand spans 53 minus that many significant bits.
+inline int TrailingZeros(uint64_t bits) { return std::countr_zero(bits | (uint64_t{1} << 52)); }
 
 }  // namespace fold_detail
 
@@ -37,8 +36,9 @@ inline double FoldProduct(double value, double product) {
     using namespace fold_detail;
     const uint64_t a = std::bit_cast<uint64_t>(value);
     const uint64_t b = std::bit_cast<uint64_t>(product);
-    if (IsNormal(ExponentField(a)) && IsNormal(ExponentField(b)) &&
-        SignificantBits(a) + SignificantBits(b) <= 64) {
+    // Both significands together span at most 64 bits: 53 - za + 53 - zb <= 64.
+    if (IsNormal(ExponentField(a)) & IsNormal(ExponentField(b)) &
+        (TrailingZeros(a) + TrailingZeros(b) >= 42)) {
       return value * product;
     }
   }
@@ -55,7 +55,7 @@ inline double FoldSum(double addend, double sum) {
     const uint32_t eb = ExponentField(std::bit_cast<uint64_t>(sum));
     // Aligned, two normal significands whose exponents differ by at most 10 span at most
     // 53 + 10 bits, and 64 with a carry.
-    if (IsNormal(ea) && IsNormal(eb) && (ea > eb ? ea - eb : eb - ea) <= 10) {
+    if (IsNormal(ea) & IsNormal(eb) & (ea - eb + 10 <= 20)) {
       return addend + sum;
     }
   }

@@ -6,58 +6,22 @@
 
 namespace vexal {
 
-namespace {
-
-constexpr uint16_t kX87ExceptionMasks = 0x3F;
-constexpr uint16_t kX87ErrorFlags = 0x01 | 0x04 | 0x08;  // invalid, zero divide, overflow
+using fp_detail::ClearX87Flags;
+using fp_detail::kX87ErrorFlags;
+using fp_detail::ReadX87Control;
+using fp_detail::ReadX87Status;
+using fp_detail::WriteX87Control;
 #if defined(__x86_64__)
-constexpr uint32_t kSseExceptionMasks = 0x1F80;
-constexpr uint32_t kSseFlags = 0x3F;
-constexpr uint32_t kSseErrorFlags = 0x01 | 0x04 | 0x08;
+using fp_detail::kSseErrorFlags;
+using fp_detail::kSseExceptionMasks;
+using fp_detail::kSseFlags;
 #endif
-
-inline uint16_t ReadX87Control() {
-  uint16_t cw;
-  asm volatile("fnstcw %0" : "=m"(cw));
-  return cw;
-}
-
-inline void WriteX87Control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
-
-inline uint16_t ReadX87Status() {
-  uint16_t sw;
-  asm volatile("fnstsw %0" : "=a"(sw));
-  return sw;
-}
-
-inline void ClearX87Flags() { asm volatile("fnclex"); }
-
-}  // namespace
 
 // Control registers are written only when they must change: the writes are slow, and the
 // usual caller already masks every exception.
 FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
   if (ReadX87Status() & kX87ErrorFlags) ClearX87Flags();
   SaveAndMask();
-}
-
-FpEnvironment::FpEnvironment(EntryFlags) : x87_control_(ReadX87Control()) { SaveAndMask(); }
-
-void FpEnvironment::SaveAndMask() {
-  x87_extended_nearest_ = (x87_control_ & 0x0F00) == 0x0300;
-  if ((x87_control_ & kX87ExceptionMasks) != kX87ExceptionMasks) {
-    ClearX87Flags();
-    WriteX87Control(x87_control_ | kX87ExceptionMasks);
-  }
-#if defined(__x86_64__)
-  mxcsr_ = _mm_getcsr();
-  rounds_to_nearest_ = (x87_control_ & 0x0C00) == 0 && (mxcsr_ & 0x6000) == 0;
-  sse_matches_x87_ = rounds_to_nearest_ && (x87_control_ & 0x0300) == 0x0300 &&
-                     (mxcsr_ & 0x8040) == 0;  // flush to zero, denormals are zero
-  if ((mxcsr_ & kSseExceptionMasks) != kSseExceptionMasks || (mxcsr_ & kSseErrorFlags)) {
-    _mm_setcsr((mxcsr_ | kSseExceptionMasks) & ~kSseFlags);
-  }
-#endif
 }
 
 void FpEnvironment::ClearFlagsForRetry() {
@@ -94,23 +58,6 @@ void FpEnvironment::RestoreCaller() const {
   uint32_t wanted = mxcsr_ & ~kSseErrorFlags;
   if ((csr & ~kSseFlags) != (wanted & ~kSseFlags)) _mm_setcsr(wanted);
 #endif
-}
-
-bool FpEnvironment::RestoreCallerUnlessRaised() const {
-  if (ReadX87Status() & kX87ErrorFlags) return false;
-#if defined(__x86_64__)
-  uint32_t csr = _mm_getcsr();
-  if (csr & kSseErrorFlags) return false;
-#endif
-  if (ReadX87Control() != x87_control_) {
-    ClearX87Flags();
-    WriteX87Control(x87_control_);
-  }
-#if defined(__x86_64__)
-  uint32_t wanted = mxcsr_ & ~kSseErrorFlags;
-  if ((csr & ~kSseFlags) != (wanted & ~kSseFlags)) _mm_setcsr(wanted);
-#endif
-  return true;
 }
 
 void FpEnvironment::InstallDefault() {

@@ -10,7 +10,40 @@
 
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace vexal {
+
+// The unit's registers, for the members defined inline below.
+namespace fp_detail {
+
+constexpr uint16_t kX87ExceptionMasks = 0x3F;
+constexpr uint16_t kX87ErrorFlags = 0x01 | 0x04 | 0x08;  // invalid, zero divide, overflow
+#if defined(__x86_64__)
+constexpr uint32_t kSseExceptionMasks = 0x1F80;
+constexpr uint32_t kSseFlags = 0x3F;
+constexpr uint32_t kSseErrorFlags = 0x01 | 0x04 | 0x08;
+#endif
+
+inline uint16_t ReadX87Control() {
+  uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+
+inline void WriteX87Control(uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
+
+inline uint16_t ReadX87Status() {
+  uint16_t sw;
+  asm volatile("fnstsw %0" : "=a"(sw));
+  return sw;
+}
+
+inline void ClearX87Flags() { asm volatile("fnclex"); }
+
+}  // namespace fp_detail
 
 // x87 control word of the default setting left behind after a failure.
 inline constexpr uint16_t kDefaultX87ControlWord = 0x1332;
@@ -60,6 +93,47 @@ class FpEnvironment {
   uint32_t mxcsr_;
 #endif
 };
+
+// Entry and exit of every evaluation, inline: they are its fixed cost.
+
+inline void FpEnvironment::SaveAndMask() {
+  x87_extended_nearest_ = (x87_control_ & 0x0F00) == 0x0300;
+  if ((x87_control_ & fp_detail::kX87ExceptionMasks) != fp_detail::kX87ExceptionMasks) {
+    fp_detail::ClearX87Flags();
+    fp_detail::WriteX87Control(x87_control_ | fp_detail::kX87ExceptionMasks);
+  }
+#if defined(__x86_64__)
+  mxcsr_ = _mm_getcsr();
+  rounds_to_nearest_ = (x87_control_ & 0x0C00) == 0 && (mxcsr_ & 0x6000) == 0;
+  sse_matches_x87_ = rounds_to_nearest_ && (x87_control_ & 0x0300) == 0x0300 &&
+                     (mxcsr_ & 0x8040) == 0;  // flush to zero, denormals are zero
+  if ((mxcsr_ & fp_detail::kSseExceptionMasks) != fp_detail::kSseExceptionMasks ||
+      (mxcsr_ & fp_detail::kSseErrorFlags)) {
+    _mm_setcsr((mxcsr_ | fp_detail::kSseExceptionMasks) & ~fp_detail::kSseFlags);
+  }
+#endif
+}
+
+inline FpEnvironment::FpEnvironment(EntryFlags) : x87_control_(fp_detail::ReadX87Control()) {
+  SaveAndMask();
+}
+
+inline bool FpEnvironment::RestoreCallerUnlessRaised() const {
+  if (fp_detail::ReadX87Status() & fp_detail::kX87ErrorFlags) return false;
+#if defined(__x86_64__)
+  uint32_t csr = _mm_getcsr();
+  if (csr & fp_detail::kSseErrorFlags) return false;
+#endif
+  if (fp_detail::ReadX87Control() != x87_control_) {
+    fp_detail::ClearX87Flags();
+    fp_detail::WriteX87Control(x87_control_);
+  }
+#if defined(__x86_64__)
+  uint32_t wanted = mxcsr_ & ~fp_detail::kSseErrorFlags;
+  if ((csr & ~fp_detail::kSseFlags) != (wanted & ~fp_detail::kSseFlags)) _mm_setcsr(wanted);
+#endif
+  return true;
+}
 
 }  // namespace vexal
 

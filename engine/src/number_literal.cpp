@@ -16,59 +16,7 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Exact powers of ten at extended precision (5^27 < 2^64, so all of them are exact).
-constexpr long double PowerOfTen(int n) {
-  long double p = 1.0L;
-  for (int i = 0; i < n; ++i) p *= 10.0L;
-  return p;
-}
-constexpr long double kPowersOfTen[20] = {
-    PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),  PowerOfTen(3),  PowerOfTen(4),
-    PowerOfTen(5),  PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),  PowerOfTen(9),
-    PowerOfTen(10), PowerOfTen(11), PowerOfTen(12), PowerOfTen(13), PowerOfTen(14),
-    PowerOfTen(15), PowerOfTen(16), PowerOfTen(17), PowerOfTen(18), PowerOfTen(19)};
-
-#if defined(__x86_64__)
-constexpr double kDoublePowersOfTen[20] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                           1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                           1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-#endif
-
 }  // namespace
-
-// One extended-precision division gives the quotient rounded once to 64 bits; the rounding to
-// double is then exact unless that result lies precisely halfway between two doubles, the
-// rare case left to ConvertDecimalPrefix.
-bool ConvertShortDecimal(uint64_t digits, int fraction_digits, double& value) {
-  if (fraction_digits == 0 && digits <= (uint64_t{1} << 53)) {
-    value = static_cast<double>(digits);  // exact
-    return true;
-  }
-#if defined(__x86_64__)
-  // Doubles are computed by the SSE unit here, without extended precision: when the digits and
-  // the power of ten are both exact doubles, one division rounds the quotient correctly, just
-  // as the extended-precision path below does (under the same rounding in both units).
-  if (digits <= (uint64_t{1} << 53) && FpEnvironment::RoundsToNearest()) {
-    value = static_cast<double>(digits) / kDoublePowersOfTen[fraction_digits];
-    return true;
-  }
-#endif
-  long double x = static_cast<long double>(digits);  // exact: 64-bit significand
-  if (fraction_digits > 0) x /= kPowersOfTen[fraction_digits];
-  if (fraction_digits != 0 || digits >= (uint64_t{1} << 53)) {
-    // The extended format keeps its 64-bit significand in the first eight bytes and the
-    // biased exponent in the next two, on both targets.
-    uint64_t significand;
-    uint16_t biased_exponent;
-    std::memcpy(&significand, &x, sizeof significand);
-    std::memcpy(&biased_exponent, reinterpret_cast<const char*>(&x) + 8, sizeof biased_exponent);
-    int exponent = (biased_exponent & 0x7FFF) - 16383;
-    if (x != 0.0L && (exponent < -1022 || exponent > 1023)) return false;
-    if ((significand & 0x7FF) == 0x400) return false;
-  }
-  value = RoundToDouble(x);
-  return true;
-}
 
 bool ConvertShortScientific(uint64_t digits, int fraction_digits, int exponent, double& value) {
 #if defined(__x86_64__)
@@ -77,8 +25,9 @@ bool ConvertShortScientific(uint64_t digits, int fraction_digits, int exponent, 
   const int power = exponent - fraction_digits;
   if (digits <= (uint64_t{1} << 53) && power >= -19 && power <= 19 &&
       FpEnvironment::RoundsToNearest()) {
-    value = power >= 0 ? static_cast<double>(digits) * kDoublePowersOfTen[power]
-                       : static_cast<double>(digits) / kDoublePowersOfTen[-power];
+    value = power >= 0
+                ? static_cast<double>(digits) * number_literal_detail::kDoublePowersOfTen[power]
+                : static_cast<double>(digits) / number_literal_detail::kDoublePowersOfTen[-power];
     return true;
   }
 #else

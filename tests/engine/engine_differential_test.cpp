@@ -418,6 +418,35 @@ TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Failures met before a character the direct pass does not take (some undone by a "!" after
+// it), or inside a bracket that never closes (the general reader decides those), and a
+// function's lone literal argument, in short texts and in texts long enough to be looked at
+// ahead.
+TEST(EngineDifferentialTest, EarlyFailuresAndLoneArgumentsMatchTheReference) {
+  const char* const kCases[] = {
+      "1/0",        "(1/0",      "(1/0))",     "|1/0",       "sqrt(-1)", "log(0)",   "(2^1e5",
+      "1e400",      "0^0",       "exp(-0.5)",  "sin(2)",     "sin(-2)!", "cos(2)^2", "log10(100)%",
+      "sqrt(16) 2", "abs(-0)",   "1/abs(-0)",  "exp(--1)",   "exp(-.5)", "exp(- 1)", "sin(2)(3)",
+      "1/0,!",      "(-1)^.1,!", "4/(2-2)\r!", "sqrt(-1);!",
+  };
+  const std::string ones = SumOfOnes(41);
+  int mismatches = 0;
+  for (const char* c : kCases) {
+    const std::string base = c;
+    for (const std::string& text :
+         {base, base + ",", base + "+(2", "(" + base, base + "+" + ones + ",",
+          base + "+" + ones + "+(2", ones + "+" + base + "\u00e9", ones + "+" + base}) {
+      const Comparison result = CompareWithReference(text);
+      if (!result.Same()) {
+        ++mismatches;
+        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << result.library
+                      << ", reference " << result.reference;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 // Power chains of about as many links as the nesting bound allows, alone, inside brackets and
 // function arguments, and after long lists: each link folds one level deeper.
 TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
