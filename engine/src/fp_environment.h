@@ -124,7 +124,9 @@ inline bool FpEnvironment::RestoreCallerUnlessRaised() const {
   uint32_t csr = _mm_getcsr();
   if (csr & fp_detail::kSseErrorFlags) return false;
 #endif
-  if (fp_detail::ReadX87Control() != x87_control_) {
+  // Only the entry writes the control word on this path, and only when the caller's setting
+  // left an exception unmasked: the setting is then the caller's again without reading it.
+  if ((x87_control_ & fp_detail::kX87ExceptionMasks) != fp_detail::kX87ExceptionMasks) {
     fp_detail::ClearX87Flags();
     fp_detail::WriteX87Control(x87_control_);
   }
