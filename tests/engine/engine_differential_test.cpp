@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/text/wide_text.h"
 #include "engine_binding.h"
@@ -356,6 +358,24 @@ Comparison CompareWithReference(const std::string& utf8) {
           vexal::reference::EvaluateText(wide.c_str(), kErr)};
 }
 
+// Compares every case, in each of the texts `place` puts it in, with the reference, and reports
+// each text that differs.
+template <typename Place>
+void ExpectEveryPlacementMatches(std::initializer_list<const char*> cases, Place place) {
+  int mismatches = 0;
+  for (const char* c : cases) {
+    for (const std::string& text : place(std::string(c))) {
+      const Comparison result = CompareWithReference(text);
+      if (!result.Same()) {
+        ++mismatches;
+        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << result.library
+                      << ", reference " << result.reference;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
   const long long count = EnvironmentNumber("VEXAL_DIFFERENTIAL_COUNT", kDefaultCount);
   const uint64_t seed = static_cast<uint64_t>(EnvironmentNumber("VEXAL_DIFFERENTIAL_SEED", 1));
@@ -392,7 +412,7 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
 // Brackets and bars that close early, late or never, read by the general reader (a "," sends
 // a text there), alone and at the end of a list long enough to be folded in pieces.
 TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
-  const char* const kCases[] = {
+  const auto kCases = {
       "(|(1)|)", "(|1)|",     "(|(2|)|", "((1)",      "(1))",      "(1+(2)",  "|(1)|)",
       "(|)|)",   "(1|)",      "|(1|)",   "((|1|))",   "(sin(1)|)", "sin(1",   "sin(1))",
       "()",      "(-)",       "(1+)",    "(sin)",     "(2^)",      "(1!)",    "(1)!",
@@ -401,21 +421,15 @@ TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
       "|12|",    "|1.5|",     "(12 )",   "( 12)",     "(-12)",     "(12!)",   "(1)2)",
   };
   const std::string ones = SumOfOnes(41);
-  int mismatches = 0;
-  for (const char* c : kCases) {
-    const std::string base = c;
-    for (const std::string& text :
-         {base, base + ",", "," + base, "(" + ones + "+" + base + ",)", ones + "*" + base + ",",
-          "sin(" + base + "+" + ones + ",)", base + "+" + ones + ","}) {
-      const Comparison result = CompareWithReference(text);
-      if (!result.Same()) {
-        ++mismatches;
-        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << result.library
-                      << ", reference " << result.reference;
-      }
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
+  ExpectEveryPlacementMatches(kCases, [&](const std::string& base) {
+    return std::vector<std::string>{base,
+                                    base + ",",
+                                    "," + base,
+                                    "(" + ones + "+" + base + ",)",
+                                    ones + "*" + base + ",",
+                                    "sin(" + base + "+" + ones + ",)",
+                                    base + "+" + ones + ","};
+  });
 }
 
 // Failures met before a character the direct pass does not take (some undone by a "!" after
@@ -423,28 +437,23 @@ TEST(EngineDifferentialTest, BracketEdgesMatchTheReference) {
 // function's lone literal argument, in short texts and in texts long enough to be looked at
 // ahead.
 TEST(EngineDifferentialTest, EarlyFailuresAndLoneArgumentsMatchTheReference) {
-  const char* const kCases[] = {
+  const auto kCases = {
       "1/0",        "(1/0",      "(1/0))",     "|1/0",       "sqrt(-1)", "log(0)",   "(2^1e5",
       "1e400",      "0^0",       "exp(-0.5)",  "sin(2)",     "sin(-2)!", "cos(2)^2", "log10(100)%",
       "sqrt(16) 2", "abs(-0)",   "1/abs(-0)",  "exp(--1)",   "exp(-.5)", "exp(- 1)", "sin(2)(3)",
       "1/0,!",      "(-1)^.1,!", "4/(2-2)\r!", "sqrt(-1);!",
   };
   const std::string ones = SumOfOnes(41);
-  int mismatches = 0;
-  for (const char* c : kCases) {
-    const std::string base = c;
-    for (const std::string& text :
-         {base, base + ",", base + "+(2", "(" + base, base + "+" + ones + ",",
-          base + "+" + ones + "+(2", ones + "+" + base + "\u00e9", ones + "+" + base}) {
-      const Comparison result = CompareWithReference(text);
-      if (!result.Same()) {
-        ++mismatches;
-        ADD_FAILURE() << "\"" << text.substr(0, 120) << "\": library " << result.library
-                      << ", reference " << result.reference;
-      }
-    }
-  }
-  EXPECT_EQ(mismatches, 0);
+  ExpectEveryPlacementMatches(kCases, [&](const std::string& base) {
+    return std::vector<std::string>{base,
+                                    base + ",",
+                                    base + "+(2",
+                                    "(" + base,
+                                    base + "+" + ones + ",",
+                                    base + "+" + ones + "+(2",
+                                    ones + "+" + base + "\u00e9",
+                                    ones + "+" + base};
+  });
 }
 
 // Power chains of about as many links as the nesting bound allows, alone, inside brackets and
