@@ -23,9 +23,6 @@ class TButton : public TControl {
   void HandleCommand(WORD notification) override;
   bool HandleDrawItem(const DRAWITEMSTRUCT& item) override;
 
-  // Whether the button shows as pressed (the mouse held down on it, or Space held on it).
-  bool Pressed() const { return pressed_; }
-
  protected:
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
