@@ -77,24 +77,6 @@ struct Operand {
   double Signed() const { return sign < 0 ? -value : value; }
 };
 
-// The fold of one list: products of factors, sums of terms, each rounded once.
-struct Fold {
-  double sum = 0.0;
-  double product = 0.0;
-  int32_t terms = 0;
-  int32_t factors = 0;
-
-  void AddFactor(double value) {
-    product = factors == 0 ? value : FoldProduct(value, product);
-    ++factors;
-  }
-  void CloseTerm() {
-    sum = terms == 0 ? product : FoldSum(product, sum);
-    ++terms;
-    factors = 0;
-  }
-};
-
 double Apply(int32_t func_index, double list_value) {
   return kFunctionTable[func_index].routine(SumTerms(list_value));
 }
@@ -319,7 +301,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   int depth = argument.depth;
   if (text_[pos] == u'^') {
     ++pos;
-    Fold list;
+    ListFold list;
     if (argument.sign < 0) {
       // -a^b is (-1)·a^b here too.
       list.AddFactor(-1.0);
@@ -429,7 +411,7 @@ bool DirectReader::FailureIsFinal() const {
 }
 
 bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
-  Fold fold;
+  ListFold fold;
   depth = 0;
   int32_t negate = 1;
   bool divide = false;
@@ -453,7 +435,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
       if (exponent_depth + 1 > factor_depth) factor_depth = exponent_depth + 1;
       if (divide) {
         // The divisor's power is taken before the reciprocal, inside its own list.
-        Fold divisor;
+        ListFold divisor;
         if (minus_one) divisor.AddFactor(-1.0);
         divisor.AddFactor(Power(op.Signed(), exponent));
         divisor.CloseTerm();

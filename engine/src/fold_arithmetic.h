@@ -63,6 +63,26 @@ inline double FoldSum(double addend, double sum) {
   return RoundToDouble(static_cast<long double>(addend) + sum);
 }
 
+// The running fold of one list: the product of the current term's factors, and the sum of the
+// terms closed before it, each step rounded once.
+struct ListFold {
+  double sum = 0.0;
+  double product = 0.0;
+  int32_t terms = 0;
+  int32_t factors = 0;
+
+  void AddFactor(double value) {
+    product = factors == 0 ? value : FoldProduct(value, product);
+    ++factors;
+  }
+  // Closes the current term, which has at least one factor.
+  void CloseTerm() {
+    sum = terms == 0 ? product : FoldSum(product, sum);
+    ++terms;
+    factors = 0;
+  }
+};
+
 }  // namespace vexal
 
 #endif  // VEXAL_ENGINE_FOLD_ARITHMETIC_H_

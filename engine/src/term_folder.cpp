@@ -19,10 +19,14 @@ double ApplyFunction(const Token& call, Nesting& nesting) {
 }  // namespace
 
 [[gnu::always_inline]] inline void TermFolder::CloseTerm() {
-  if (factors_ == 0) return;
-  sum_ = terms_ == 0 ? product_ : FoldSum(product_, sum_);
-  ++terms_;
-  factors_ = 0;
+  if (fold_.factors != 0) fold_.CloseTerm();
+}
+
+[[gnu::always_inline]] inline void TermFolder::StartFactor() {
+  if (new_term_) {
+    CloseTerm();
+    new_term_ = false;
+  }
 }
 
 void TermFolder::Add(const Token* tokens, int32_t count) {
@@ -38,8 +42,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       // The only token of a list folded ahead: its value, at the depth its fold went.
       ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
       CloseTerm();
-      product_ = token.value;
-      ++factors_;
+      fold_.AddFactor(token.value);
       ++i;
       continue;
     }
@@ -47,10 +50,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       ++i;
       continue;
     }
-    if (new_term_) {
-      CloseTerm();
-      new_term_ = false;
-    }
+    StartFactor();
     double value =
         token.kind == TokNumber ? token.sign * token.value : ApplyFunction(token, nesting_);
     ++i;
@@ -65,8 +65,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
       i = chain_end;
     }
-    product_ = factors_ == 0 ? value : FoldProduct(value, product_);
-    ++factors_;
+    fold_.AddFactor(value);
   }
 }
 
@@ -83,15 +82,10 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
         new_term_ = true;
         break;
       case TokNumber: {
-        if (new_term_) {
-          CloseTerm();
-          new_term_ = false;
-        }
+        StartFactor();
         const int32_t sign = negate ? -token.sign : token.sign;
         negate = false;
-        const double value = sign * token.value;
-        product_ = factors_ == 0 ? value : FoldProduct(value, product_);
-        ++factors_;
+        fold_.AddFactor(sign * token.value);
         break;
       }
       default:  // "*"
@@ -102,8 +96,8 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
 
 double TermFolder::Finish() {
   CloseTerm();
-  if (terms_ == 0) RaiseEvalError(1);  // every list that reaches the fold has an operand
-  return sum_;
+  if (fold_.terms == 0) RaiseEvalError(1);  // every list that reaches the fold has an operand
+  return fold_.sum;
 }
 
 double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "fold_arithmetic.h"
 #include "rounding.h"
 #include "token.h"
 
@@ -33,13 +34,13 @@ class TermFolder {
   double Finish();
 
  private:
+  // Closes the current term, if it has a factor.
   void CloseTerm();
+  // Before an operand: a "+" read since the last one closes the term it ended.
+  void StartFactor();
 
   Nesting& nesting_;
-  double sum_ = 0.0;
-  double product_ = 0.0;
-  int32_t terms_ = 0;
-  int32_t factors_ = 0;
+  ListFold fold_;
   bool new_term_ = true;
 };
 
