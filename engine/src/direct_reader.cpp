@@ -176,11 +176,7 @@ class DirectReader {
       return false;
     }
   }
-  if (fraction_digits == 0 && digits <= (uint64_t{1} << 53)) {
-    magnitude = static_cast<double>(digits);  // exact
-  } else if (!ConvertShortDecimal(digits, fraction_digits, magnitude)) {
-    return false;
-  }
+  if (!ConvertShortDecimal(digits, fraction_digits, magnitude)) return false;
   pos = p;
   return true;
 }
@@ -387,16 +383,21 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
   return true;
 }
 
+// True when every character from `from` to the final zero is one this reader takes.
+bool TakesAll(const char16_t* from) {
+  while ((ClassOf(*from) & kTaken) != 0) ++from;
+  return *from == u'\0';
+}
+
 bool DirectReader::FailureIsFinal() const {
   // Every character is one read here: the first look passes.
-  const char16_t* c = text_;
-  while ((ClassOf(*c) & kTaken) != 0) ++c;
-  if (*c != u'\0') return false;
+  if (!TakesAll(text_)) return false;
   // Each bracket being read has its "(" before the position and its ")", if any, after it;
   // every other "(" before the position was closed by a ")" before it. They all close when the
   // count of those still open comes back to zero further on.
   int open = 0;
-  for (c = text_; c != text_ + pos; ++c) open += (*c == u'(') - (*c == u')');
+  const char16_t* c = text_;
+  for (; c != text_ + pos; ++c) open += (*c == u'(') - (*c == u')');
   for (; open > 0 && *c != u'\0'; ++c) open += (*c == u'(') - (*c == u')');
   return open == 0;
 }
@@ -405,9 +406,7 @@ bool DirectReader::FailureIsFinal() const {
 // character this reader does not take (the text then goes to the general reader).
 [[gnu::noinline]] bool DirectReader::RestIsTaken() {
   look_at_rest_from_ = SIZE_MAX;
-  const char16_t* rest = text_ + pos;
-  while ((ClassOf(*rest) & kTaken) != 0) ++rest;
-  return *rest == u'\0';
+  return TakesAll(text_ + pos);
 }
 
 bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
