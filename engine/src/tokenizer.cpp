@@ -125,6 +125,13 @@ class Reader {
   };
   // Checks, normalises and folds `list` as a piece, releases its storage and starts it again.
   void FoldPieceAndRestart(TokenList& list, PieceFold& fold);
+  // The same, and then appends `carried`, the token that follows the piece, to the new list (a
+  // call's list, which would be released with the piece, is folded ahead first).
+  void FoldPieceCarrying(TokenList& list, PieceFold& fold, Token carried);
+  // Folds the last piece of a list folded in pieces (ending with an operand) and gives the whole
+  // list's value as the token that stands for it, with how deep its stages went.
+  Token FoldLastPiece(TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
+                      Nesting& fold_nesting);
   // After a "^" was appended to `list`: counts its chain, fails when a run of it is too long
   // for the nesting bound, and folds the piece before a base of sign -1 inside it.
   void AfterPower(TokenList& list, PieceFold& fold);
@@ -412,13 +419,10 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   pos_ = reader.pos_ + 1;
   if (folded) {
     if (IsOperatorToken(items.Last())) Fail();
-    const bool plain = CheckOperatorSequencePiece(items, false);
-    FoldPiece(arena_, items, plain, folder, normalize_nesting, fold_nesting);
-    const double value = folder.Finish();
+    const Token whole = FoldLastPiece(items, folder, normalize_nesting, fold_nesting);
     arena_.Rewind(mark);
     items = base;
-    items[0] = MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
-    items.count = 1;
+    items.Append(arena_, whole);
     return items;
   }
   while (items.count == 1 && items[0].kind == TokCall && items[0].funcIndex == func_index &&
@@ -443,14 +447,9 @@ bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& nor
     // A piece ends after an operand that the next token can no longer change: the next token
     // is no "^". Short lists are folded whole at the end.
     if (last < kPieceTokens || !IsOperand(list[last - 1])) continue;
-    Token next = list[last];
-    // A call's list would be released with the piece: it is folded first.
-    Token folded_items;
-    if (next.kind == TokCall) folded_items = FoldListAhead(next.items);
+    const Token next = list[last];
     list.count = last;
-    FoldPieceAndRestart(list, fold);
-    if (next.kind == TokCall) next.items = ListOf(folded_items);
-    list.Append(arena_, next);
+    FoldPieceCarrying(list, fold, next);
   }
   return fold.folded;
 }
@@ -461,6 +460,22 @@ void Reader::FoldPieceAndRestart(TokenList& list, PieceFold& fold) {
   arena_.Rewind(fold.mark);
   list = fold.base;
   fold.folded = true;
+}
+
+void Reader::FoldPieceCarrying(TokenList& list, PieceFold& fold, Token carried) {
+  Token folded_items;
+  if (carried.kind == TokCall) folded_items = FoldListAhead(carried.items);
+  FoldPieceAndRestart(list, fold);
+  if (carried.kind == TokCall) carried.items = ListOf(folded_items);
+  list.Append(arena_, carried);
+}
+
+Token Reader::FoldLastPiece(TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
+                            Nesting& fold_nesting) {
+  const bool plain = CheckOperatorSequencePiece(piece, false);
+  FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
+  const double value = folder.Finish();
+  return MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
 }
 
 TokenList Reader::ListOf(const Token& token) {
@@ -487,13 +502,9 @@ void Reader::AfterPower(TokenList& list, PieceFold& fold) {
       // The piece ends with the power's exponent -1, and the base starts the next one.
       Token chain_base = operand;
       chain_base.sign = 1;
-      Token folded_items;
-      if (chain_base.kind == TokCall) folded_items = FoldListAhead(chain_base.items);
       list[last - 1] = MakeNumber(-1.0, 1);
       list.count = last;
-      FoldPieceAndRestart(list, fold);
-      if (chain_base.kind == TokCall) chain_base.items = ListOf(folded_items);
-      list.Append(arena_, chain_base);
+      FoldPieceCarrying(list, fold, chain_base);
       list.Append(arena_, MakeOperator(TokPower));
       fold.last_power = 1;
       return;
@@ -520,12 +531,10 @@ void Reader::ReadArgumentPowers(TokenList& items) {
     SkipBlanks();
   }
   if (!fold.folded) return;
-  FoldPiece(arena_, items, CheckOperatorSequencePiece(items, false), folder, normalize_nesting,
-            fold_nesting);
-  const double value = folder.Finish();
+  const Token whole = FoldLastPiece(items, folder, normalize_nesting, fold_nesting);
   arena_.Rewind(fold.mark);
   items = fold.base;
-  items.Append(arena_, MakeFolded(value, normalize_nesting.peak, fold_nesting.peak));
+  items.Append(arena_, whole);
 }
 
 Token Reader::FoldListAhead(TokenList& items) {
