@@ -3,10 +3,12 @@
 # prepares the Wine prefix <work folder>/prefix (exported as WINEPREFIX), starts a private
 # display and ends both when the script exits. Returns 1 when either could not be had.
 # wait_for <seconds> <command...> polls until the command succeeds.
+# main_window_shown: a visible window titled "Nomiku" is on the display. program_ended: the
+# caller's program_running test fails.
 # close_program asks every Nomiku window to close, again every few seconds in case the program
 # had not made its window yet; a program still running after 30 s is ended by force (so that
-# what follows starts clean) and the call returns 1. It uses the caller's $wine_run and its
-# program_ended test.
+# what follows starts clean) and the call returns 1. It uses the caller's $wine_run and
+# program_running.
 status=0
 fail() {
   echo "FAIL: $*" >&2
@@ -22,6 +24,9 @@ wait_for() {
   done
   return 1
 }
+
+main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
+program_ended() { ! program_running; }
 
 close_program() {
   for _ in $(seq 10); do

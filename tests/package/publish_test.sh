@@ -66,8 +66,6 @@ one_of() {
 }
 
 program_running() { pgrep -f "$install_pattern" >/dev/null; }
-program_ended() { ! program_running; }
-main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
 installed_is() {
   cmp -s "$work/releases/$1/Nomiku.exe" "$install/Nomiku.exe" &&
     cmp -s "$work/releases/$1/Vexal.dll" "$install/Vexal.dll"

@@ -84,14 +84,12 @@ own_process() {
   return 1
 }
 program_running() { own_process "$install_pattern"; }
-program_ended() { ! program_running; }
 restarted_with_parameters() { own_process "$install_pattern alpha beta"; }
 installed_from_package() {
   cmp -s "$install/Nomiku.exe" "$package/Nomiku.ex\$" && cmp -s "$install/Vexal.dll" "$package/Vexal.dll"
 }
 no_scripts_left() { [ -z "$(scripts)" ] && [ -z "$(staging_folders)" ]; }
 script_running() { own_process 'update[0-9A-Fa-f]*\.bat'; }
-main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }
 # wait_for_exit <pid>: the exit code of a background start, or 124 when it has not ended in 2 min.
 process_ended() { ! kill -0 "$1" 2>/dev/null; }
 wait_for_exit() {
