@@ -358,6 +358,23 @@ Comparison CompareWithReference(const std::string& utf8) {
           vexal::reference::EvaluateText(wide.c_str(), kErr)};
 }
 
+// Tallies comparisons: the texts the reference evaluates, those it fails, and the texts that
+// differ, the first ten of which are reported under their `label`.
+struct Tally {
+  int passed = 0;
+  int failed = 0;
+  int mismatches = 0;
+
+  void Count(const Comparison& result, const std::string& label) {
+    passed += !result.ReferenceFailed();
+    failed += result.ReferenceFailed();
+    if (!result.Same() && ++mismatches <= 10) {
+      ADD_FAILURE() << label << ": library " << result.library << ", reference "
+                    << result.reference;
+    }
+  }
+};
+
 // Compares every case, in each of the texts `place` puts it in, with the reference, and reports
 // each text that differs.
 template <typename Place>
@@ -460,8 +477,7 @@ TEST(EngineDifferentialTest, EarlyFailuresAndLoneArgumentsMatchTheReference) {
 // function arguments, and after long lists: each link folds one level deeper.
 TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
   const std::string ones = SumOfOnes(41);
-  int passed = 0;
-  int mismatches = 0;
+  Tally tally;
   for (int links = 190; links <= 205; ++links) {
     std::string chain = "2";
     for (int i = 0; i < links; ++i) chain += i % 7 == 3 ? "^(1)" : "^1";
@@ -469,24 +485,19 @@ TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
          {chain + ",", "(" + chain + ",)", "sin " + chain + ",", "sin" + chain.substr(1) + " 2,",
           "sin" + chain.substr(1) + "^-1^1 2,", ones + "+" + chain + ",",
           "(" + ones + "*" + chain + "+" + ones + ",)", "8/" + chain + ",", "-" + chain + ","}) {
-      const Comparison result = CompareWithReference(text);
-      passed += !result.ReferenceFailed();
-      if (!result.Same() && ++mismatches <= 10) {
-        ADD_FAILURE() << links << " links: \"" << text.substr(0, 60) << "...\": library "
-                      << result.library << ", reference " << result.reference;
-      }
+      tally.Count(CompareWithReference(text),
+                  std::to_string(links) + " links: \"" + text.substr(0, 60) + "...\"");
     }
   }
-  EXPECT_GT(passed, 0);
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(tally.passed, 0);
+  EXPECT_EQ(tally.mismatches, 0);
 }
 
 // Long power chains whose links now and then have a base of sign -1, which splits them in the
 // fold: runs of links up to past the bound, in every place a chain can stand.
 TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
   const std::string ones = SumOfOnes(41);
-  int passed = 0;
-  int mismatches = 0;
+  Tally tally;
   for (int period : {1, 2, 3, 7, 50, 198, 199, 200, 201}) {
     std::string chain = "1.5";
     for (int i = 1; i <= 700; ++i) {
@@ -496,16 +507,12 @@ TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
          {chain + ",", ones + "+" + chain + ",", ones + "/" + chain + ",", ones + "-" + chain + ",",
           "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ",",
           "(" + ones + "+cos " + chain + "*" + ones + ",)"}) {
-      const Comparison result = CompareWithReference(text);
-      passed += !result.ReferenceFailed();
-      if (!result.Same() && ++mismatches <= 10) {
-        ADD_FAILURE() << "period " << period << ": \"" << text.substr(0, 60) << "...\": library "
-                      << result.library << ", reference " << result.reference;
-      }
+      tally.Count(CompareWithReference(text),
+                  "period " + std::to_string(period) + ": \"" + text.substr(0, 60) + "...\"");
     }
   }
-  EXPECT_GT(passed, 0);
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(tally.passed, 0);
+  EXPECT_EQ(tally.mismatches, 0);
 }
 
 // Long lists read and folded ahead of their place, at every level of a nesting that crosses the
@@ -531,9 +538,7 @@ TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
         return calls + inner + calls + ",";
     }
   };
-  int passed = 0;
-  int failed = 0;
-  int mismatches = 0;
+  Tally tally;
   for (const Level& level : kLevels) {
     for (int depth = 92; depth <= 205; ++depth) {
       if (depth == 108) depth = 192;  // some levels count twice, others once
@@ -544,21 +549,17 @@ TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
             if (i == at) text = place(where, text);
             text = level.open + text + level.close;
           }
-          const Comparison result = CompareWithReference(text);
-          passed += !result.ReferenceFailed();
-          failed += result.ReferenceFailed();
-          if (!result.Same() && ++mismatches <= 10) {
-            ADD_FAILURE() << level.open << " x " << depth << ", list " << where << " at " << at
-                          << ": library " << result.library << ", reference " << result.reference;
-          }
+          tally.Count(CompareWithReference(text),
+                      std::string(level.open) + " x " + std::to_string(depth) + ", list " +
+                          std::to_string(where) + " at " + std::to_string(at));
         }
       }
     }
   }
   // Both sides of the bound were reached.
-  EXPECT_GT(passed, 0);
-  EXPECT_GT(failed, 0);
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(tally.passed, 0);
+  EXPECT_GT(tally.failed, 0);
+  EXPECT_EQ(tally.mismatches, 0);
 }
 
 }  // namespace
