@@ -76,6 +76,10 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
         NormalizeTokens(arena, token.items, nesting);
         [[fallthrough]];
       default:
+        if (token.kind == TokFactors) {
+          // Folded ahead: their normalisation went as deep as the run records.
+          ReachNesting(nesting, nesting.depth - 1 + token.normalizeDepth);
+        }
         if (out + written != &token) out[written] = token;
         ++written;
         break;

@@ -46,6 +46,16 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       ++i;
       continue;
     }
+    if (token.kind == TokFactors) {
+      // Factors of the current term folded ahead, each taken in turn, at the depth their folds
+      // went.
+      ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
+      StartFactor();
+      const double* values = FactorValues(token);
+      for (int32_t k = 0; k < token.items.count; ++k) fold_.AddFactor(values[k]);
+      ++i;
+      continue;
+    }
     if (!IsOperand(token)) {
       ++i;
       continue;

@@ -20,6 +20,10 @@ enum TokenKind : char16_t {
   // A whole list folded ahead of its place: the only token of a call's list, standing for the
   // long list that was read there. `value` is the list's folded value (before SumTerms).
   TokFolded = u'v',
+  // A run of factors folded ahead of their place: the term's product takes each of them in
+  // turn, as it would take the power chains they were read from. Stands where a power chain
+  // written at a function's name splits (see ReadName); `items` holds the values.
+  TokFactors = u'r',
 };
 
 struct Token;
@@ -35,7 +39,7 @@ struct Token {
   int16_t sign;       // +1 or -1; operators carry +1
   int16_t funcIndex;  // TokCall: row of the function table
   double value;       // TokNumber: magnitude of the literal or constant
-  TokenList items;    // TokCall: the list the function applies to
+  TokenList items;    // TokCall: the list the function applies to; TokFactors: the values
 };
 
 static_assert(kMaxNesting <= UINT8_MAX, "a folded list's depths are held in 8 bits");
@@ -61,6 +65,31 @@ inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
                0,
                value,
                {}};
+}
+
+// A run of factors over the values of `factors`, whose folds went as deep as given (each
+// counting its own list as one level, as for TokFolded). The token refers to the values'
+// storage, which stays in the arena.
+inline Token MakeFactors(const ArenaList<double>& factors, int normalize_depth, int fold_depth) {
+  Token run{TokFactors,
+            static_cast<uint8_t>(normalize_depth),
+            static_cast<uint8_t>(fold_depth),
+            1,
+            0,
+            0.0,
+            {}};
+  // The list of tokens is the carrier of the doubles' array here: the pointer converts back
+  // to the array it came from (both types have the alignment of a double).
+  static_assert(alignof(Token) >= alignof(double));
+  run.items.data = reinterpret_cast<Token*>(factors.data);
+  run.items.count = factors.count;
+  run.items.capacity = factors.capacity;
+  return run;
+}
+
+// The values of a TokFactors token.
+inline const double* FactorValues(const Token& run) {
+  return reinterpret_cast<const double*>(run.items.data);
 }
 
 inline Token MakeCall(int32_t func_index, int32_t sign) {

@@ -515,6 +515,50 @@ TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
   EXPECT_EQ(tally.mismatches, 0);
 }
 
+// Power chains written at a function's name, read before the argument: long ones whose links
+// now and then have a base of sign -1 (a number or a bracket), so that the fold splits them into
+// runs, in every place a name can stand, a divisor's chain and another name's chain included.
+TEST(EngineDifferentialTest, PowerChainsAtANameWithNegativeBases) {
+  const std::string ones = SumOfOnes(41);
+  Tally tally;
+  for (int period : {1, 2, 3, 7, 198, 199, 200}) {
+    std::string chain;
+    for (int i = 1; i <= 1300; ++i) {
+      if (i % period != 0) {
+        chain += i % 5 == 0 ? "^(1)" : "^1.001";
+      } else {
+        chain += i % 3 == 0 ? "^-(1.3)" : "^-1.001";
+      }
+    }
+    for (const std::string& text :
+         {"sin" + chain + " 2,", ones + "+cos" + chain + "(2)*" + ones + ",",
+          ones + "/sin" + chain + " 2,", ones + "-sin" + chain + " 2,", "2^sin" + chain + " 2,",
+          "1/2^sin" + chain + " 2,", "cos sin" + chain + " 2,", "cos^sin" + chain + " 2 3,",
+          "(" + ones + "*tan" + chain + " 0.5+" + ones + ",)", "sin" + chain + "^-1.5 2,",
+          "sin" + chain + " 2^-1.001^2,", "-sin" + chain + "(2)!,",
+          "sin" + chain + "^cos^-1.5^-2^1.1 3 2,", "sin" + chain + "^-cos" + chain + " 3 2,"}) {
+      tally.Count(CompareWithReference(text),
+                  "period " + std::to_string(period) + ": \"" + text.substr(0, 60) + "...\"");
+    }
+  }
+  // A run between the first and the last, of about as many links as the bound allows, at
+  // depths on both sides of it.
+  for (int depth : {0, 60, 150}) {
+    for (int links = 194 - depth; links <= 201 - depth; ++links) {
+      std::string run = "^-1.5";
+      for (int i = 0; i < links; ++i) run += i % 4 == 2 ? "^(1)" : "^1.001";
+      std::string text = "sin^1.001" + run + run + "^-2^1.001 2";
+      for (int level = 0; level < depth; ++level) text = "cos(" + text + ")";
+      text += ",";
+      tally.Count(CompareWithReference(text),
+                  std::to_string(links) + " links at depth " + std::to_string(depth));
+    }
+  }
+  EXPECT_GT(tally.passed, 0);
+  EXPECT_GT(tally.failed, 0);
+  EXPECT_EQ(tally.mismatches, 0);
+}
+
 // Long lists read and folded ahead of their place, at every level of a nesting that crosses the
 // bound: the same texts pass and fail as in the reference.
 TEST(EngineDifferentialTest, ListsFoldedAheadKeepTheNestingBound) {
