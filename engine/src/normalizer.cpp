@@ -51,7 +51,7 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
           // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own.
           Token base = out[written - 1];
           base.sign = 1;
-          out[written - 1] = MakeNumber(-1.0, 1);
+          out[written - 1] = MakeSplitMark();
           out[written++] = base;
         }
         out[written++] = token;
@@ -62,11 +62,19 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
         if (i + 1 >= count) break;  // cannot happen in a checked list
         Token reciprocal = in[++i];
         WrapToken(arena, reciprocal, IndexReverse);
-        // A power of the divisor is taken before the reciprocal.
-        while (i + 2 < count && in[i + 1].kind == TokPower) {
-          reciprocal.items.Append(arena, in[i + 1]);
-          reciprocal.items.Append(arena, in[i + 2]);
-          i += 2;
+        // A power of the divisor is taken before the reciprocal, and so is all of a chain that
+        // was split as it was read: after the exponent -1 that ends a run come the runs folded
+        // ahead, if any, and the base of the next run with its powers.
+        for (;;) {
+          while (i + 2 < count && in[i + 1].kind == TokPower) {
+            reciprocal.items.Append(arena, in[i + 1]);
+            reciprocal.items.Append(arena, in[i + 2]);
+            i += 2;
+          }
+          if (!IsSplitMark(reciprocal.items.Last()) || i + 1 >= count) break;
+          while (i + 1 < count && in[i + 1].kind == TokFactors)
+            reciprocal.items.Append(arena, in[++i]);
+          if (i + 1 < count) reciprocal.items.Append(arena, in[++i]);
         }
         NormalizeTokens(arena, reciprocal.items, nesting);
         out[written++] = reciprocal;

@@ -57,6 +57,12 @@ inline Token MakeNumber(double value, int32_t sign) {
   return Token{TokNumber, 0, 0, static_cast<int16_t>(sign), 0, value, {}};
 }
 
+// The exponent -1 that ends a run of a power chain split at a base of sign -1 (see
+// NormalizeTokens). A literal or constant is never negative, so a number whose own value is -1
+// is always this mark.
+inline Token MakeSplitMark() { return MakeNumber(-1.0, 1); }
+inline bool IsSplitMark(const Token& t) { return t.kind == TokNumber && t.value == -1.0; }
+
 inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
   return Token{TokFolded,
                static_cast<uint8_t>(normalize_depth),

@@ -102,10 +102,11 @@ class Reader {
   // A power chain written at a function's name, read before the argument that its base (the
   // call) still waits for. The normaliser splits a chain after each operand of sign -1 that a
   // "^" follows: the operand's place takes the exponent -1, and the operand, of sign +1,
-  // starts a run of its own, a factor of the term. Read with `may_split`, the chain is split
-  // so as it is read: the first run is kept, the runs between the first and the last are each
-  // folded ahead into their factor as soon as the next one starts, and the last run is kept.
-  // A long chain then needs no more room than a run and a double per run.
+  // starts a run of its own, a factor of the term. The chain is split so as it is read: the
+  // first run is kept, the runs between the first and the last are each folded ahead into
+  // their factor as soon as the next one starts, and the last run is kept. A long chain then
+  // needs no more room than a run and a double per run. (A divisor's reciprocal takes the
+  // whole chain, split or not: see NormalizeTokens.)
   struct NameChain {
     TokenList head;             // the first run after the call: "^" and operands
     TokenList factor_runs;      // the runs between, folded: TokFactors tokens, the last open
@@ -113,17 +114,13 @@ class Reader {
     TokenList tail;             // the last run, from its base on
     bool split = false;         // whether `tail` is in use
   };
-  void ReadNameChain(NameChain& chain, bool may_split);
+  void ReadNameChain(NameChain& chain);
   // Ends the current run of `chain` at its last operand, of sign -1, which becomes the base of
   // the next run; a run between the first and the last is folded ahead and its storage, taken
   // from `run_mark` on, released.
   void StartNextRun(NameChain& chain, Arena::Mark& run_mark);
   // Appends the value of a folded run, `factor`, to the chain's factors.
   void AddFactor(NameChain& chain, const Token& factor);
-  // Whether a chain at a name that will stand at the end of `list` may be split as it is read:
-  // not in a divisor's chain, whose reciprocal takes the whole chain, nor in another name's
-  // chain, whose place is not known yet.
-  bool MaySplitNameChain(const TokenList& list) const;
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
   void ReadOperandInto(TokenList& list);
@@ -173,8 +170,6 @@ class Reader {
   // A character that ends the reading before `end_`: ")" for a parenthesis's contents, and
   // otherwise the text's final zero, which lies at or after `end_`.
   char16_t stop_;
-  // Whether a chain at a name is being read here.
-  bool in_name_chain_ = false;
 };
 
 void CheckOperatorSequence(const TokenList& list) {
@@ -325,7 +320,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   Token call = MakeCall(match.row, sign);
   NameChain chain;
   SkipBlanks();
-  if (Peek() == u'^') ReadNameChain(chain, MaySplitNameChain(list));
+  if (Peek() == u'^') ReadNameChain(chain);
   if (Peek() == u'(') {
     // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
     // postfix operator or a power after the bracket keeps the bracket as an operand.
@@ -365,9 +360,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   for (int32_t i = 0; i < chain.tail.count; ++i) list.Append(arena_, chain.tail[i]);
 }
 
-void Reader::ReadNameChain(NameChain& chain, bool may_split) {
-  const bool outer_chain = in_name_chain_;
-  in_name_chain_ = true;
+void Reader::ReadNameChain(NameChain& chain) {
   Arena::Mark run_mark = arena_.GetMark();
   // The chain has the call as its base (of sign +1): a run of links too long for the nesting
   // bound fails as it is read. Each operand but the last is one token, and each run but the
@@ -379,20 +372,19 @@ void Reader::ReadNameChain(NameChain& chain, bool may_split) {
     const bool next_run = !run.Empty() && run.Last().sign == -1;
     links = next_run ? 1 : links + 1;
     if (links >= kMaxNesting) Fail();
-    if (next_run && may_split) StartNextRun(chain, run_mark);
+    if (next_run) StartNextRun(chain, run_mark);
     TokenList& into = chain.split ? chain.tail : chain.head;
     into.Append(arena_, MakeOperator(TokPower));
     ReadOperandInto(into);
     SkipBlanks();
   }
-  in_name_chain_ = outer_chain;
 }
 
 void Reader::StartNextRun(NameChain& chain, Arena::Mark& run_mark) {
   TokenList& run = chain.split ? chain.tail : chain.head;
   Token base = run.Last();
   base.sign = 1;
-  run.Last() = MakeNumber(-1.0, 1);
+  run.Last() = MakeSplitMark();
   if (chain.split) {
     // A run between the first and the last: its factor, and the storage released. A call's
     // list, which would be released with it, is folded ahead first.
@@ -424,16 +416,6 @@ void Reader::AddFactor(NameChain& chain, const Token& factor) {
   run.items.count = chain.factors.count;
   if (factor.normalizeDepth > run.normalizeDepth) run.normalizeDepth = factor.normalizeDepth;
   if (factor.foldDepth > run.foldDepth) run.foldDepth = factor.foldDepth;
-}
-
-bool Reader::MaySplitNameChain(const TokenList& list) const {
-  if (in_name_chain_) return false;
-  // The base of the chain in which the call will stand, if it stands in one.
-  int32_t base = list.count;
-  while (base >= 2 && list[base - 1].kind == TokPower && IsOperand(list[base - 2])) base -= 2;
-  if (base == 0) return true;
-  const char16_t before = list[base - 1].kind;
-  return before != TokDivide && before != TokPower;
 }
 
 void Reader::ReadBracket(TokenList& list, int32_t sign) {
@@ -592,7 +574,7 @@ void Reader::AfterPower(TokenList& list, PieceFold& fold) {
       // The piece ends with the power's exponent -1, and the base starts the next one.
       Token chain_base = operand;
       chain_base.sign = 1;
-      list[last - 1] = MakeNumber(-1.0, 1);
+      list[last - 1] = MakeSplitMark();
       list.count = last;
       FoldPieceCarrying(list, fold, chain_base);
       list.Append(arena_, MakeOperator(TokPower));
