@@ -97,6 +97,7 @@ inline Token MakeFactors(const ArenaList<double>& factors, int normalize_depth, 
 inline const double* FactorValues(const Token& run) {
   return reinterpret_cast<const double*>(run.items.data);
 }
+inline double* FactorValues(Token& run) { return reinterpret_cast<double*>(run.items.data); }
 
 inline Token MakeCall(int32_t func_index, int32_t sign) {
   return Token{TokCall, 0, 0, static_cast<int16_t>(sign), static_cast<int16_t>(func_index),

@@ -108,19 +108,19 @@ class Reader {
   // needs no more room than a run and a double per run. (A divisor's reciprocal takes the
   // whole chain, split or not: see NormalizeTokens.)
   struct NameChain {
-    TokenList head;             // the first run after the call: "^" and operands
-    TokenList factor_runs;      // the runs between, folded: TokFactors tokens, the last open
-    ArenaList<double> factors;  // the values of the open TokFactors token
-    TokenList tail;             // the last run, from its base on
-    bool split = false;         // whether `tail` is in use
+    TokenList head;         // the first run after the call: "^" and operands
+    TokenList factor_runs;  // the runs between, folded: TokFactors tokens
+    TokenList tail;         // the last run, from its base on
+    bool split = false;     // whether `tail` is in use
   };
   void ReadNameChain(NameChain& chain);
   // Ends the current run of `chain` at its last operand, of sign -1, which becomes the base of
   // the next run; a run between the first and the last is folded ahead and its storage, taken
   // from `run_mark` on, released.
   void StartNextRun(NameChain& chain, Arena::Mark& run_mark);
-  // Appends the value of a folded run, `factor`, to the chain's factors.
-  void AddFactor(NameChain& chain, const Token& factor);
+  // Appends the value of a folded run, `factor`, to the TokFactors token that ends `list`, or
+  // to a new one.
+  void AppendFactor(TokenList& list, const Token& factor);
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
   void ReadOperandInto(TokenList& list);
@@ -144,6 +144,14 @@ class Reader {
     int32_t chain_links = 0;
     int32_t last_power = -1;
     bool whole_chain = false;
+    // A divisor's chain, which the reciprocal takes whole, is split as it is read like a chain
+    // at a name (see NameChain), in place in the list: whether the chain is a divisor's; once
+    // its first run has ended, where the current run starts in the list (else -1); and where
+    // the run's storage starts in the arena, while the list's own storage stays where it was.
+    bool divisor_chain = false;
+    int32_t divisor_run = -1;
+    Arena::Mark run_mark{};
+    const Token* run_list_data = nullptr;
   };
   // Checks, normalises and folds `list` as a piece, releases its storage and starts it again.
   void FoldPieceAndRestart(TokenList& list, PieceFold& fold);
@@ -157,6 +165,9 @@ class Reader {
   // After a "^" was appended to `list`: counts its chain, fails when a run of it is too long
   // for the nesting bound, and folds the piece before a base of sign -1 inside it.
   void AfterPower(TokenList& list, PieceFold& fold);
+  // After a "^" that follows a base of sign -1 in a divisor's chain: ends the run there, and
+  // folds it ahead into a factor when it is neither the first nor the last.
+  void SplitDivisorChain(TokenList& list, PieceFold& fold);
   // A new list holding `token` alone.
   TokenList ListOf(const Token& token);
   // Reads the "^" and operands that follow a function's argument into its list `items`.
@@ -392,7 +403,7 @@ void Reader::StartNextRun(NameChain& chain, Arena::Mark& run_mark) {
     if (base.kind == TokCall) base_items = FoldListAhead(base.items);
     const Token factor = FoldListAhead(chain.tail);
     arena_.Rewind(run_mark);
-    AddFactor(chain, factor);
+    AppendFactor(chain.factor_runs, factor);
     run_mark = arena_.GetMark();
     if (base.kind == TokCall) base.items = ListOf(base_items);
   } else {
@@ -402,18 +413,18 @@ void Reader::StartNextRun(NameChain& chain, Arena::Mark& run_mark) {
   chain.tail = ListOf(base);
 }
 
-void Reader::AddFactor(NameChain& chain, const Token& factor) {
+void Reader::AppendFactor(TokenList& list, const Token& factor) {
   // The values are kept in arrays of a fixed size, each filled before the next is taken, so
-  // that none is copied as the chain grows.
+  // that none is copied as a chain grows.
   constexpr int32_t kFactorsPerToken = 512;
-  if (chain.factor_runs.Empty() || chain.factors.count == kFactorsPerToken) {
-    chain.factors = ArenaList<double>();
-    chain.factors.Reserve(arena_, kFactorsPerToken);
-    chain.factor_runs.Append(arena_, MakeFactors(chain.factors, 0, 0));
+  if (list.Empty() || list.Last().kind != TokFactors ||
+      list.Last().items.count == kFactorsPerToken) {
+    ArenaList<double> values;
+    values.Reserve(arena_, kFactorsPerToken);
+    list.Append(arena_, MakeFactors(values, 0, 0));
   }
-  chain.factors.Append(arena_, factor.value);
-  Token& run = chain.factor_runs.Last();
-  run.items.count = chain.factors.count;
+  Token& run = list.Last();
+  FactorValues(run)[run.items.count++] = factor.value;
   if (factor.normalizeDepth > run.normalizeDepth) run.normalizeDepth = factor.normalizeDepth;
   if (factor.foldDepth > run.foldDepth) run.foldDepth = factor.foldDepth;
 }
@@ -564,9 +575,12 @@ void Reader::AfterPower(TokenList& list, PieceFold& fold) {
   const bool continues = last >= 2 && list[last - 2].kind == TokPower;
   if (!continues) {
     fold.whole_chain = last >= 2 && list[last - 2].kind == TokDivide;
+    fold.divisor_chain = fold.whole_chain;
+    fold.divisor_run = -1;
     fold.chain_links = 1;
   } else if (fold.last_power != last - 2) {
     fold.whole_chain = true;
+    fold.divisor_chain = false;
     fold.chain_links = 1;
   } else if (operand.sign == -1 && IsOperand(operand)) {
     fold.chain_links = 1;
@@ -581,10 +595,47 @@ void Reader::AfterPower(TokenList& list, PieceFold& fold) {
       fold.last_power = 1;
       return;
     }
+    if (fold.divisor_chain) {
+      SplitDivisorChain(list, fold);
+      return;
+    }
   } else if (++fold.chain_links >= kMaxNesting) {
     Fail();  // its fold would nest deeper than the bound
   }
   fold.last_power = last;
+}
+
+void Reader::SplitDivisorChain(TokenList& list, PieceFold& fold) {
+  const int32_t last = list.count - 1;  // the "^"
+  Token base = list[last - 1];
+  base.sign = 1;
+  list[last - 1] = MakeSplitMark();
+  list.count = last;
+  if (fold.divisor_run >= 0) {
+    // A run between the first and the last, from its base to the mark: its factor, after the
+    // runs folded before it. A call's list, which would be released with the run, is folded
+    // ahead first.
+    Token base_items;
+    if (base.kind == TokCall) base_items = FoldListAhead(base.items);
+    TokenList run;
+    run.data = list.data + fold.divisor_run;
+    run.count = last - fold.divisor_run;
+    run.capacity = run.count;
+    const Token factor = FoldListAhead(run);
+    list.count = fold.divisor_run;
+    if (list.data == fold.run_list_data) arena_.Rewind(fold.run_mark);
+    AppendFactor(list, factor);
+    if (base.kind == TokCall) base.items = ListOf(base_items);
+  }
+  // Room for the next run (shorter than the nesting bound in links) before its storage starts,
+  // so that the list stays where it is while it is read.
+  list.Reserve(arena_, list.count + 2 * kMaxNesting + 2);
+  fold.run_mark = arena_.GetMark();
+  fold.run_list_data = list.data;
+  fold.divisor_run = list.count;
+  list.Append(arena_, base);
+  list.Append(arena_, MakeOperator(TokPower));
+  fold.last_power = list.count - 1;
 }
 
 void Reader::ReadArgumentPowers(TokenList& items) {

@@ -517,7 +517,9 @@ TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
 
 // Power chains written at a function's name, read before the argument: long ones whose links
 // now and then have a base of sign -1 (a number or a bracket), so that the fold splits them into
-// runs, in every place a name can stand, a divisor's chain and another name's chain included.
+// runs, in every place a name can stand, a divisor's chain and another name's chain included;
+// and runs about as long as the bound allows, at a name and in a divisor's chain, at depths on
+// both sides of the bound.
 TEST(EngineDifferentialTest, PowerChainsAtANameWithNegativeBases) {
   const std::string ones = SumOfOnes(41);
   Tally tally;
@@ -541,17 +543,17 @@ TEST(EngineDifferentialTest, PowerChainsAtANameWithNegativeBases) {
                   "period " + std::to_string(period) + ": \"" + text.substr(0, 60) + "...\"");
     }
   }
-  // A run between the first and the last, of about as many links as the bound allows, at
-  // depths on both sides of it.
   for (int depth : {0, 60, 150}) {
     for (int links = 194 - depth; links <= 201 - depth; ++links) {
       std::string run = "^-1.5";
       for (int i = 0; i < links; ++i) run += i % 4 == 2 ? "^(1)" : "^1.001";
-      std::string text = "sin^1.001" + run + run + "^-2^1.001 2";
-      for (int level = 0; level < depth; ++level) text = "cos(" + text + ")";
-      text += ",";
-      tally.Count(CompareWithReference(text),
-                  std::to_string(links) + " links at depth " + std::to_string(depth));
+      for (std::string text :
+           {"sin^1.001" + run + run + "^-2^1.001 2", "0.5/1.5^1.001" + run + run + "^-2^1.001+1"}) {
+        for (int level = 0; level < depth; ++level) text = "cos(" + text + ")";
+        tally.Count(CompareWithReference(text + ","), std::to_string(links) + " links at depth " +
+                                                          std::to_string(depth) + ": \"" +
+                                                          text.substr(0, 60) + "...\"");
+      }
     }
   }
   EXPECT_GT(tally.passed, 0);
