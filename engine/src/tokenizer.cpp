@@ -168,6 +168,8 @@ class Reader {
   // After a "^" that follows a base of sign -1 in a divisor's chain: ends the run there, and
   // folds it ahead into a factor when it is neither the first nor the last.
   void SplitDivisorChain(TokenList& list, PieceFold& fold);
+  // Marks where the storage of the divisor chain's next run starts.
+  void PrepareDivisorRun(TokenList& list, PieceFold& fold);
   // A new list holding `token` alone.
   TokenList ListOf(const Token& token);
   // Reads the "^" and operands that follow a function's argument into its list `items`.
@@ -625,17 +627,23 @@ void Reader::SplitDivisorChain(TokenList& list, PieceFold& fold) {
     list.count = fold.divisor_run;
     if (list.data == fold.run_list_data) arena_.Rewind(fold.run_mark);
     AppendFactor(list, factor);
+    PrepareDivisorRun(list, fold);
     if (base.kind == TokCall) base.items = ListOf(base_items);
+  } else {
+    PrepareDivisorRun(list, fold);
   }
-  // Room for the next run (shorter than the nesting bound in links) before its storage starts,
-  // so that the list stays where it is while it is read.
-  list.Reserve(arena_, list.count + 2 * kMaxNesting + 2);
-  fold.run_mark = arena_.GetMark();
-  fold.run_list_data = list.data;
   fold.divisor_run = list.count;
   list.Append(arena_, base);
   list.Append(arena_, MakeOperator(TokPower));
   fold.last_power = list.count - 1;
+}
+
+void Reader::PrepareDivisorRun(TokenList& list, PieceFold& fold) {
+  // Room for the run (shorter than the nesting bound in links) before its storage starts, so
+  // that the list stays where it is while the run is read.
+  list.Reserve(arena_, list.count + 2 * kMaxNesting + 2);
+  fold.run_mark = arena_.GetMark();
+  fold.run_list_data = list.data;
 }
 
 void Reader::ReadArgumentPowers(TokenList& items) {
