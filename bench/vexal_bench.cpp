@@ -3,11 +3,11 @@
 //
 // Two sets of typical expressions (short ones, and longer everyday ones of 30 to 80 characters)
 // run expression by expression, Vexal and muparser interleaved, and as whole sets. Long texts
-// (a sum of 200,001 ones, a product chain, a 1 MB mixed expression, and the first and last inside
-// one bracket for the general reader) report the time per
-// character and the peak heap memory of one call per character. At the end a summary gives
-// each ratio (muparser's CPU time over Vexal's), and the long texts' time per character against
-// that of the typical sets.
+// (a sum of 200,001 ones, a product chain, a 1 MB mixed expression, the first and last inside
+// one bracket for the general reader, and 1 MB of power chains with bases of sign -1 at a
+// function's name and in a divisor) report the time per character and the peak heap memory of
+// one call per character. At the end a summary gives each ratio (muparser's CPU time over
+// Vexal's), and the long texts' time per character against that of the typical sets.
 //
 // Besides time, each Vexal benchmark reports the heap allocations made per call (counted by
 // a replacement of the global allocation functions of this program, which the library's own
@@ -223,6 +223,14 @@ std::u16string MixedMegabyte() {
   return text + u"1";
 }
 
+// About 1 MB of power chains whose bases now and then have a "-", at a function's name and in
+// a divisor, where the chain is split into runs as it is read (general reader).
+std::u16string SplitPowerChains() {
+  std::u16string links;
+  while (links.size() < 500000) links += u"^-1.0000001^1.0000001";
+  return u"sin" + links + u" 2+1/2" + links;
+}
+
 // The same texts inside one bracket, with a "," (a character the direct pass leaves to the
 // general reader, which skips it): the whole list is the contents of a single bracket.
 std::u16string InOneBracket(const std::u16string& text) { return u"(" + text + u",)"; }
@@ -234,6 +242,7 @@ const std::vector<LongText>& LongTexts() {
       {"mixed_1MB", MixedMegabyte()},
       {"bracketed_sum_general", InOneBracket(SumOfOnes())},
       {"bracketed_mixed_1MB_general", InOneBracket(MixedMegabyte())},
+      {"split_power_chains_1MB_general", SplitPowerChains()},
   };
   return texts;
 }
