@@ -21,8 +21,8 @@ enum TokenKind : char16_t {
   // long list that was read there. `value` is the list's folded value (before SumTerms).
   TokFolded = u'v',
   // A run of factors folded ahead of their place: the term's product takes each of them in
-  // turn, as it would take the power chains they were read from. Stands where a power chain
-  // written at a function's name splits (see ReadName); `items` holds the values.
+  // turn, as it would take the power chains they were read from. Stands where a power chain at
+  // a function's name or in a divisor was split as it was read; `items` holds the values.
   TokFactors = u'r',
 };
 
