@@ -522,9 +522,12 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
 bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& normalize_nesting,
                                Nesting& fold_nesting) {
   PieceFold fold{list, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
-  while (ReadToken(list) != ReadEnd) {
+  for (;;) {
+    const int32_t before = list.count;
+    if (ReadToken(list) == ReadEnd) break;
+    // An ignored character adds no token: the tokens were looked at when they came.
+    if (list.count == before) continue;
     const int32_t last = list.count - 1;
-    if (last < 0) continue;  // only ignored characters so far
     if (list[last].kind == TokPower) {
       AfterPower(list, fold);
       continue;

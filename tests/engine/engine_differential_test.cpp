@@ -543,6 +543,13 @@ TEST(EngineDifferentialTest, PowerChainsAtANameWithNegativeBases) {
                   "period " + std::to_string(period) + ": \"" + text.substr(0, 60) + "...\"");
     }
   }
+  // Characters the general reader skips, between a "^" and its operand, after a split.
+  for (const std::string& text :
+       {std::string("8/1-2-2^(1)/5^-2^#2^5^2^-2^-2^3"), ones + "/5^-2^#2^5^2^-2^-2^3^-2^-2",
+        "sin^-2^#2^-2^-2 3+" + ones, ones + "/sin^-2^,-2^-2^2^-2 3",
+        std::string("1/2^-2^,-2^-2^2^-2,!")}) {
+    tally.Count(CompareWithReference(text), "\"" + text.substr(0, 60) + "...\"");
+  }
   for (int depth : {0, 60, 150}) {
     for (int links = 194 - depth; links <= 201 - depth; ++links) {
       std::string run = "^-1.5";
