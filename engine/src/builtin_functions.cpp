@@ -253,18 +253,9 @@ constexpr FunctionEntry kFunctionTable[19] = {
 
 namespace {
 
-// The first four characters of a name packed into one word, zeros after the name's end, so
-// that most names compare in one step.
-constexpr uint64_t NameHead(std::u16string_view name) {
-  uint64_t head = 0;
-  for (size_t i = 0; i < name.size() && i < 4; ++i) {
-    head |= static_cast<uint64_t>(name[i]) << (16 * i);
-  }
-  return head;
-}
-
-// The same, for a name being looked up: the first four characters of a longer name are read
-// at once (the word holds the first character in its lowest bits, as NameHead packs it).
+// NameHead of a name being looked up: the first four characters of a longer name are read at
+// once (the word holds the first character in its lowest bits, as NameHead packs it). Most
+// names compare in one step by their head.
 uint64_t HeadOfText(std::u16string_view name) {
   static_assert(std::endian::native == std::endian::little);
   if (name.size() < 4) return NameHead(name);
@@ -315,7 +306,10 @@ std::u16string_view MatchedName(const NameMatch& match) {
 
 NameMatch FindName(std::u16string_view name) {
   if (name.empty()) return NameMatch{};
-  const uint64_t head = HeadOfText(name);
+  return FindNameWithHead(name, HeadOfText(name));
+}
+
+NameMatch FindNameWithHead(std::u16string_view name, uint64_t head) {
   const NameKey& key = kNameIndex.buckets[NameBucket(head, name.size())];
   // Names are all distinct: the only candidate is the one in the name's bucket.
   if (key.length != name.size() || key.head != head) return NameMatch{};

@@ -27,6 +27,8 @@ constexpr uint8_t kNameChar = 4;   // what continues a name: letters, "_", digit
 constexpr uint8_t kTaken = 8;      // every character read here
 constexpr uint8_t kScanStop = 16;  // where a look for a closing bracket or bar stops: ( ) | and 0
 constexpr uint8_t kBlank = 32;     // the blanks read here: space, tab, line feed
+constexpr uint8_t kSign = 64;      // + -
+constexpr uint8_t kPostfix = 128;  // ! %
 constexpr bool IsDirectChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
@@ -45,7 +47,8 @@ struct CharClassTable {
           (digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
           (digit || name_start || ch == u'.' ? kNameChar : 0) | (IsDirectChar(ch) ? kTaken : 0) |
           (ch == u'(' || ch == u')' || ch == u'|' || ch == 0 ? kScanStop : 0) |
-          (ch == u' ' || ch == u'\t' || ch == u'\n' ? kBlank : 0));
+          (ch == u' ' || ch == u'\t' || ch == u'\n' ? kBlank : 0) |
+          (ch == u'+' || ch == u'-' ? kSign : 0) | (ch == u'!' || ch == u'%' ? kPostfix : 0));
     }
   }
 };
@@ -122,8 +125,12 @@ class DirectReader {
     while (IsBlank(text_[pos])) ++pos;
   }
   bool ReadPlainLiteral(double& magnitude);
-  bool PlainOperand(int32_t negate, Operand& op);
+  bool ReadOperand(size_t end, int32_t negate, Operand& op);
+  [[gnu::noinline]] bool ReadLiteralInFull(size_t end, double& magnitude);
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
+  [[gnu::noinline]] int32_t ReadSigns(size_t end);
+  [[gnu::noinline]] bool ReadPostfixes(size_t end, Operand& op);
+  NameMatch ReadName();
   bool Primary(size_t end, int32_t sign, Operand& op);
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
@@ -181,20 +188,25 @@ class DirectReader {
   return true;
 }
 
-// The most frequent operand, a plain literal without sign, blank, "!" or "%", read where the
-// list reads it: SignedOperand would give the same. Returns false, with nothing read, for every
-// other operand.
-inline bool DirectReader::PlainOperand(int32_t negate, Operand& op) {
-  const size_t start = pos;
+// An operand with the "!" and "%" after it, as SignedOperand reads it, with the most frequent
+// one, a number literal without sign or blank before it, read here at once.
+inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
+  if (!IsDigit(text_[pos])) return SignedOperand(end, negate, op);
   double magnitude;
-  if (!IsDigit(text_[start]) || !ReadPlainLiteral(magnitude)) return false;
-  const char16_t next = text_[pos];
-  if (next == u'!' || next == u'%' || IsBlank(next)) {
-    pos = start;
-    return false;
-  }
+  if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) return false;
   op = Operand{magnitude, negate, 0};
+  if (ClassOf(text_[pos]) & (kBlank | kPostfix)) {
+    // The operand without the negation becomes the only item of the wrapper.
+    op.sign = 1;
+    if (!ReadPostfixes(end, op)) return false;
+    op.sign *= negate;
+  }
   return true;
+}
+
+// Any number literal, the usual one included.
+bool DirectReader::ReadLiteralInFull(size_t end, double& magnitude) {
+  return ReadNumberLiteral(text_, pos, end, nullptr, magnitude);
 }
 
 // The most frequent function argument, a bracket holding a plain literal alone, with or
@@ -220,8 +232,20 @@ bool DirectReader::LoneLiteralArgument(size_t end, FunctionRoutine routine, int3
   return false;
 }
 
-// Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
+// Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator. Blanks,
+// signs and postfix operators are rare around an operand: one look at the character before
+// and after it rules each group out.
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
+  int32_t sign = 1;
+  if (ClassOf(text_[pos]) & (kBlank | kSign)) sign = ReadSigns(end);
+  if (pos >= end || !Primary(end, sign, op)) return false;
+  if ((ClassOf(text_[pos]) & (kBlank | kPostfix)) && !ReadPostfixes(end, op)) return false;
+  op.sign *= negate;
+  return true;
+}
+
+// The blanks and signs before an operand: the sign they give it.
+int32_t DirectReader::ReadSigns(size_t end) {
   SkipBlanks(end);
   int32_t sign = 1;
   while ((text_[pos] == u'+' || text_[pos] == u'-')) {
@@ -229,7 +253,11 @@ bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
     ++pos;
     SkipBlanks(end);
   }
-  if (pos >= end || !Primary(end, sign, op)) return false;
+  return sign;
+}
+
+// The blanks and the "!" and "%" after an operand, each applied to it.
+bool DirectReader::ReadPostfixes(size_t end, Operand& op) {
   SkipBlanks(end);
   while ((text_[pos] == u'!' || text_[pos] == u'%')) {
     // The operand, sign included, becomes the only item of the wrapper.
@@ -239,7 +267,6 @@ bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
     if (op.depth > kMaxDepth) return false;
     SkipBlanks(end);
   }
-  op.sign *= negate;
   return true;
 }
 
@@ -247,7 +274,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   const char16_t c = text_[pos];
   if (IsNumberChar(c)) {
     double magnitude;
-    if (!ReadPlainLiteral(magnitude) && !ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) {
+    if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) {
       return false;
     }
     op = Operand{magnitude, sign, 0};
@@ -256,9 +283,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (c == u'(') return Bracket(end, IndexNothing, sign, op);
   if (c == u'|') return Bracket(end, IndexAbs, sign, op);
   if (!IsNameStart(c)) return false;
-  const size_t start = pos;
-  while (IsNameChar(text_[pos])) ++pos;
-  const NameMatch match = FindName(std::u16string_view(text_ + start, pos - start));
+  const NameMatch match = ReadName();
   if (match.kind == NameMatch::kConstant) {
     op = Operand{kConstantTable[match.row].value, sign, 0};
     return true;
@@ -315,6 +340,19 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   return op.depth <= kMaxDepth;
 }
 
+// The name at the current position, read and looked up: its head (see NameHead) is packed
+// while its characters are read.
+NameMatch DirectReader::ReadName() {
+  const size_t start = pos;
+  uint64_t head = text_[pos];
+  ++pos;
+  for (int shift = 16; shift < 64 && IsNameChar(text_[pos]); shift += 16, ++pos) {
+    head |= static_cast<uint64_t>(text_[pos]) << shift;
+  }
+  while (IsNameChar(text_[pos])) ++pos;
+  return FindNameWithHead(std::u16string_view(text_ + start, pos - start), head);
+}
+
 // The closing bar of the bars pair whose contents start at the current position, found as
 // the general reader finds it: the first bar outside brackets (none when a ")" closes more than
 // was opened).
@@ -366,7 +404,7 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
 // The power chain after a "^": an operand, and the chain after a further "^" as its exponent.
 bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
-  if (!PlainOperand(1, op) && !SignedOperand(end, 1, op)) return false;
+  if (!ReadOperand(end, 1, op)) return false;
   if (text_[pos] == u'^') {
     // A negative operand inside a chain splits it into factors of their own.
     if (op.sign < 0) return false;
@@ -417,7 +455,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
   for (;;) {
     if (pos >= look_at_rest_from_ && !RestIsTaken()) return false;
     Operand op;
-    if (!PlainOperand(negate, op) && !SignedOperand(end, negate, op)) return false;
+    if (!ReadOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
     double factor_value;
     if (text_[pos] == u'^') {
