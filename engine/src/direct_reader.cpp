@@ -134,6 +134,7 @@ class DirectReader {
   bool Primary(size_t end, int32_t sign, Operand& op);
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
+  bool BracketContents(size_t end, double& value, int& depth);
   bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
@@ -188,19 +189,25 @@ class DirectReader {
   return true;
 }
 
-// An operand with the "!" and "%" after it, as SignedOperand reads it, with the most frequent
-// one, a number literal without sign or blank before it, read here at once.
+// An operand with the "!" and "%" after it, as SignedOperand reads it. The most frequent ones,
+// a number literal and a bracket without sign or blank before them, are read here at once.
 inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
-  if (!IsDigit(text_[pos])) return SignedOperand(end, negate, op);
-  double magnitude;
-  if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) return false;
-  op = Operand{magnitude, negate, 0};
-  if (ClassOf(text_[pos]) & (kBlank | kPostfix)) {
-    // The operand without the negation becomes the only item of the wrapper.
-    op.sign = 1;
-    if (!ReadPostfixes(end, op)) return false;
-    op.sign *= negate;
+  const char16_t c = text_[pos];
+  if (IsDigit(c)) {
+    double magnitude;
+    if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) return false;
+    op = Operand{magnitude, 1, 0};
+  } else if (c == u'(') {
+    double value;
+    int depth;
+    if (!BracketContents(end, value, depth)) return false;
+    op = Operand{SumTerms(value), 1, depth + 1};
+  } else {
+    return SignedOperand(end, negate, op);
   }
+  // The operand without the negation becomes the only item of a postfix operator's wrapper.
+  if ((ClassOf(text_[pos]) & (kBlank | kPostfix)) && !ReadPostfixes(end, op)) return false;
+  op.sign = negate * op.sign;
   return true;
 }
 
@@ -298,7 +305,10 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (LoneLiteralArgument(end, routine, sign, op)) return true;
   Operand argument;
   if (text_[pos] == u'(') {
-    if (!Bracket(end, IndexNothing, 1, argument)) return false;
+    double list_value;
+    int list_depth;
+    if (!BracketContents(end, list_value, list_depth)) return false;
+    argument = Operand{SumTerms(list_value), 1, list_depth + 1};
     SkipBlanks(end);
     if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
       // The usual "f(x)": the bracket's contents are the function's list. The group's value
@@ -371,6 +381,20 @@ bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
       return true;  // "|"
     }
   }
+}
+
+// The list of the bracket at the current position, up to the ")" that closes it, read without
+// a call of its own: a bracket is read where its operand is.
+[[gnu::always_inline]] inline bool DirectReader::BracketContents(size_t end, double& value,
+                                                                 int& depth) {
+  ++pos;
+  {
+    DepthStep step(depth_);
+    if (depth_ > kMaxDepth || !List(end, u')', value, depth)) return false;
+  }
+  if (pos >= end || text_[pos] != u')') return false;
+  ++pos;
+  return true;
 }
 
 // A bracket or bars pair at the current position. A bracket's list ends at the first ")" that
