@@ -118,7 +118,7 @@ class DirectReader {
 
  private:
   // Blanks are rare: the usual case is one test, and the run of blanks is read out of line.
-  void SkipBlanks(size_t /*end*/) {
+  [[gnu::always_inline]] void SkipBlanks(size_t /*end*/) {
     if (IsBlank(text_[pos])) SkipBlankRun();
   }
   [[gnu::noinline]] void SkipBlankRun() {
