@@ -1,8 +1,10 @@
 #include "direct_reader.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "builtin_tables.h"
@@ -350,17 +352,29 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   return op.depth <= kMaxDepth;
 }
 
-// The name at the current position, read and looked up: its head (see NameHead) is packed
-// while its characters are read.
-NameMatch DirectReader::ReadName() {
-  const size_t start = pos;
-  uint64_t head = text_[pos];
-  ++pos;
-  for (int shift = 16; shift < 64 && IsNameChar(text_[pos]); shift += 16, ++pos) {
-    head |= static_cast<uint64_t>(text_[pos]) << shift;
+// NameHead of a name of `length` characters, read in one or two loads.
+uint64_t HeadOfName(const char16_t* name, size_t length) {
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t head;
+  if (length >= 4) {
+    std::memcpy(&head, name, sizeof head);
+  } else if (length >= 2) {
+    uint32_t first_two;
+    std::memcpy(&first_two, name, sizeof first_two);
+    head = first_two | (length == 3 ? static_cast<uint64_t>(name[2]) << 32 : 0);
+  } else {
+    head = name[0];
   }
-  while (IsNameChar(text_[pos])) ++pos;
-  return FindNameWithHead(std::u16string_view(text_ + start, pos - start), head);
+  return head;
+}
+
+// The name at the current position, read and looked up.
+NameMatch DirectReader::ReadName() {
+  const char16_t* const name = text_ + pos;
+  size_t length = 1;
+  while (IsNameChar(name[length])) ++length;
+  pos += length;
+  return FindNameWithHead(std::u16string_view(name, length), HeadOfName(name, length));
 }
 
 // The closing bar of the bars pair whose contents start at the current position, found as
@@ -473,7 +487,7 @@ bool DirectReader::FailureIsFinal() const {
 
 bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
   ListFold fold;
-  depth = 0;
+  int list_depth = 0;
   int32_t negate = 1;
   bool divide = false;
   for (;;) {
@@ -513,8 +527,10 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
       factor_value = op.Signed();
     }
     fold.AddFactor(factor_value);
-    if (factor_depth > depth) depth = factor_depth;
-    if (depth > kMaxDepth) return false;
+    if (factor_depth > list_depth) {
+      list_depth = factor_depth;
+      if (list_depth > kMaxDepth) return false;
+    }
 
     // What follows the factor (every operand read leaves the position after its blanks).
     negate = 1;
@@ -535,6 +551,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
   }
   fold.CloseTerm();
   value = fold.sum;
+  depth = list_depth;
   return true;
 }
 
