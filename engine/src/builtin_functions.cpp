@@ -197,9 +197,46 @@ double IntegerPower(double base, int32_t n) {
   return RoundToDouble(result);
 }
 
+#if defined(__x86_64__)
+// base^n for a small whole exponent n >= 1, computed by the SSE unit where every product the
+// squaring and multiplying of IntegerPower forms is exact in a double: n times the significant
+// bits of base stay within 53, and the magnitude far inside the range. IntegerPower's products
+// are then exact too, and its result is the same double, without any flag. Returns false for
+// every other case, left to the full computation.
+bool ExactSmallPower(double base, double exponent, double& result) {
+  if (!(exponent >= 1.0 && exponent <= 53.0)) return false;  // also NaN
+  const auto n = static_cast<uint32_t>(exponent);
+  if (n != exponent) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(base);
+  const auto field = static_cast<int>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return false;  // zero, subnormal, infinite or NaN
+  const int binary_exponent = field - 1023;
+  const int magnitude = binary_exponent < 0 ? -binary_exponent : binary_exponent;
+  const int significant_bits = 53 - std::countr_zero(bits | (uint64_t{1} << 52));
+  if (static_cast<int>(n) * significant_bits > 53 || static_cast<int>(n) * (magnitude + 1) > 900) {
+    return false;
+  }
+  double product = 1.0;
+  double square = base;
+  for (uint32_t remaining = n;;) {
+    if (remaining & 1u) product *= square;
+    remaining >>= 1;
+    if (remaining == 0) break;
+    square *= square;
+  }
+  result = product;
+  return true;
+}
+#endif
+
 }  // namespace
 
 double Power(double base, double exponent) {
+#if defined(__x86_64__)
+  // The usual "x^2" or "x^3" of a short literal (the SSE unit matching the x87 one).
+  double exact;
+  if (FpEnvironment::SseMatchesX87() && ExactSmallPower(base, exponent, exact)) return exact;
+#endif
   if (base == 0.0) {
     if (exponent <= 0.0) Fail();      // also 0^0
     return std::pow(base, exponent);  // a signed zero
