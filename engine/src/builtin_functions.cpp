@@ -28,7 +28,19 @@ void Fail() { RaiseEvalError(1); }
 
 double Nothing(double x) { return x; }
 
+// 1/x for a power of two x whose reciprocal is a normal double too: the exact reciprocal,
+// formed from the exponent field without a division (its sign stays).
+bool ReciprocalOfPowerOfTwo(double x, double& reciprocal) {
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t field = (bits >> 52) & 0x7FF;
+  if ((bits & 0xFFFFFFFFFFFFFull) != 0 || field < 2 || field > 2045) return false;
+  reciprocal = std::bit_cast<double>((bits & (uint64_t{1} << 63)) | ((2046 - field) << 52));
+  return true;
+}
+
 double Reverse(double x) {
+  double exact;
+  if (ReciprocalOfPowerOfTwo(x, exact)) return exact;  // "/2", "/4": no division needed
   if (x == 0.0) Fail();
   return RoundToDouble(1.0L / x);
 }

@@ -214,6 +214,21 @@ TEST(EngineTest, StructureAndFoldOrder) {
                            });
 }
 
+// A divisor that is a power of two has an exact reciprocal, down to the smallest normal
+// divisor; beyond the range ends the reciprocal is rounded or overflows.
+TEST(EngineTest, DivisionByPowersOfTwo) {
+  ExpectCases("powers of two", {
+                                   {"3/0.5", 6.0},
+                                   {"1/-8", -0.125},
+                                   {"-0.75/-0.25", 3.0},
+                                   {"1/2^-1022", std::ldexp(1.0, 1022)},
+                                   {"1/2^1022", std::ldexp(1.0, -1022)},
+                                   {"1/2^1023", std::ldexp(1.0, -1023)},
+                                   {"1/2^-1023", std::ldexp(1.0, 1023)},
+                                   {"1/2^-1024", kFails},
+                               });
+}
+
 TEST(EngineTest, ArithmeticFailures) {
   ExpectCases("failures", {
                               {"1e200*1e200", kFails},
