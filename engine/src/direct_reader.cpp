@@ -192,7 +192,7 @@ class DirectReader {
 }
 
 // An operand with the "!" and "%" after it, as SignedOperand reads it. The most frequent ones,
-// a number literal and a bracket without sign or blank before them, are read here at once.
+// a number literal, a bracket and bars without sign or blank before them, are read here at once.
 inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
   const char16_t c = text_[pos];
   if (IsDigit(c)) {
@@ -204,6 +204,8 @@ inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
     int depth;
     if (!BracketContents(end, value, depth)) return false;
     op = Operand{SumTerms(value), 1, depth + 1};
+  } else if (c == u'|' && pos < end) {  // at the end of the list, the bar closes it
+    if (!Bracket(end, IndexAbs, 1, op)) return false;
   } else {
     return SignedOperand(end, negate, op);
   }
