@@ -62,15 +62,24 @@ struct FactorialTable {
 };
 constexpr FactorialTable kFactorials;
 
+// The whole part of 2 <= x < 171.
+int WholePart(double x) {
+#if defined(__x86_64__)
+  return static_cast<int>(x);  // one truncating SSE conversion
+#else
+  // A C++ conversion would change the x87 control word twice to truncate; x rounds to
+  // nearest here.
+  int n = x87::IntegerValue(x87::RoundToInteger(x));
+  if (n > x) --n;
+  return n;
+#endif
+}
+
 double Factorial(double x) {
   if (FpEnvironment::X87IsExtendedNearest()) {
     if (!(x >= 2.0)) return 1.0;  // also NaN
     if (!(x < kLargestFactorial + 1.0)) Fail();
-    // The whole part of x (a C++ conversion would change the 32-bit build's control word
-    // twice to truncate); x rounds to nearest here.
-    int n = x87::IntegerValue(x87::RoundToInteger(x));
-    if (n > x) --n;
-    return kFactorials.values[n];
+    return kFactorials.values[WholePart(x)];
   }
   double r = 1.0;
   for (double k = 2.0; k <= x; k = k + 1.0) {
