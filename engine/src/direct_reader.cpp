@@ -60,7 +60,8 @@ constexpr CharClassTable kCharClasses;
 // character is never taken in full (see kUncheckedPrefix). The position at which a list ends
 // holds ")", "|" or the final zero: no test needs to look at the end of the list before it looks
 // at a character, unless it looks for one of those three.
-uint8_t ClassOf(char16_t c) { return c < 128 ? kCharClasses.classes[c] : 0; }
+// A character beyond ASCII has the class of DEL, none: one load without a branch.
+uint8_t ClassOf(char16_t c) { return kCharClasses.classes[c < 128 ? c : 0x7F]; }
 bool IsBlank(char16_t c) { return (ClassOf(c) & kBlank) != 0; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
@@ -137,6 +138,7 @@ class DirectReader {
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
   bool BracketContents(size_t end, double& value, int& depth);
+  [[gnu::noinline]] bool BracketOperand(size_t end, Operand& op);
   bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
@@ -200,17 +202,16 @@ inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
     if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) return false;
     op = Operand{magnitude, 1, 0};
   } else if (c == u'(') {
-    double value;
-    int depth;
-    if (!BracketContents(end, value, depth)) return false;
-    op = Operand{SumTerms(value), 1, depth + 1};
+    if (!BracketOperand(end, op)) return false;
   } else if (c == u'|' && pos < end) {  // at the end of the list, the bar closes it
     if (!Bracket(end, IndexAbs, 1, op)) return false;
   } else {
     return SignedOperand(end, negate, op);
   }
   // The operand without the negation becomes the only item of a postfix operator's wrapper.
-  if ((ClassOf(text_[pos]) & (kBlank | kPostfix)) && !ReadPostfixes(end, op)) return false;
+  if (ClassOf(text_[pos]) & (kBlank | kPostfix)) [[unlikely]] {
+    if (!ReadPostfixes(end, op)) return false;
+  }
   op.sign = negate * op.sign;
   return true;
 }
@@ -400,7 +401,7 @@ bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
 }
 
 // The list of the bracket at the current position, up to the ")" that closes it, read without
-// a call of its own: a bracket is read where its operand is.
+// a call of its own where the bracket's operand is read (a function's argument, an operand).
 [[gnu::always_inline]] inline bool DirectReader::BracketContents(size_t end, double& value,
                                                                  int& depth) {
   ++pos;
@@ -410,6 +411,16 @@ bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
   }
   if (pos >= end || text_[pos] != u')') return false;
   ++pos;
+  return true;
+}
+
+// A bracket at the current position as an operand without sign. Out of line, so that the
+// list's loop stays free of the recursion's registers.
+bool DirectReader::BracketOperand(size_t end, Operand& op) {
+  double value;
+  int depth;
+  if (!BracketContents(end, value, depth)) return false;
+  op = Operand{SumTerms(value), 1, depth + 1};
   return true;
 }
 
@@ -493,7 +504,8 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
   int32_t negate = 1;
   bool divide = false;
   for (;;) {
-    if (pos >= look_at_rest_from_ && !RestIsTaken()) return false;
+    if (pos >= look_at_rest_from_ && !RestIsTaken()) [[unlikely]]
+      return false;
     Operand op;
     if (!ReadOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
@@ -531,7 +543,8 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
     fold.AddFactor(factor_value);
     if (factor_depth > list_depth) {
       list_depth = factor_depth;
-      if (list_depth > kMaxDepth) return false;
+      if (list_depth > kMaxDepth) [[unlikely]]
+        return false;
     }
 
     // What follows the factor (every operand read leaves the position after its blanks).
