@@ -138,7 +138,7 @@ class DirectReader {
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
   bool BracketContents(size_t end, double& value, int& depth);
-  [[gnu::noinline]] bool BracketOperand(size_t end, Operand& op);
+  [[gnu::noinline]] bool BracketOperand(size_t end, int32_t sign, Operand& op);
   bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
@@ -200,19 +200,21 @@ inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
   if (IsDigit(c)) {
     double magnitude;
     if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) return false;
-    op = Operand{magnitude, 1, 0};
+    op = Operand{magnitude, negate, 0};
   } else if (c == u'(') {
-    if (!BracketOperand(end, op)) return false;
+    if (!BracketOperand(end, negate, op)) return false;
   } else if (c == u'|' && pos < end) {  // at the end of the list, the bar closes it
-    if (!Bracket(end, IndexAbs, 1, op)) return false;
+    if (!Bracket(end, IndexAbs, negate, op)) return false;
   } else {
     return SignedOperand(end, negate, op);
   }
-  // The operand without the negation becomes the only item of a postfix operator's wrapper.
   if (ClassOf(text_[pos]) & (kBlank | kPostfix)) [[unlikely]] {
+    // The operand without the negation (its own sign is +) becomes the only item of a postfix
+    // operator's wrapper.
+    op.sign = 1;
     if (!ReadPostfixes(end, op)) return false;
+    op.sign = negate;
   }
-  op.sign = negate * op.sign;
   return true;
 }
 
@@ -414,13 +416,13 @@ bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
   return true;
 }
 
-// A bracket at the current position as an operand without sign. Out of line, so that the
+// A bracket at the current position as an operand with the sign given. Out of line, so that the
 // list's loop stays free of the recursion's registers.
-bool DirectReader::BracketOperand(size_t end, Operand& op) {
+bool DirectReader::BracketOperand(size_t end, int32_t sign, Operand& op) {
   double value;
   int depth;
   if (!BracketContents(end, value, depth)) return false;
-  op = Operand{SumTerms(value), 1, depth + 1};
+  op = Operand{SumTerms(value), sign, depth + 1};
   return true;
 }
 
