@@ -141,6 +141,7 @@ class DirectReader {
   [[gnu::noinline]] bool BracketOperand(size_t end, int32_t sign, Operand& op);
   bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
+  bool Exponent(size_t end, double& exponent, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
   bool Nested(bool (DirectReader::*read)(size_t, double&, int&), size_t end, double& value,
               int& depth) {
@@ -347,7 +348,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     }
     double exponent;
     int exponent_depth;
-    if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
+    if (!Exponent(end, exponent, exponent_depth)) return false;
     list.AddFactor(Power(argument.Signed(), exponent));
     list.CloseTerm();
     value = list.sum;
@@ -454,6 +455,21 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   return true;
 }
 
+// The exponent after a "^", the chain read one level deeper. The usual one, a plain literal
+// that ends the chain, is read here as the chain would read it.
+bool DirectReader::Exponent(size_t end, double& exponent, int& depth) {
+  if (IsDigit(text_[pos]) && depth_ < kMaxDepth) {
+    const size_t start = pos;
+    if (ReadPlainLiteral(exponent) && !(ClassOf(text_[pos]) & (kBlank | kPostfix)) &&
+        text_[pos] != u'^') {
+      depth = 0;
+      return true;
+    }
+    pos = start;
+  }
+  return Nested(&DirectReader::Chain, end, exponent, depth);
+}
+
 // The power chain after a "^": an operand, and the chain after a further "^" as its exponent.
 bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
@@ -464,7 +480,7 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
     ++pos;
     double exponent;
     int exponent_depth;
-    if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
+    if (!Exponent(end, exponent, exponent_depth)) return false;
     value = Power(op.Signed(), exponent);
     depth = op.depth > exponent_depth + 1 ? op.depth : exponent_depth + 1;
     return true;
@@ -522,7 +538,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
       }
       double exponent;
       int exponent_depth;
-      if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
+      if (!Exponent(end, exponent, exponent_depth)) return false;
       if (exponent_depth + 1 > factor_depth) factor_depth = exponent_depth + 1;
       if (divide) {
         // The divisor's power is taken before the reciprocal, inside its own list.
