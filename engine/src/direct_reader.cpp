@@ -135,6 +135,7 @@ class DirectReader {
   [[gnu::noinline]] bool ReadPostfixes(size_t end, Operand& op);
   NameMatch ReadName();
   bool Primary(size_t end, int32_t sign, Operand& op);
+  [[gnu::noinline]] bool NameOperand(size_t end, int32_t sign, Operand& op);
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
   bool BracketContents(size_t end, double& value, int& depth);
@@ -206,6 +207,8 @@ inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
     if (!BracketOperand(end, negate, op)) return false;
   } else if (c == u'|' && pos < end) {  // at the end of the list, the bar closes it
     if (!Bracket(end, IndexAbs, negate, op)) return false;
+  } else if (IsNameStart(c)) {
+    if (!NameOperand(end, negate, op)) return false;
   } else {
     return SignedOperand(end, negate, op);
   }
@@ -298,6 +301,11 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (c == u'(') return Bracket(end, IndexNothing, sign, op);
   if (c == u'|') return Bracket(end, IndexAbs, sign, op);
   if (!IsNameStart(c)) return false;
+  return NameOperand(end, sign, op);
+}
+
+// A constant, or a function with its argument, at the current position (a name's start).
+bool DirectReader::NameOperand(size_t end, int32_t sign, Operand& op) {
   const NameMatch match = ReadName();
   if (match.kind == NameMatch::kConstant) {
     op = Operand{kConstantTable[match.row].value, sign, 0};
