@@ -61,6 +61,7 @@ constexpr CharClassTable kCharClasses;
 // holds ")", "|" or the final zero: no test needs to look at the end of the list before it looks
 // at a character, unless it looks for one of those three.
 // A character beyond ASCII has the class of DEL, none: one load without a branch.
+static_assert(kCharClasses.classes[0x7F] == 0);
 uint8_t ClassOf(char16_t c) { return kCharClasses.classes[c < 128 ? c : 0x7F]; }
 bool IsBlank(char16_t c) { return (ClassOf(c) & kBlank) != 0; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
