@@ -28,7 +28,19 @@ void Fail() { RaiseEvalError(1); }
 
 double Nothing(double x) { return x; }
 
+// 1/x for a power of two x whose reciprocal is a normal double too: the exact reciprocal,
+// formed from the exponent field without a division (its sign stays).
+bool ReciprocalOfPowerOfTwo(double x, double& reciprocal) {
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t field = (bits >> 52) & 0x7FF;
+  if ((bits & 0xFFFFFFFFFFFFFull) != 0 || field < 2 || field > 2045) return false;
+  reciprocal = std::bit_cast<double>((bits & (uint64_t{1} << 63)) | ((2046 - field) << 52));
+  return true;
+}
+
 double Reverse(double x) {
+  double exact;
+  if (ReciprocalOfPowerOfTwo(x, exact)) return exact;  // "/2", "/4": no division needed
   if (x == 0.0) Fail();
   return RoundToDouble(1.0L / x);
 }
@@ -50,15 +62,24 @@ struct FactorialTable {
 };
 constexpr FactorialTable kFactorials;
 
+// The whole part of 2 <= x < 171.
+int WholePart(double x) {
+#if defined(__x86_64__)
+  return static_cast<int>(x);  // one truncating SSE conversion
+#else
+  // A C++ conversion would change the x87 control word twice to truncate; x rounds to
+  // nearest here.
+  int n = x87::IntegerValue(x87::RoundToInteger(x));
+  if (n > x) --n;
+  return n;
+#endif
+}
+
 double Factorial(double x) {
   if (FpEnvironment::X87IsExtendedNearest()) {
     if (!(x >= 2.0)) return 1.0;  // also NaN
     if (!(x < kLargestFactorial + 1.0)) Fail();
-    // The whole part of x (a C++ conversion would change the 32-bit build's control word
-    // twice to truncate); x rounds to nearest here.
-    int n = x87::IntegerValue(x87::RoundToInteger(x));
-    if (n > x) --n;
-    return kFactorials.values[n];
+    return kFactorials.values[WholePart(x)];
   }
   double r = 1.0;
   for (double k = 2.0; k <= x; k = k + 1.0) {
@@ -197,9 +218,46 @@ double IntegerPower(double base, int32_t n) {
   return RoundToDouble(result);
 }
 
+#if defined(__x86_64__)
+// base^n for a small whole exponent n >= 1, computed by the SSE unit where every product the
+// squaring and multiplying of IntegerPower forms is exact in a double: n times the significant
+// bits of base stay within 53, and the magnitude far inside the range. IntegerPower's products
+// are then exact too, and its result is the same double, without any flag. Returns false for
+// every other case, left to the full computation.
+bool ExactSmallPower(double base, double exponent, double& result) {
+  if (!(exponent >= 1.0 && exponent <= 53.0)) return false;  // also NaN
+  const auto n = static_cast<uint32_t>(exponent);
+  if (n != exponent) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(base);
+  const auto field = static_cast<int>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return false;  // zero, subnormal, infinite or NaN
+  const int binary_exponent = field - 1023;
+  const int magnitude = binary_exponent < 0 ? -binary_exponent : binary_exponent;
+  const int significant_bits = 53 - std::countr_zero(bits | (uint64_t{1} << 52));
+  if (static_cast<int>(n) * significant_bits > 53 || static_cast<int>(n) * (magnitude + 1) > 900) {
+    return false;
+  }
+  double product = 1.0;
+  double square = base;
+  for (uint32_t remaining = n;;) {
+    if (remaining & 1u) product *= square;
+    remaining >>= 1;
+    if (remaining == 0) break;
+    square *= square;
+  }
+  result = product;
+  return true;
+}
+#endif
+
 }  // namespace
 
 double Power(double base, double exponent) {
+#if defined(__x86_64__)
+  // The usual "x^2" or "x^3" of a short literal (the SSE unit matching the x87 one).
+  double exact;
+  if (FpEnvironment::SseMatchesX87() && ExactSmallPower(base, exponent, exact)) return exact;
+#endif
   if (base == 0.0) {
     if (exponent <= 0.0) Fail();      // also 0^0
     return std::pow(base, exponent);  // a signed zero
@@ -253,18 +311,9 @@ constexpr FunctionEntry kFunctionTable[19] = {
 
 namespace {
 
-// The first four characters of a name packed into one word, zeros after the name's end, so
-// that most names compare in one step.
-constexpr uint64_t NameHead(std::u16string_view name) {
-  uint64_t head = 0;
-  for (size_t i = 0; i < name.size() && i < 4; ++i) {
-    head |= static_cast<uint64_t>(name[i]) << (16 * i);
-  }
-  return head;
-}
-
-// The same, for a name being looked up: the first four characters of a longer name are read
-// at once (the word holds the first character in its lowest bits, as NameHead packs it).
+// NameHead of a name being looked up: the first four characters of a longer name are read at
+// once (the word holds the first character in its lowest bits, as NameHead packs it). Most
+// names compare in one step by their head.
 uint64_t HeadOfText(std::u16string_view name) {
   static_assert(std::endian::native == std::endian::little);
   if (name.size() < 4) return NameHead(name);
@@ -315,7 +364,10 @@ std::u16string_view MatchedName(const NameMatch& match) {
 
 NameMatch FindName(std::u16string_view name) {
   if (name.empty()) return NameMatch{};
-  const uint64_t head = HeadOfText(name);
+  return FindNameWithHead(name, HeadOfText(name));
+}
+
+NameMatch FindNameWithHead(std::u16string_view name, uint64_t head) {
   const NameKey& key = kNameIndex.buckets[NameBucket(head, name.size())];
   // Names are all distinct: the only candidate is the one in the name's bucket.
   if (key.length != name.size() || key.head != head) return NameMatch{};

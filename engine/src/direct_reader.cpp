@@ -1,8 +1,10 @@
 #include "direct_reader.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "builtin_tables.h"
@@ -27,6 +29,8 @@ constexpr uint8_t kNameChar = 4;   // what continues a name: letters, "_", digit
 constexpr uint8_t kTaken = 8;      // every character read here
 constexpr uint8_t kScanStop = 16;  // where a look for a closing bracket or bar stops: ( ) | and 0
 constexpr uint8_t kBlank = 32;     // the blanks read here: space, tab, line feed
+constexpr uint8_t kSign = 64;      // + -
+constexpr uint8_t kPostfix = 128;  // ! %
 constexpr bool IsDirectChar(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
          c == u'_' || c == u'.' || c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' ||
@@ -45,7 +49,8 @@ struct CharClassTable {
           (digit ? kDigit : 0) | (name_start ? kNameStart : 0) |
           (digit || name_start || ch == u'.' ? kNameChar : 0) | (IsDirectChar(ch) ? kTaken : 0) |
           (ch == u'(' || ch == u')' || ch == u'|' || ch == 0 ? kScanStop : 0) |
-          (ch == u' ' || ch == u'\t' || ch == u'\n' ? kBlank : 0));
+          (ch == u' ' || ch == u'\t' || ch == u'\n' ? kBlank : 0) |
+          (ch == u'+' || ch == u'-' ? kSign : 0) | (ch == u'!' || ch == u'%' ? kPostfix : 0));
     }
   }
 };
@@ -55,7 +60,9 @@ constexpr CharClassTable kCharClasses;
 // character is never taken in full (see kUncheckedPrefix). The position at which a list ends
 // holds ")", "|" or the final zero: no test needs to look at the end of the list before it looks
 // at a character, unless it looks for one of those three.
-uint8_t ClassOf(char16_t c) { return c < 128 ? kCharClasses.classes[c] : 0; }
+// A character beyond ASCII has the class of DEL, none: one load without a branch.
+static_assert(kCharClasses.classes[0x7F] == 0);
+uint8_t ClassOf(char16_t c) { return kCharClasses.classes[c < 128 ? c : 0x7F]; }
 bool IsBlank(char16_t c) { return (ClassOf(c) & kBlank) != 0; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsNumberChar(char16_t c) { return IsDigit(c) || c == u'.'; }
@@ -115,20 +122,28 @@ class DirectReader {
 
  private:
   // Blanks are rare: the usual case is one test, and the run of blanks is read out of line.
-  void SkipBlanks(size_t /*end*/) {
+  [[gnu::always_inline]] void SkipBlanks(size_t /*end*/) {
     if (IsBlank(text_[pos])) SkipBlankRun();
   }
   [[gnu::noinline]] void SkipBlankRun() {
     while (IsBlank(text_[pos])) ++pos;
   }
   bool ReadPlainLiteral(double& magnitude);
-  bool PlainOperand(int32_t negate, Operand& op);
+  bool ReadOperand(size_t end, int32_t negate, Operand& op);
+  [[gnu::noinline]] bool ReadLiteralInFull(size_t end, double& magnitude);
   bool SignedOperand(size_t end, int32_t negate, Operand& op);
+  [[gnu::noinline]] int32_t ReadSigns(size_t end);
+  [[gnu::noinline]] bool ReadPostfixes(size_t end, Operand& op);
+  NameMatch ReadName();
   bool Primary(size_t end, int32_t sign, Operand& op);
+  [[gnu::noinline]] bool NameOperand(size_t end, int32_t sign, Operand& op);
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
   bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
+  bool BracketContents(size_t end, double& value, int& depth);
+  [[gnu::noinline]] bool BracketOperand(size_t end, int32_t sign, Operand& op);
   bool FindClosingBar(size_t end, size_t& close) const;
   bool Chain(size_t end, double& value, int& depth);
+  bool Exponent(size_t end, double& exponent, int& depth);
   // Reads with `read` one level of nesting deeper, within the nesting bound.
   bool Nested(bool (DirectReader::*read)(size_t, double&, int&), size_t end, double& value,
               int& depth) {
@@ -181,20 +196,36 @@ class DirectReader {
   return true;
 }
 
-// The most frequent operand, a plain literal without sign, blank, "!" or "%", read where the
-// list reads it: SignedOperand would give the same. Returns false, with nothing read, for every
-// other operand.
-inline bool DirectReader::PlainOperand(int32_t negate, Operand& op) {
-  const size_t start = pos;
-  double magnitude;
-  if (!IsDigit(text_[start]) || !ReadPlainLiteral(magnitude)) return false;
-  const char16_t next = text_[pos];
-  if (next == u'!' || next == u'%' || IsBlank(next)) {
-    pos = start;
-    return false;
+// An operand with the "!" and "%" after it, as SignedOperand reads it. The most frequent ones,
+// a number literal, a bracket and bars without sign or blank before them, are read here at once.
+inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
+  const char16_t c = text_[pos];
+  if (IsDigit(c)) {
+    double magnitude;
+    if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) return false;
+    op = Operand{magnitude, negate, 0};
+  } else if (c == u'(') {
+    if (!BracketOperand(end, negate, op)) return false;
+  } else if (c == u'|' && pos < end) {  // at the end of the list, the bar closes it
+    if (!Bracket(end, IndexAbs, negate, op)) return false;
+  } else if (IsNameStart(c)) {
+    if (!NameOperand(end, negate, op)) return false;
+  } else {
+    return SignedOperand(end, negate, op);
   }
-  op = Operand{magnitude, negate, 0};
+  if (ClassOf(text_[pos]) & (kBlank | kPostfix)) [[unlikely]] {
+    // The operand without the negation (its own sign is +) becomes the only item of a postfix
+    // operator's wrapper.
+    op.sign = 1;
+    if (!ReadPostfixes(end, op)) return false;
+    op.sign = negate;
+  }
   return true;
+}
+
+// Any number literal, the usual one included.
+bool DirectReader::ReadLiteralInFull(size_t end, double& magnitude) {
+  return ReadNumberLiteral(text_, pos, end, nullptr, magnitude);
 }
 
 // The most frequent function argument, a bracket holding a plain literal alone, with or
@@ -220,8 +251,20 @@ bool DirectReader::LoneLiteralArgument(size_t end, FunctionRoutine routine, int3
   return false;
 }
 
-// Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator.
+// Signs, the operand, and the "!" and "%" after it; `negate` is -1 after a "-" operator. Blanks,
+// signs and postfix operators are rare around an operand: one look at the character before
+// and after it rules each group out.
 bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
+  int32_t sign = 1;
+  if (ClassOf(text_[pos]) & (kBlank | kSign)) sign = ReadSigns(end);
+  if (pos >= end || !Primary(end, sign, op)) return false;
+  if ((ClassOf(text_[pos]) & (kBlank | kPostfix)) && !ReadPostfixes(end, op)) return false;
+  op.sign *= negate;
+  return true;
+}
+
+// The blanks and signs before an operand: the sign they give it.
+int32_t DirectReader::ReadSigns(size_t end) {
   SkipBlanks(end);
   int32_t sign = 1;
   while ((text_[pos] == u'+' || text_[pos] == u'-')) {
@@ -229,7 +272,11 @@ bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
     ++pos;
     SkipBlanks(end);
   }
-  if (pos >= end || !Primary(end, sign, op)) return false;
+  return sign;
+}
+
+// The blanks and the "!" and "%" after an operand, each applied to it.
+bool DirectReader::ReadPostfixes(size_t end, Operand& op) {
   SkipBlanks(end);
   while ((text_[pos] == u'!' || text_[pos] == u'%')) {
     // The operand, sign included, becomes the only item of the wrapper.
@@ -239,7 +286,6 @@ bool DirectReader::SignedOperand(size_t end, int32_t negate, Operand& op) {
     if (op.depth > kMaxDepth) return false;
     SkipBlanks(end);
   }
-  op.sign *= negate;
   return true;
 }
 
@@ -247,7 +293,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   const char16_t c = text_[pos];
   if (IsNumberChar(c)) {
     double magnitude;
-    if (!ReadPlainLiteral(magnitude) && !ReadNumberLiteral(text_, pos, end, nullptr, magnitude)) {
+    if (!ReadPlainLiteral(magnitude) && !ReadLiteralInFull(end, magnitude)) {
       return false;
     }
     op = Operand{magnitude, sign, 0};
@@ -256,9 +302,12 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (c == u'(') return Bracket(end, IndexNothing, sign, op);
   if (c == u'|') return Bracket(end, IndexAbs, sign, op);
   if (!IsNameStart(c)) return false;
-  const size_t start = pos;
-  while (IsNameChar(text_[pos])) ++pos;
-  const NameMatch match = FindName(std::u16string_view(text_ + start, pos - start));
+  return NameOperand(end, sign, op);
+}
+
+// A constant, or a function with its argument, at the current position (a name's start).
+bool DirectReader::NameOperand(size_t end, int32_t sign, Operand& op) {
+  const NameMatch match = ReadName();
   if (match.kind == NameMatch::kConstant) {
     op = Operand{kConstantTable[match.row].value, sign, 0};
     return true;
@@ -273,7 +322,10 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   if (LoneLiteralArgument(end, routine, sign, op)) return true;
   Operand argument;
   if (text_[pos] == u'(') {
-    if (!Bracket(end, IndexNothing, 1, argument)) return false;
+    double list_value;
+    int list_depth;
+    if (!BracketContents(end, list_value, list_depth)) return false;
+    argument = Operand{SumTerms(list_value), 1, list_depth + 1};
     SkipBlanks(end);
     if (text_[pos] != u'!' && text_[pos] != u'%' && text_[pos] != u'^') {
       // The usual "f(x)": the bracket's contents are the function's list. The group's value
@@ -305,7 +357,7 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     }
     double exponent;
     int exponent_depth;
-    if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
+    if (!Exponent(end, exponent, exponent_depth)) return false;
     list.AddFactor(Power(argument.Signed(), exponent));
     list.CloseTerm();
     value = list.sum;
@@ -313,6 +365,31 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
   }
   op = Operand{routine(SumTerms(value)), sign, depth + 2};
   return op.depth <= kMaxDepth;
+}
+
+// NameHead of a name of `length` characters, read in one or two loads.
+uint64_t HeadOfName(const char16_t* name, size_t length) {
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t head;
+  if (length >= 4) {
+    std::memcpy(&head, name, sizeof head);
+  } else if (length >= 2) {
+    uint32_t first_two;
+    std::memcpy(&first_two, name, sizeof first_two);
+    head = first_two | (length == 3 ? static_cast<uint64_t>(name[2]) << 32 : 0);
+  } else {
+    head = name[0];
+  }
+  return head;
+}
+
+// The name at the current position, read and looked up.
+NameMatch DirectReader::ReadName() {
+  const char16_t* const name = text_ + pos;
+  size_t length = 1;
+  while (IsNameChar(name[length])) ++length;
+  pos += length;
+  return FindNameWithHead(std::u16string_view(name, length), HeadOfName(name, length));
 }
 
 // The closing bar of the bars pair whose contents start at the current position, found as
@@ -333,6 +410,30 @@ bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
       return true;  // "|"
     }
   }
+}
+
+// The list of the bracket at the current position, up to the ")" that closes it, read without
+// a call of its own where the bracket's operand is read (a function's argument, an operand).
+[[gnu::always_inline]] inline bool DirectReader::BracketContents(size_t end, double& value,
+                                                                 int& depth) {
+  ++pos;
+  {
+    DepthStep step(depth_);
+    if (depth_ > kMaxDepth || !List(end, u')', value, depth)) return false;
+  }
+  if (pos >= end || text_[pos] != u')') return false;
+  ++pos;
+  return true;
+}
+
+// A bracket at the current position as an operand with the sign given. Out of line, so that the
+// list's loop stays free of the recursion's registers.
+bool DirectReader::BracketOperand(size_t end, int32_t sign, Operand& op) {
+  double value;
+  int depth;
+  if (!BracketContents(end, value, depth)) return false;
+  op = Operand{SumTerms(value), sign, depth + 1};
+  return true;
 }
 
 // A bracket or bars pair at the current position. A bracket's list ends at the first ")" that
@@ -363,17 +464,32 @@ bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand
   return true;
 }
 
+// The exponent after a "^", the chain read one level deeper. The usual one, a plain literal
+// that ends the chain, is read here as the chain would read it.
+bool DirectReader::Exponent(size_t end, double& exponent, int& depth) {
+  if (IsDigit(text_[pos]) && depth_ < kMaxDepth) {
+    const size_t start = pos;
+    if (ReadPlainLiteral(exponent) && !(ClassOf(text_[pos]) & (kBlank | kPostfix)) &&
+        text_[pos] != u'^') {
+      depth = 0;
+      return true;
+    }
+    pos = start;
+  }
+  return Nested(&DirectReader::Chain, end, exponent, depth);
+}
+
 // The power chain after a "^": an operand, and the chain after a further "^" as its exponent.
 bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
-  if (!PlainOperand(1, op) && !SignedOperand(end, 1, op)) return false;
+  if (!ReadOperand(end, 1, op)) return false;
   if (text_[pos] == u'^') {
     // A negative operand inside a chain splits it into factors of their own.
     if (op.sign < 0) return false;
     ++pos;
     double exponent;
     int exponent_depth;
-    if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
+    if (!Exponent(end, exponent, exponent_depth)) return false;
     value = Power(op.Signed(), exponent);
     depth = op.depth > exponent_depth + 1 ? op.depth : exponent_depth + 1;
     return true;
@@ -411,13 +527,14 @@ bool DirectReader::FailureIsFinal() const {
 
 bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) {
   ListFold fold;
-  depth = 0;
+  int list_depth = 0;
   int32_t negate = 1;
   bool divide = false;
   for (;;) {
-    if (pos >= look_at_rest_from_ && !RestIsTaken()) return false;
+    if (pos >= look_at_rest_from_ && !RestIsTaken()) [[unlikely]]
+      return false;
     Operand op;
-    if (!PlainOperand(negate, op) && !SignedOperand(end, negate, op)) return false;
+    if (!ReadOperand(end, negate, op)) return false;
     int factor_depth = op.depth;
     double factor_value;
     if (text_[pos] == u'^') {
@@ -430,7 +547,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
       }
       double exponent;
       int exponent_depth;
-      if (!Nested(&DirectReader::Chain, end, exponent, exponent_depth)) return false;
+      if (!Exponent(end, exponent, exponent_depth)) return false;
       if (exponent_depth + 1 > factor_depth) factor_depth = exponent_depth + 1;
       if (divide) {
         // The divisor's power is taken before the reciprocal, inside its own list.
@@ -451,8 +568,11 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
       factor_value = op.Signed();
     }
     fold.AddFactor(factor_value);
-    if (factor_depth > depth) depth = factor_depth;
-    if (depth > kMaxDepth) return false;
+    if (factor_depth > list_depth) {
+      list_depth = factor_depth;
+      if (list_depth > kMaxDepth) [[unlikely]]
+        return false;
+    }
 
     // What follows the factor (every operand read leaves the position after its blanks).
     negate = 1;
@@ -473,6 +593,7 @@ bool DirectReader::List(size_t end, char16_t closer, double& value, int& depth) 
   }
   fold.CloseTerm();
   value = fold.sum;
+  depth = list_depth;
   return true;
 }
 

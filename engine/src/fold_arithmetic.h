@@ -54,8 +54,9 @@ inline double FoldSum(double addend, double sum) {
     const uint32_t ea = ExponentField(std::bit_cast<uint64_t>(addend));
     const uint32_t eb = ExponentField(std::bit_cast<uint64_t>(sum));
     // Aligned, two normal significands whose exponents differ by at most 10 span at most
-    // 53 + 10 bits, and 64 with a carry.
-    if (IsNormal(ea) & IsNormal(eb) & (ea - eb + 10 <= 20)) {
+    // 53 + 10 bits, and 64 with a carry. An exponent field within 11 of both ends of the normal
+    // range makes the other one normal too.
+    if ((ea - 11 < 2026) & (ea - eb + 10 <= 20)) {
       return addend + sum;
     }
   }

@@ -24,6 +24,16 @@ FpEnvironment::FpEnvironment() : x87_control_(ReadX87Control()) {
   SaveAndMask();
 }
 
+#if defined(__x86_64__)
+uint8_t FpEnvironment::OtherModes(uint16_t x87_control, uint32_t mxcsr) {
+  const bool rounds_to_nearest = (x87_control & 0x0C00) == 0 && (mxcsr & 0x6000) == 0;
+  const bool x87_extended_nearest = (x87_control & 0x0F00) == 0x0300;
+  // The SSE unit matching the x87 unit needs the usual setting, which is not this one.
+  return static_cast<uint8_t>((rounds_to_nearest ? kRoundsToNearest : 0) |
+                              (x87_extended_nearest ? kX87ExtendedNearest : 0));
+}
+#endif
+
 void FpEnvironment::ClearFlagsForRetry() {
   ClearX87Flags();
 #if defined(__x86_64__)

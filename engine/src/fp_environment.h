@@ -72,20 +72,24 @@ class FpEnvironment {
   // Installs the default setting described above.
   static void InstallDefault();
   // True when both units round to nearest under the caller's setting of this evaluation.
-  static bool RoundsToNearest() { return rounds_to_nearest_; }
+  static bool RoundsToNearest() { return (modes_ & kRoundsToNearest) != 0; }
   // True when, besides, the x87 unit computes at 64-bit precision and the SSE unit neither
   // flushes results nor reads operands as zero: a once-rounded SSE result is then the double
   // that a once-rounded exact x87 result gives.
-  static bool SseMatchesX87() { return sse_matches_x87_; }
+  static bool SseMatchesX87() { return (modes_ & kSseMatchesX87) != 0; }
   // True when the x87 unit rounds to nearest at 64-bit precision under the caller's setting of
   // this evaluation: its results are then those that exact arithmetic rounded the same way gives,
   // and may be taken from a table computed so.
-  static bool X87IsExtendedNearest() { return x87_extended_nearest_; }
+  static bool X87IsExtendedNearest() { return (modes_ & kX87ExtendedNearest) != 0; }
 
  private:
-  static inline bool rounds_to_nearest_ = true;
-  static inline bool sse_matches_x87_ = false;
-  static inline bool x87_extended_nearest_ = false;
+  // The three properties above, as bits of one value written once per evaluation.
+  enum Mode : uint8_t { kRoundsToNearest = 1, kSseMatchesX87 = 2, kX87ExtendedNearest = 4 };
+  static inline uint8_t modes_ = kRoundsToNearest;
+#if defined(__x86_64__)
+  // The properties of a setting other than the usual one.
+  static uint8_t OtherModes(uint16_t x87_control, uint32_t mxcsr);
+#endif
   void SaveAndMask();
 
   uint16_t x87_control_;
@@ -97,20 +101,26 @@ class FpEnvironment {
 // Entry and exit of every evaluation, inline: they are its fixed cost.
 
 inline void FpEnvironment::SaveAndMask() {
-  x87_extended_nearest_ = (x87_control_ & 0x0F00) == 0x0300;
+  const bool x87_extended_nearest = (x87_control_ & 0x0F00) == 0x0300;
   if ((x87_control_ & fp_detail::kX87ExceptionMasks) != fp_detail::kX87ExceptionMasks) {
     fp_detail::ClearX87Flags();
     fp_detail::WriteX87Control(x87_control_ | fp_detail::kX87ExceptionMasks);
   }
 #if defined(__x86_64__)
   mxcsr_ = _mm_getcsr();
-  rounds_to_nearest_ = (x87_control_ & 0x0C00) == 0 && (mxcsr_ & 0x6000) == 0;
-  sse_matches_x87_ = rounds_to_nearest_ && (x87_control_ & 0x0300) == 0x0300 &&
-                     (mxcsr_ & 0x8040) == 0;  // flush to zero, denormals are zero
+  // The usual setting, both units rounding to nearest, 64-bit x87 precision and neither flush to
+  // zero nor denormals read as zero, has every property: one test decides it.
+  const bool sse_matches_x87 = x87_extended_nearest && (mxcsr_ & 0xE040) == 0;
+  modes_ = sse_matches_x87 ? kRoundsToNearest | kSseMatchesX87 | kX87ExtendedNearest
+                           : OtherModes(x87_control_, mxcsr_);
   if ((mxcsr_ & fp_detail::kSseExceptionMasks) != fp_detail::kSseExceptionMasks ||
       (mxcsr_ & fp_detail::kSseErrorFlags)) {
     _mm_setcsr((mxcsr_ | fp_detail::kSseExceptionMasks) & ~fp_detail::kSseFlags);
   }
+#else
+  // Only the x87 unit computes here.
+  modes_ =
+      static_cast<uint8_t>(kRoundsToNearest | (x87_extended_nearest ? kX87ExtendedNearest : 0));
 #endif
 }
 

@@ -73,8 +73,9 @@ uint64_t BitsAt(const uint32_t* words, int count, int low) {
   return result;
 }
 
-// Reduces |x| >= pi/4 to r in [-pi/4, pi/4] with |x| = r + q*pi/2; returns q mod 4.
-int Reduce(double ax, long double& r) {
+// Reduces |x| >= pi/4 to r in [-pi/4, pi/4] with |x| = r + q*pi/2; returns q mod 4. Out of
+// line: only huge arguments need it.
+[[gnu::noinline]] int Reduce(double ax, long double& r) {
   uint64_t bits;
   std::memcpy(&bits, &ax, sizeof bits);
   int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;  // ax = m * 2^exponent
@@ -137,8 +138,9 @@ int ReduceModerate(double ax, long double& r) {
   return x87::IntegerValue(q) & 3;
 }
 
-// |x| = r + q*pi/2 with r in [-pi/4, pi/4]; returns q mod 4.
-int ReduceArgument(double ax, long double& r) {
+// |x| = r + q*pi/2 with r in [-pi/4, pi/4]; returns q mod 4. Inline, so that r stays in the
+// x87 unit instead of passing through memory on the way to the kernel.
+[[gnu::always_inline]] inline int ReduceArgument(double ax, long double& r) {
   if (ax <= kQuarterPi) {
     r = ax;
     return 0;
@@ -245,8 +247,9 @@ constexpr long double kAtanOfSixtyFourths[65] = {
 constexpr long double kAtanCoefficients[] = {-1.0L / 3, 1.0L / 5, -1.0L / 7, 1.0L / 9};
 
 // atan(a) for 0 <= a <= 1: atan(a) = atan(c) + atan(t) with c = k/64 the nearest
-// sixty-fourth and t = (a - c) / (1 + a*c), so |t| <= 1/128.
-long double AtanUnit(long double a) {
+// sixty-fourth and t = (a - c) / (1 + a*c), so |t| <= 1/128. Inline: a long double argument
+// would pass through memory.
+[[gnu::always_inline]] inline long double AtanUnit(long double a) {
   // The nearest sixty-fourth (in another rounding mode a neighbour, with |t| <= 1/64, which
   // the series still covers beyond double precision). Kept on the x87 unit: a round trip
   // through the integer unit would lengthen the chain of dependent steps.

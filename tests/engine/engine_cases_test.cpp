@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -213,6 +214,21 @@ TEST(EngineTest, StructureAndFoldOrder) {
                            });
 }
 
+// A divisor that is a power of two has an exact reciprocal, down to the smallest normal
+// divisor; beyond the range ends the reciprocal is rounded or overflows.
+TEST(EngineTest, DivisionByPowersOfTwo) {
+  ExpectCases("powers of two", {
+                                   {"3/0.5", 6.0},
+                                   {"1/-8", -0.125},
+                                   {"-0.75/-0.25", 3.0},
+                                   {"1/2^-1022", std::ldexp(1.0, 1022)},
+                                   {"1/2^1022", std::ldexp(1.0, -1022)},
+                                   {"1/2^1023", std::ldexp(1.0, -1023)},
+                                   {"1/2^-1023", std::ldexp(1.0, 1023)},
+                                   {"1/2^-1024", kFails},
+                               });
+}
+
 TEST(EngineTest, ArithmeticFailures) {
   ExpectCases("failures", {
                               {"1e200*1e200", kFails},
@@ -311,6 +327,30 @@ TEST(EngineTest, FactorialIsTheRoundedProductOfItsFactors) {
     }
   }
   ExpectCases("factorial", {{"-2.5!", 1.0}, {"1.999!", 1.0}, {"1e300!", kFails}});
+}
+
+// b^n for a whole n is the product of squares of b, each step computed at extended precision,
+// rounded to double at the end: exact for bases of few significant bits (short literals), and
+// rounded once more for the others.
+TEST(EngineTest, PowerByAWholeExponentIsTheRoundedProductOfSquares) {
+  for (const char* base_text : {"3", "12.5", "-2.5", "0.75", "4.75", "1.5", "65536", "0.5", "-1",
+                                "1.08", "8.4", "0.1", "-1.0000001", "1024.125", "0.001"}) {
+    const double base = std::strtod(base_text, nullptr);
+    for (unsigned n = 1; n <= 60; ++n) {
+      long double product = 1.0L;
+      long double square = base;
+      for (unsigned remaining = n;;) {
+        if (remaining & 1u) product *= square;
+        remaining >>= 1;
+        if (remaining == 0) break;
+        square *= square;
+      }
+      volatile double expected = static_cast<double>(product);
+      const std::string text = "(" + std::string(base_text) + ")^" + std::to_string(n);
+      const double got = EvalW(text.c_str(), kErr);
+      EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << text;
+    }
+  }
 }
 
 TEST(EngineTest, ErrorValueComesBackBitForBit) {
