@@ -3,9 +3,9 @@
 //
 // Where the exact result fits the 64-bit significand, the extended operation is exact and the
 // store is the only rounding; the SSE unit of x86-64, rounding the exact result once as well,
-// then gives the same double (and the same overflow or invalid-operation flag) without the
-// trip through the x87 registers. That holds under the usual setting only: both units rounding
-// to nearest, 64-bit x87 precision, no flush-to-zero.
+// then gives the same double without the trip through the x87 registers (an overflow, which
+// only the x87 status records for the evaluation's end, takes the x87 path). That holds under the
+// usual setting only: both units rounding to nearest, 64-bit x87 precision, no flush-to-zero.
 #ifndef VEXAL_ENGINE_FOLD_ARITHMETIC_H_
 #define VEXAL_ENGINE_FOLD_ARITHMETIC_H_
 
@@ -26,6 +26,11 @@ inline bool IsNormal(uint32_t exponent_field) { return exponent_field - 1 < 0x7F
 // Trailing zeros of a normal double's significand (53 bits with the leading 1): the
 // significand spans 53 minus that many significant bits.
 inline int TrailingZeros(uint64_t bits) { return std::countr_zero(bits | (uint64_t{1} << 52)); }
+// Whether a result of two normal operands overflowed: the evaluation's end reads only the x87
+// unit's status, so such a result is computed again there, where its overflow is recorded.
+inline bool Overflowed(double result) {
+  return ExponentField(std::bit_cast<uint64_t>(result)) == 0x7FF;
+}
 
 }  // namespace fold_detail
 
@@ -39,7 +44,9 @@ inline double FoldProduct(double value, double product) {
     // Both significands together span at most 64 bits: 53 - za + 53 - zb <= 64.
     if (IsNormal(ExponentField(a)) & IsNormal(ExponentField(b)) &
         (TrailingZeros(a) + TrailingZeros(b) >= 42)) {
-      return value * product;
+      const double result = value * product;
+      if (!Overflowed(result)) [[likely]]
+        return result;
     }
   }
 #endif
@@ -57,7 +64,9 @@ inline double FoldSum(double addend, double sum) {
     // 53 + 10 bits, and 64 with a carry. An exponent field within 11 of both ends of the normal
     // range makes the other one normal too.
     if ((ea - 11 < 2026) & (ea - eb + 10 <= 20)) {
-      return addend + sum;
+      const double result = addend + sum;
+      if (!Overflowed(result)) [[likely]]
+        return result;
     }
   }
 #endif

@@ -1,7 +1,12 @@
 // Control of the floating-point unit around one evaluation.
 //
 // Arithmetic runs with every exception masked so that nothing traps inside the library;
-// overflow, invalid operations and division by zero are read from the status flags instead.
+// overflow, invalid operations and division by zero are read from the x87 status flags instead.
+// On x86-64, where doubles are computed by the SSE unit, no SSE operation of an evaluation can
+// raise one of those flags unless an x87 operation has raised one first: its operands are
+// finite until then, every division has a nonzero divisor, every conversion to an integer is
+// in range, and a sum or product that overflows is computed again by the x87 unit (see
+// fold_arithmetic.h). The end of an evaluation therefore reads the x87 status alone.
 // A successful evaluation restores the caller's control setting. A failed one leaves the
 // default setting behind: flags cleared, invalid operation, division by zero and overflow
 // unmasked, 64-bit significand precision, round to nearest.
@@ -130,10 +135,6 @@ inline FpEnvironment::FpEnvironment(EntryFlags) : x87_control_(fp_detail::ReadX8
 
 inline bool FpEnvironment::RestoreCallerUnlessRaised() const {
   if (fp_detail::ReadX87Status() & fp_detail::kX87ErrorFlags) return false;
-#if defined(__x86_64__)
-  uint32_t csr = _mm_getcsr();
-  if (csr & fp_detail::kSseErrorFlags) return false;
-#endif
   // Only the entry writes the control word on this path, and only when the caller's setting
   // left an exception unmasked: the setting is then the caller's again without reading it.
   if ((x87_control_ & fp_detail::kX87ExceptionMasks) != fp_detail::kX87ExceptionMasks) {
@@ -141,8 +142,10 @@ inline bool FpEnvironment::RestoreCallerUnlessRaised() const {
     fp_detail::WriteX87Control(x87_control_);
   }
 #if defined(__x86_64__)
-  uint32_t wanted = mxcsr_ & ~fp_detail::kSseErrorFlags;
-  if ((csr & ~fp_detail::kSseFlags) != (wanted & ~fp_detail::kSseFlags)) _mm_setcsr(wanted);
+  // The same for the SSE unit's masks.
+  if ((mxcsr_ & fp_detail::kSseExceptionMasks) != fp_detail::kSseExceptionMasks) {
+    _mm_setcsr(mxcsr_ & ~fp_detail::kSseErrorFlags);
+  }
 #endif
   return true;
 }

@@ -473,6 +473,30 @@ TEST(EngineDifferentialTest, EarlyFailuresAndLoneArgumentsMatchTheReference) {
   });
 }
 
+// Sums and products of operands with short significands, which the fold may take by the SSE
+// unit, at the top and the bottom of the double range: an overflow fails wherever it happens,
+// also when a later step makes the value finite again; an underflow does not.
+TEST(EngineDifferentialTest, OverflowsOfShortSignificandsMatchTheReference) {
+  const auto kCases = {
+      "2^1000*2^100",
+      "1/(2^1000*2^100)",
+      "2^1000 2^100",
+      "-2^1000*2^100*0",
+      "0.5*2^1000*2^24*2^-100",
+      "1.7976931348623157e308+2^1013",
+      "(1.7976931348623157e308+2^1013)*0",
+      "2^1023+2^1023",
+      "2^-1000*2^-100",
+      "2^-1022*0.5",
+      "sin(2^1000*2^100)",
+      "|2^1000*2^100|-1",
+  };
+  const std::string ones = SumOfOnes(41);
+  ExpectEveryPlacementMatches(kCases, [&](const std::string& base) {
+    return std::vector<std::string>{base, base + ",", "(" + base + ")*3", ones + "+" + base};
+  });
+}
+
 // Power chains of about as many links as the nesting bound allows, alone, inside brackets and
 // function arguments, and after long lists: each link folds one level deeper.
 TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
