@@ -203,17 +203,24 @@ int BinaryExponent(double x) {
   return field != 0 ? field - 1023 : std::ilogb(x);
 }
 
+// base^n by squaring and multiplying in the type T, each product rounded to T.
+template <typename T>
+T SquareAndMultiply(T base, uint32_t n) {
+  T result = 1;
+  T square = base;
+  while (n != 0) {
+    if (n & 1u) result *= square;
+    n >>= 1;
+    if (n != 0) square *= square;
+  }
+  return result;
+}
+
 // base^n by squaring and multiplying at extended precision, for |n| < 4096 and results far
 // from the extended range; an underflowing result becomes zero or subnormal.
 double IntegerPower(double base, int32_t n) {
-  uint32_t remaining = n < 0 ? static_cast<uint32_t>(-n) : static_cast<uint32_t>(n);
-  long double result = 1.0L;
-  long double square = base;
-  while (remaining != 0) {
-    if (remaining & 1u) result *= square;
-    remaining >>= 1;
-    if (remaining != 0) square *= square;
-  }
+  long double result = SquareAndMultiply<long double>(
+      base, n < 0 ? static_cast<uint32_t>(-n) : static_cast<uint32_t>(n));
   if (n < 0) result = 1.0L / result;
   return RoundToDouble(result);
 }
@@ -237,15 +244,7 @@ bool ExactSmallPower(double base, double exponent, double& result) {
   if (static_cast<int>(n) * significant_bits > 53 || static_cast<int>(n) * (magnitude + 1) > 900) {
     return false;
   }
-  double product = 1.0;
-  double square = base;
-  for (uint32_t remaining = n;;) {
-    if (remaining & 1u) product *= square;
-    remaining >>= 1;
-    if (remaining == 0) break;
-    square *= square;
-  }
-  result = product;
+  result = SquareAndMultiply<double>(base, n);
   return true;
 }
 #endif
@@ -311,14 +310,30 @@ constexpr FunctionEntry kFunctionTable[19] = {
 
 namespace {
 
-// NameHead of a name being looked up: the first four characters of a longer name are read at
-// once (the word holds the first character in its lowest bits, as NameHead packs it). Most
-// names compare in one step by their head.
+// The first four characters of a name packed into one word, the first in the lowest bits and
+// zeros after the name's end: the key names are looked up by.
+constexpr uint64_t NameHead(std::u16string_view name) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < name.size() && i < 4; ++i) {
+    head |= static_cast<uint64_t>(name[i]) << (16 * i);
+  }
+  return head;
+}
+
+// NameHead of a non-empty name being looked up, read in one or two loads (the word holds the
+// first character in its lowest bits). Most names compare in one step by their head.
 uint64_t HeadOfText(std::u16string_view name) {
   static_assert(std::endian::native == std::endian::little);
-  if (name.size() < 4) return NameHead(name);
   uint64_t head;
-  std::memcpy(&head, name.data(), sizeof head);
+  if (name.size() >= 4) {
+    std::memcpy(&head, name.data(), sizeof head);
+  } else if (name.size() >= 2) {
+    uint32_t first_two;
+    std::memcpy(&first_two, name.data(), sizeof first_two);
+    head = first_two | (name.size() == 3 ? static_cast<uint64_t>(name[2]) << 32 : 0);
+  } else {
+    head = name[0];
+  }
   return head;
 }
 
@@ -364,10 +379,7 @@ std::u16string_view MatchedName(const NameMatch& match) {
 
 NameMatch FindName(std::u16string_view name) {
   if (name.empty()) return NameMatch{};
-  return FindNameWithHead(name, HeadOfText(name));
-}
-
-NameMatch FindNameWithHead(std::u16string_view name, uint64_t head) {
+  const uint64_t head = HeadOfText(name);
   const NameKey& key = kNameIndex.buckets[NameBucket(head, name.size())];
   // Names are all distinct: the only candidate is the one in the name's bucket.
   if (key.length != name.size() || key.head != head) return NameMatch{};

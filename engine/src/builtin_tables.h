@@ -41,19 +41,6 @@ struct NameMatch {
 // functions; the first match wins.
 NameMatch FindName(std::u16string_view name);
 
-// The first four characters of a name packed into one word, the first in the lowest bits and
-// zeros after the name's end: the key names are looked up by.
-constexpr uint64_t NameHead(std::u16string_view name) {
-  uint64_t head = 0;
-  for (size_t i = 0; i < name.size() && i < 4; ++i) {
-    head |= static_cast<uint64_t>(name[i]) << (16 * i);
-  }
-  return head;
-}
-
-// FindName for a reader that packed the name's head (NameHead) while it read the name.
-NameMatch FindNameWithHead(std::u16string_view name, uint64_t head);
-
 // pow(base, exponent) rounded to double, with the engine's failure rules.
 double Power(double base, double exponent);
 

@@ -1,10 +1,8 @@
 #include "direct_reader.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "builtin_tables.h"
@@ -138,7 +136,7 @@ class DirectReader {
   bool Primary(size_t end, int32_t sign, Operand& op);
   [[gnu::noinline]] bool NameOperand(size_t end, int32_t sign, Operand& op);
   bool LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign, Operand& op);
-  bool Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op);
+  bool Bars(size_t end, int32_t sign, Operand& op);
   bool BracketContents(size_t end, double& value, int& depth);
   [[gnu::noinline]] bool BracketOperand(size_t end, int32_t sign, Operand& op);
   bool FindClosingBar(size_t end, size_t& close) const;
@@ -207,7 +205,7 @@ inline bool DirectReader::ReadOperand(size_t end, int32_t negate, Operand& op) {
   } else if (c == u'(') {
     if (!BracketOperand(end, negate, op)) return false;
   } else if (c == u'|' && pos < end) {  // at the end of the list, the bar closes it
-    if (!Bracket(end, IndexAbs, negate, op)) return false;
+    if (!Bars(end, negate, op)) return false;
   } else if (IsNameStart(c)) {
     if (!NameOperand(end, negate, op)) return false;
   } else {
@@ -229,8 +227,8 @@ bool DirectReader::ReadLiteralInFull(size_t end, double& magnitude) {
 }
 
 // The most frequent function argument, a bracket holding a plain literal alone, with or
-// without a "-" before it, as the full path below reads it (Bracket and List): the function's
-// value, or false with nothing read.
+// without a "-" before it, as the full path below reads it (BracketContents and List): the
+// function's value, or false with nothing read.
 bool DirectReader::LoneLiteralArgument(size_t end, FunctionRoutine routine, int32_t sign,
                                        Operand& op) {
   if (text_[pos] != u'(' || depth_ >= kMaxDepth) return false;
@@ -299,8 +297,8 @@ bool DirectReader::Primary(size_t end, int32_t sign, Operand& op) {
     op = Operand{magnitude, sign, 0};
     return true;
   }
-  if (c == u'(') return Bracket(end, IndexNothing, sign, op);
-  if (c == u'|') return Bracket(end, IndexAbs, sign, op);
+  if (c == u'(') return BracketOperand(end, sign, op);
+  if (c == u'|') return Bars(end, sign, op);
   if (!IsNameStart(c)) return false;
   return NameOperand(end, sign, op);
 }
@@ -367,29 +365,13 @@ bool DirectReader::NameOperand(size_t end, int32_t sign, Operand& op) {
   return op.depth <= kMaxDepth;
 }
 
-// NameHead of a name of `length` characters, read in one or two loads.
-uint64_t HeadOfName(const char16_t* name, size_t length) {
-  static_assert(std::endian::native == std::endian::little);
-  uint64_t head;
-  if (length >= 4) {
-    std::memcpy(&head, name, sizeof head);
-  } else if (length >= 2) {
-    uint32_t first_two;
-    std::memcpy(&first_two, name, sizeof first_two);
-    head = first_two | (length == 3 ? static_cast<uint64_t>(name[2]) << 32 : 0);
-  } else {
-    head = name[0];
-  }
-  return head;
-}
-
 // The name at the current position, read and looked up.
 NameMatch DirectReader::ReadName() {
   const char16_t* const name = text_ + pos;
   size_t length = 1;
   while (IsNameChar(name[length])) ++length;
   pos += length;
-  return FindNameWithHead(std::u16string_view(name, length), HeadOfName(name, length));
+  return FindName(std::u16string_view(name, length));
 }
 
 // The closing bar of the bars pair whose contents start at the current position, found as
@@ -414,6 +396,9 @@ bool DirectReader::FindClosingBar(size_t end, size_t& close) const {
 
 // The list of the bracket at the current position, up to the ")" that closes it, read without
 // a call of its own where the bracket's operand is read (a function's argument, an operand).
+// The list ends at the first ")" that stands where an operator could: everything the list reads
+// before it holds as many "(" as ")" (a bars pair too, see FindClosingBar), so that ")" is the
+// one that the general reader, counting brackets, finds to close it.
 [[gnu::always_inline]] inline bool DirectReader::BracketContents(size_t end, double& value,
                                                                  int& depth) {
   ++pos;
@@ -436,31 +421,22 @@ bool DirectReader::BracketOperand(size_t end, int32_t sign, Operand& op) {
   return true;
 }
 
-// A bracket or bars pair at the current position. A bracket's list ends at the first ")" that
-// stands where an operator could: everything the list reads before it holds as many "(" as ")"
-// (a bars pair too, see FindClosingBar), so that ")" is the one that the general reader, counting
-// brackets, finds to close it.
-bool DirectReader::Bracket(size_t end, int32_t func_index, int32_t sign, Operand& op) {
-  const bool bars = func_index == IndexAbs;
+// A bars pair at the current position: the absolute value of its list, which ends at the
+// closing bar.
+bool DirectReader::Bars(size_t end, int32_t sign, Operand& op) {
   ++pos;
-  size_t list_end = end;
-  char16_t closer = u')';
-  if (bars) {
-    if (!FindClosingBar(end, list_end)) return false;
-    closer = u'\0';  // none inside: the list ends at the bar
-  }
+  size_t close;
+  if (!FindClosingBar(end, close)) return false;
   double value;
   int depth;
   {
     DepthStep step(depth_);
-    if (depth_ > kMaxDepth || !List(list_end, closer, value, depth)) return false;
+    // No ")" closes a list inside: it ends at the bar.
+    if (depth_ > kMaxDepth || !List(close, u'\0', value, depth)) return false;
   }
-  if (bars ? pos != list_end : pos >= end || text_[pos] != u')') return false;
+  if (pos != close) return false;
   ++pos;
-  // The routines of a plain bracket and of bars, the identity and the absolute value, taken
-  // here without the call through the table.
-  const double argument = SumTerms(value);
-  op = Operand{bars ? std::fabs(argument) : argument, sign, depth + 1};
+  op = Operand{std::fabs(SumTerms(value)), sign, depth + 1};
   return true;
 }
 
