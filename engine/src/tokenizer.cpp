@@ -118,9 +118,18 @@ class Reader {
   // the next run; a run between the first and the last is folded ahead and its storage, taken
   // from `run_mark` on, released.
   void StartNextRun(NameChain& chain, Arena::Mark& run_mark);
+  // Folds `run`, a run of a split chain between its first and last, ahead into its factor,
+  // appended to `factors` after the storage from `release_from` on (if any), which holds the
+  // run, is released. `base`, the next run's base, is to outlive that storage: a call's list
+  // is folded ahead first and given back as a token to list again (ListOf) once the next run's
+  // storage starts.
+  Token FoldMiddleRun(TokenList& run, Token& base, TokenList& factors,
+                      const Arena::Mark* release_from);
   // Appends the value of a folded run, `factor`, to the TokFactors token that ends `list`, or
   // to a new one.
   void AppendFactor(TokenList& list, const Token& factor);
+  // Appends every token of `tokens` to `list`.
+  void AppendTokens(TokenList& list, const TokenList& tokens);
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
   // Reads one operand after "^" (or a function's argument) into `list` and checks it.
   void ReadOperandInto(TokenList& list);
@@ -368,9 +377,13 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   }
   WrapToken(arena_, call, IndexNothing);
   list.Append(arena_, call);
-  for (int32_t i = 0; i < chain.head.count; ++i) list.Append(arena_, chain.head[i]);
-  for (int32_t i = 0; i < chain.factor_runs.count; ++i) list.Append(arena_, chain.factor_runs[i]);
-  for (int32_t i = 0; i < chain.tail.count; ++i) list.Append(arena_, chain.tail[i]);
+  AppendTokens(list, chain.head);
+  AppendTokens(list, chain.factor_runs);
+  AppendTokens(list, chain.tail);
+}
+
+void Reader::AppendTokens(TokenList& list, const TokenList& tokens) {
+  for (int32_t i = 0; i < tokens.count; ++i) list.Append(arena_, tokens[i]);
 }
 
 void Reader::ReadNameChain(NameChain& chain) {
@@ -399,13 +412,7 @@ void Reader::StartNextRun(NameChain& chain, Arena::Mark& run_mark) {
   base.sign = 1;
   run.Last() = MakeSplitMark();
   if (chain.split) {
-    // A run between the first and the last: its factor, and the storage released. A call's
-    // list, which would be released with it, is folded ahead first.
-    Token base_items;
-    if (base.kind == TokCall) base_items = FoldListAhead(base.items);
-    const Token factor = FoldListAhead(chain.tail);
-    arena_.Rewind(run_mark);
-    AppendFactor(chain.factor_runs, factor);
+    const Token base_items = FoldMiddleRun(chain.tail, base, chain.factor_runs, &run_mark);
     run_mark = arena_.GetMark();
     if (base.kind == TokCall) base.items = ListOf(base_items);
   } else {
@@ -413,6 +420,16 @@ void Reader::StartNextRun(NameChain& chain, Arena::Mark& run_mark) {
     chain.split = true;
   }
   chain.tail = ListOf(base);
+}
+
+Token Reader::FoldMiddleRun(TokenList& run, Token& base, TokenList& factors,
+                            const Arena::Mark* release_from) {
+  Token base_items;
+  if (base.kind == TokCall) base_items = FoldListAhead(base.items);
+  const Token factor = FoldListAhead(run);
+  if (release_from != nullptr) arena_.Rewind(*release_from);
+  AppendFactor(factors, factor);
+  return base_items;
 }
 
 void Reader::AppendFactor(TokenList& list, const Token& factor) {
@@ -617,19 +634,16 @@ void Reader::SplitDivisorChain(TokenList& list, PieceFold& fold) {
   list[last - 1] = MakeSplitMark();
   list.count = last;
   if (fold.divisor_run >= 0) {
-    // A run between the first and the last, from its base to the mark: its factor, after the
-    // runs folded before it. A call's list, which would be released with the run, is folded
-    // ahead first.
-    Token base_items;
-    if (base.kind == TokCall) base_items = FoldListAhead(base.items);
+    // A run between the first and the last, from its base to the mark, in place at the list's
+    // end: its factor follows the runs folded before it. Its storage is released unless the
+    // list itself moved into it.
     TokenList run;
     run.data = list.data + fold.divisor_run;
     run.count = last - fold.divisor_run;
     run.capacity = run.count;
-    const Token factor = FoldListAhead(run);
     list.count = fold.divisor_run;
-    if (list.data == fold.run_list_data) arena_.Rewind(fold.run_mark);
-    AppendFactor(list, factor);
+    const Token base_items =
+        FoldMiddleRun(run, base, list, list.data == fold.run_list_data ? &fold.run_mark : nullptr);
     PrepareDivisorRun(list, fold);
     if (base.kind == TokCall) base.items = ListOf(base_items);
   } else {
