@@ -2,7 +2,9 @@
 # Start-up time of Nomiku.exe against a bare Win32 window under the same Wine, side by side in
 # one run: the time from process creation to the first visible window, several alternating
 # repetitions, medians and their ratio. Uses the 64-bit Windows build (build/win64) on a
-# private Xvfb display; builds what it needs first.
+# private Xvfb display; builds what it needs first. The programs are measured as they ship:
+# stripped copies (as tools/make-dist.sh makes them) of Nomiku.exe, Vexal.dll and the bare
+# window, side by side in one folder of the build tree.
 # Usage: bash tools/startup-bench.sh [repetitions]   (default 15)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -22,9 +24,16 @@ source tools/private_display.sh
 start_private_display 1280x800 || exit 1
 trap stop_private_display EXIT
 
-bin="$(cd "$build/bin" && pwd)"
-"$build/wine-run.sh" "$bin/startup_probe.exe" "$repetitions" \
-  "Z:${bin//\//\\}\\bare_window.exe" "Z:${bin//\//\\}\\Nomiku.exe"
+strip="$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")"
+[ -x "$strip" ] || { echo "no strip tool in $build/CMakeCache.txt" >&2; exit 1; }
+stage="$build/startup-bench"
+rm -rf "$stage" && mkdir -p "$stage" || exit 1
+for binary in Nomiku.exe Vexal.dll bare_window.exe; do
+  "$strip" --strip-all -o "$stage/$binary" "$build/bin/$binary" || exit 1
+done
+stage="$(cd "$stage" && pwd)"
+"$build/wine-run.sh" "$build/bin/startup_probe.exe" "$repetitions" \
+  "Z:${stage//\//\\}\\bare_window.exe" "Z:${stage//\//\\}\\Nomiku.exe"
 status=$?
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$build/wine-run.sh")"
 WINEPREFIX="${WINEPREFIX:-$prefix}" timeout 30 wineserver -w 2>/dev/null

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/rtl/system_function.h"
 #include "common/text/wide_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
@@ -16,20 +17,48 @@ namespace {
 // How far the list drops below the closed box, in pixels at 96 DPI.
 constexpr int kDropDownHeight = 160;
 
+// The closed box in the visual style's look, when the system draws controls with one: the
+// style's combo box background and drop-down button. False when no visual style is active (the
+// classic look is then drawn instead). (Under a visual style that draws the version-6 box with
+// other parts, the stand-in's button may differ slightly until the real box replaces it.)
+bool DrawThemedComboParts(HWND window, HDC dc, const RECT& client, const RECT& button) {
+  using OpenFunc = HANDLE(WINAPI*)(HWND, LPCWSTR);
+  using DrawFunc = HRESULT(WINAPI*)(HANDLE, HDC, int, int, LPCRECT, LPCRECT);
+  using CloseFunc = HRESULT(WINAPI*)(HANDLE);
+  static const auto open = nomiku::SystemFunction<OpenFunc>(L"uxtheme.dll", "OpenThemeData");
+  static const auto draw = nomiku::SystemFunction<DrawFunc>(L"uxtheme.dll", "DrawThemeBackground");
+  static const auto close = nomiku::SystemFunction<CloseFunc>(L"uxtheme.dll", "CloseThemeData");
+  if (!open || !draw || !close) return false;
+  HANDLE theme = open(window, L"COMBOBOX");
+  if (!theme) return false;
+  constexpr int kBackgroundPart = 0;  // the class's own background
+  constexpr int kButtonPart = 1;      // CP_DROPDOWNBUTTON
+  constexpr int kNormalState = 1;     // CBXS_NORMAL
+  draw(theme, dc, kBackgroundPart, kNormalState, &client, nullptr);
+  draw(theme, dc, kButtonPart, kNormalState, &button, nullptr);
+  close(theme);
+  return true;
+}
+
 }  // namespace
 
 TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font)
     : TControl(owner, std::move(name), id) {
   DesignRect with_list = rect;
   with_list.height += kDropDownHeight;
+  closed_height_ = owner.Scale(rect.height);
+  drop_down_height_ = owner.Scale(kDropDownHeight);
   // Not a tab stop: the history is reached through the drop-down (mouse, or F4 and Alt+Down in
   // the expression box), never by Tab into an edit part that another control may cover.
-  Create(L"ComboBox", u"", CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, with_list, font);
+  CreateDeferred(L"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, with_list, font, rect);
+}
+
+void TComboBox::AfterDeferredCreation() {
   // The closed box is as high as designed: border 3 pixels above and below the edit part.
-  int edit_height = owner.Scale(rect.height) - 6;
+  int edit_height = closed_height_ - 6;
   if (edit_height > 0)
     SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
-  drop_down_height_ = owner.Scale(kDropDownHeight);
+  if (edit_read_only_) SetEditReadOnly(true);
 }
 
 void TComboBox::StyleListOnce() {
@@ -53,9 +82,15 @@ void TComboBox::KeepDropDownHeight() {
   SendMessageW(Handle(), CB_SETMINVISIBLE, visible, 0);
 }
 
-int TComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
+// While the box is its stand-in it holds no items, nothing is chosen and the list is closed.
+
+int TComboBox::Count() const {
+  if (CreationPending()) return 0;
+  return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0));
+}
 
 std::u16string TComboBox::Item(int index) const {
+  if (CreationPending()) return {};
   LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return {};
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
@@ -66,32 +101,42 @@ std::u16string TComboBox::Item(int index) const {
 }
 
 void TComboBox::Insert(int index, const std::u16string& text) {
+  CompleteCreation();
   SendMessageW(Handle(), CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
 }
 
 int TComboBox::ItemIndex() const {
+  if (CreationPending()) return -1;
   LRESULT index = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
   return index == CB_ERR ? -1 : static_cast<int>(index);
 }
 
-void TComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, index, 0); }
+void TComboBox::SetItemIndex(int index) {
+  CompleteCreation();
+  SendMessageW(Handle(), CB_SETCURSEL, index, 0);
+}
 
 bool TComboBox::DroppedDown() const {
+  if (CreationPending()) return false;
   return SendMessageW(Handle(), CB_GETDROPPEDSTATE, 0, 0) != FALSE;
 }
 
 void TComboBox::SetDroppedDown(bool dropped) {
+  if (!dropped && CreationPending()) return;
+  CompleteCreation();
   if (dropped) ::SetFocus(Handle());
   SendMessageW(Handle(), CB_SHOWDROPDOWN, dropped ? TRUE : FALSE, 0);
 }
 
 HWND TComboBox::EditHandle() const {
+  if (CreationPending()) return nullptr;
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
   return GetComboBoxInfo(Handle(), &info) ? info.hwndItem : nullptr;
 }
 
 void TComboBox::SetEditReadOnly(bool read_only) {
+  edit_read_only_ = read_only;
   if (HWND edit = EditHandle()) SendMessageW(edit, EM_SETREADONLY, read_only ? TRUE : FALSE, 0);
 }
 
@@ -164,12 +209,11 @@ HBRUSH TComboBox::HandleCtlColor(HDC dc) {
 }
 
 LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (CreationPending()) return StandInProc(message, wparam, lparam);
   if (message != WM_PAINT) return TControl::ControlProc(message, wparam, lparam);
   LRESULT result = DefaultProc(message, wparam, lparam);
-  StyleManager& styles = StyleManager::Instance();
-  if (styles.SystemStyleActive()) return result;
+  if (StyleManager::Instance().SystemStyleActive()) return result;
   // Repaint the frame and the drop-down button flat in the style's colours.
-  const StyleSheet& sheet = styles.Sheet();
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
   if (!GetComboBoxInfo(Handle(), &info)) return result;
@@ -177,13 +221,65 @@ LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (!dc) return result;
   RECT client;
   GetClientRect(Handle(), &client);
-  FrameRect(dc, &client, styles.Brush(sheet.border));
-  InflateRect(&client, -1, -1);
-  FrameRect(dc, &client, styles.Brush(sheet.edit));
-  InflateRect(&client, -1, -1);
-  FrameRect(dc, &client, styles.Brush(sheet.edit));
-  RECT button = info.rcButton;
-  bool pressed = info.stateButton & STATE_SYSTEM_PRESSED;
+  PaintStyledParts(dc, client, info.rcButton, (info.stateButton & STATE_SYSTEM_PRESSED) != 0);
+  ReleaseDC(Handle(), dc);
+  return result;
+}
+
+LRESULT TComboBox::StandInProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(Handle(), &paint);
+      if (dc) {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        PaintStandIn(dc, client);
+        EndPaint(Handle(), &paint);
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the painting covers the whole box
+    case WM_NCCALCSIZE:
+      return 0;  // no frame: the client area is the whole window
+    case WM_LBUTTONDOWN:
+      // As a click on the closed box: the list opens (the stand-in is gone once this returns).
+      SetDroppedDown(true);
+      return 0;
+    default:
+      return TControl::ControlProc(message, wparam, lparam);
+  }
+}
+
+void TComboBox::PaintStandIn(HDC dc, const RECT& client) {
+  // The closed box as the system's drop-down combo box lays it out: a 2-pixel sunken border,
+  // and the button as wide as a scroll bar's inside it at the right.
+  RECT button = client;
+  InflateRect(&button, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  button.left = std::max(button.left, button.right - GetSystemMetrics(SM_CXVSCROLL));
+  StyleManager& styles = StyleManager::Instance();
+  if (!styles.SystemStyleActive()) {
+    FillRect(dc, &client, styles.Brush(styles.Sheet().edit));
+    PaintStyledParts(dc, client, button, false);
+    return;
+  }
+  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  if (DrawThemedComboParts(Handle(), dc, client, button)) return;
+  RECT frame = client;
+  DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
+  DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
+}
+
+void TComboBox::PaintStyledParts(HDC dc, const RECT& client, const RECT& button, bool pressed) {
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  RECT frame = client;
+  FrameRect(dc, &frame, styles.Brush(sheet.border));
+  InflateRect(&frame, -1, -1);
+  FrameRect(dc, &frame, styles.Brush(sheet.edit));
+  InflateRect(&frame, -1, -1);
+  FrameRect(dc, &frame, styles.Brush(sheet.edit));
   FillRect(dc, &button, styles.Brush(pressed ? sheet.button_pressed : sheet.button));
   // A small downward triangle in the middle of the button.
   int cx = (button.left + button.right) / 2;
@@ -198,8 +294,6 @@ LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   Polygon(dc, arrow, 3);
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
-  ReleaseDC(Handle(), dc);
-  return result;
 }
 
 }  // namespace winui

@@ -13,6 +13,9 @@ class TComboBox : public TControl {
   // rect.height is the height of the closed box; the list drops below it. `font` null: the
   // form's font. (The font comes with the creation: a later one makes the box lay itself out
   // again.)
+  // The system's box is made when the form has been shown (TControl::CompleteCreation), or when
+  // it is first used: its list is a top-level window of its own, the costliest part of the
+  // window to make. Until then a stand-in paints the closed box; a click on it opens the list.
   TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font = nullptr);
 
   int Count() const;
@@ -39,8 +42,13 @@ class TComboBox : public TControl {
 
  protected:
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+  void AfterDeferredCreation() override;
+  void PaintStandIn(HDC dc, const RECT& client) override;
 
  private:
+  // The closed box's frame and drop-down button in the active style, over what the system drew.
+  void PaintStyledParts(HDC dc, const RECT& client, const RECT& button, bool pressed);
+  LRESULT StandInProc(UINT message, WPARAM wparam, LPARAM lparam);
   HWND EditHandle() const;
   void ApplyPickedItem();
   void StyleListOnce();
@@ -49,6 +57,8 @@ class TComboBox : public TControl {
   bool list_styled_ = false;
   bool pick_pending_ = false;
   bool ime_closed_ = false;
+  bool edit_read_only_ = false;
+  int closed_height_ = 0;     // pixels on the screen
   int drop_down_height_ = 0;  // pixels on the screen, border included
 };
 

@@ -31,14 +31,47 @@ HWND TControl::CreateChildWindow(const wchar_t* window_class, const std::u16stri
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandleW(nullptr), param);
 }
 
-void TControl::Create(const wchar_t* window_class, const std::u16string& text, DWORD style,
-                      DWORD ex_style, DesignRect rect, HFONT font) {
+bool TControl::MakeSubclassedWindow(const wchar_t* window_class, const std::u16string& text,
+                                    DWORD style, DWORD ex_style, DesignRect rect, HFONT font) {
   handle_ = CreateChildWindow(window_class, text, style, ex_style, rect, nullptr);
-  if (!handle_) return;
+  if (!handle_) return false;
   // No redraw: a new window is painted whole when it is first shown anyway.
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : owner_.Font()), FALSE);
   SetWindowSubclass(handle_, SubclassThunk, 0, reinterpret_cast<DWORD_PTR>(this));
-  owner_.AddControl(this);
+  return true;
+}
+
+void TControl::Create(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                      DWORD ex_style, DesignRect rect, HFONT font) {
+  if (MakeSubclassedWindow(window_class, text, style, ex_style, rect, font))
+    owner_.AddControl(this);
+}
+
+namespace {
+
+constexpr wchar_t kStandInClassName[] = L"NomikuStandIn";
+
+void RegisterStandInClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = TControl::OwnClassProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kStandInClassName;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+void TControl::CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
+                              DesignRect stand_in) {
+  RegisterStandInClass();
+  deferred_ = std::make_unique<DeferredWindow>(DeferredWindow{window_class, style, rect, font});
+  CreateOwnClass(kStandInClassName, u"", 0, stand_in);
+  if (!handle_) deferred_.reset();
 }
 
 void TControl::CreateOwnClass(const wchar_t* window_class, const std::u16string& text, DWORD style,
@@ -173,6 +206,33 @@ void TControl::PaintStyledBorder(Rgb inner) {
   InflateRect(&r, -1, -1);
   FrameRect(dc, &r, styles.Brush(inner));
   ReleaseDC(handle_, dc);
+}
+
+void TControl::CompleteCreation() {
+  if (!deferred_) return;
+  const std::unique_ptr<DeferredWindow> deferred = std::move(deferred_);
+  HWND stand_in = handle_;
+  // Made while the stand-in still stands, so that the form never shows a gap; then it takes the
+  // stand-in's place in the order of the siblings (the window above it stays above).
+  if (!MakeSubclassedWindow(deferred->window_class.c_str(), u"", deferred->style, 0, deferred->rect,
+                            deferred->font)) {
+    handle_ = stand_in;  // the stand-in stays, as a control whose window cannot be made
+    return;
+  }
+  HWND above = GetWindow(stand_in, GW_HWNDPREV);
+  SetWindowPos(handle_, above ? above : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const bool had_focus = GetFocus() == stand_in;
+  if (HWND tooltip = owner_.Tooltip(); tooltip && !hint_.empty()) {
+    TTTOOLINFOW info = HintToolInfo(owner_.Handle(), stand_in);
+    SendMessageW(tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  SetWindowLongPtrW(stand_in, GWLP_USERDATA, 0);
+  own_class_ = false;
+  DestroyWindow(stand_in);
+  if (had_focus) ::SetFocus(handle_);
+  AttachHint();
+  AfterDeferredCreation();
 }
 
 }  // namespace winui

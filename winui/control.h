@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "winui/style_sheet.h"
@@ -80,6 +81,14 @@ class TControl : public TObject {
   // Windows that belong to this control besides Handle() (the spin part of a number box).
   virtual bool OwnsWindow(HWND window) const { return window == handle_; }
 
+  // A control made with CreateDeferred is a light stand-in until this makes its real window,
+  // which then takes the stand-in's place, size and order among the siblings. Does nothing for
+  // any other control, or when called again. The form calls it once the window has been painted
+  // and shown; a control also calls it itself when it is first used.
+  void CompleteCreation();
+  // True while the control is still its stand-in.
+  bool CreationPending() const { return deferred_ != nullptr; }
+
  protected:
   // Creates the child window at the scaled design rectangle, in `font` (the form's font when
   // null), and subclasses it.
@@ -90,6 +99,18 @@ class TControl : public TObject {
   // and DefaultProc is the system's default procedure.
   void CreateOwnClass(const wchar_t* window_class, const std::u16string& text, DWORD style,
                       DesignRect rect);
+  // For a control whose system window is costly to make: a stand-in window of the layer's own
+  // class at `stand_in` (ControlProc gets its messages; it paints with PaintStandIn) holds the
+  // place until CompleteCreation makes the real window, as Create would have made it then.
+  void CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
+                      DesignRect stand_in);
+  // Runs once CompleteCreation has made the real window.
+  virtual void AfterDeferredCreation() {}
+  // Paints the stand-in's client area as the real control will look.
+  virtual void PaintStandIn(HDC dc, const RECT& client) {
+    (void)dc;
+    (void)client;
+  }
   // Messages of the child window itself; call DefaultProc for the standard handling.
   virtual LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT DefaultProc(UINT message, WPARAM wparam, LPARAM lparam);
@@ -104,6 +125,17 @@ class TControl : public TObject {
   static LRESULT CALLBACK SubclassThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                         UINT_PTR id, DWORD_PTR data);
 
+  // What CreateDeferred keeps for the real window.
+  struct DeferredWindow {
+    std::wstring window_class;
+    DWORD style;
+    DesignRect rect;
+    HFONT font;
+  };
+
+  // The standard child window of Create, in its font and subclassed; false when it cannot be made.
+  bool MakeSubclassedWindow(const wchar_t* window_class, const std::u16string& text, DWORD style,
+                            DWORD ex_style, DesignRect rect, HFONT font);
   // The child window at the scaled design rectangle; `param` is the creation parameter.
   HWND CreateChildWindow(const wchar_t* window_class, const std::u16string& text, DWORD style,
                          DWORD ex_style, DesignRect rect, void* param);
@@ -112,6 +144,7 @@ class TControl : public TObject {
 
   HWND handle_ = nullptr;
   bool own_class_ = false;
+  std::unique_ptr<DeferredWindow> deferred_;
   std::u16string name_;
   int id_;
   int tag_ = 0;

@@ -173,6 +173,13 @@ int TForm::Height() const {
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
+  // A window already in place is left alone: a move of a top-level window is a round trip to the
+  // window system even when nothing changes (at start-up with no saved position, for one).
+  RECT now;
+  if (!IsIconic(handle_) && !IsZoomed(handle_) && GetWindowRect(handle_, &now) &&
+      now.left == left && now.top == top && now.right - now.left == width &&
+      now.bottom - now.top == height)
+    return;
   SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 void TForm::SetLeft(int left) {
@@ -191,11 +198,20 @@ void TForm::Show() {
   ShowWindow(handle_, SW_SHOW);
   if (first) {
     DoAfterShow();
-    // The hints are needed only once the pointer can rest on a control: the hint window is made
-    // after the first painting, so that it does not hold back the window's appearance.
-    PostMessageW(handle_, kCreateHintsMessage, 0, 0);
+    // What the first sight of the window does not need (the hint window, the real windows of
+    // controls that stand in until then) is made once the window has been painted and the
+    // program has waited for input once, which is when the system puts the painting on the
+    // screen: a timer's message comes only then.
+    SetTimer(handle_, kCompleteStartTimer, USER_TIMER_MINIMUM, nullptr);
   }
   UpdateWindow(handle_);
+}
+
+void TForm::CompleteStart() {
+  KillTimer(handle_, kCompleteStartTimer);
+  const std::vector<TControl*> controls = controls_;
+  for (TControl* control : controls) control->CompleteCreation();
+  CreateHintWindow();
 }
 
 void TForm::CreateHintWindow() {
@@ -214,6 +230,8 @@ void TForm::CreateHintWindow() {
 }
 
 void TForm::SetStayOnTop(bool on_top) {
+  const bool topmost = (GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (topmost == on_top) return;
   // Wine moves hidden owned popups (the combo box's list) along with their owner and then links
   // the owner below them, so that it never becomes topmost. They are detached for the change;
   // they raise themselves again whenever they are shown.
@@ -368,9 +386,12 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
     case kStyleChangedMessage:
       ApplyStyleColours();
       return 0;
-    case kCreateHintsMessage:
-      CreateHintWindow();
-      return 0;
+    case WM_TIMER:
+      if (wparam == kCompleteStartTimer) {
+        CompleteStart();
+        return 0;
+      }
+      break;
     default:
       break;
   }

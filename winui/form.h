@@ -86,6 +86,8 @@ class TForm : public TObject {
   LRESULT DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam);
 
  private:
+  // Timer that completes the start once the window has been shown and painted.
+  static constexpr UINT_PTR kCompleteStartTimer = 1;
   RECT Bounds() const;
   // Gives the focus back to the control that had it last; false when there is none to give it to.
   bool RestoreFocus();
@@ -94,6 +96,9 @@ class TForm : public TObject {
   void ShowContextMenu(HWND target, LPARAM position);
   void ApplyStyleColours();
   // Makes the hint window and gives it the hints of every control.
+  // Makes what the window's first sight did not need: the real windows of controls that stood
+  // in until then, and the hint window.
+  void CompleteStart();
   void CreateHintWindow();
   bool QueryClose();
 

@@ -19,8 +19,6 @@ inline constexpr char16_t kSystemStyleName[] = u"Windows";
 
 // Sent to every registered window after the active style changed.
 inline constexpr UINT kStyleChangedMessage = WM_APP + 0x51;
-// Posted by a form to itself after it is first shown: make the hint window.
-inline constexpr UINT kCreateHintsMessage = WM_APP + 0x52;
 
 class StyleManager {
  public:

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "app/core/eval_error_value.h"
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "winui/application.h"
+#include "winui/style_manager.h"
 
 namespace nomiku {
 namespace {
@@ -39,6 +41,59 @@ SystemMenuState ReadSystemMenu(HWND window) {
     }
   }
   return state;
+}
+
+// The pixels of `rect` (client coordinates of `window`) as the window shows them.
+std::vector<uint32_t> CapturePixels(HWND window, const RECT& rect) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  std::vector<uint32_t> pixels;
+  HDC window_dc = GetDCEx(window, nullptr, DCX_CACHE);
+  HDC memory = CreateCompatibleDC(window_dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, window_dc, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<size_t>(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(window, window_dc);
+  return pixels;
+}
+
+// A control's window rectangle in the client coordinates of its parent.
+RECT RectInParent(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// Runs the thread's messages until `done` holds or `milliseconds` have passed.
+template <typename Done>
+bool PumpUntil(Done done, ULONGLONG milliseconds = 5000) {
+  const ULONGLONG end = GetTickCount64() + milliseconds;
+  while (!done() && GetTickCount64() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(5);
+  }
+  return done();
 }
 
 class FormMainTest : public ::testing::Test {
@@ -97,12 +152,94 @@ TEST_F(FormMainTest, StayOnTopSwitchLivesInTheSystemMenu) {
   EXPECT_EQ(state.separators, separators);
 }
 
+// The history box is a stand-in until the window has been shown and painted; the real box then
+// takes its place, below the expression box, and the part of it that shows (its drop-down
+// button, right of the expression box) looks exactly as the stand-in did, in every style.
+TEST_F(FormMainTest, HistoryBoxStandsInUntilShownAndLooksTheSame) {
+  winui::StyleManager& styles = winui::StyleManager::Instance();
+  const std::u16string start_style = styles.ActiveStyleName();
+  for (const std::u16string& style : styles.StyleNames()) {
+    SCOPED_TRACE(ToUtf8(style));
+    ASSERT_TRUE(styles.TrySetStyle(style));
+    MemIniFile settings(path_);
+    TFormMain form(settings, evaluate_);
+    winui::TComboBox& history = *form.ComboBoxEqu;
+    ASSERT_TRUE(history.CreationPending());
+    EXPECT_EQ(history.Count(), 0);
+    EXPECT_FALSE(history.DroppedDown());
+    const RECT stand_in = RectInParent(history.Handle());
+    const RECT edit = RectInParent(form.EditEqu->Handle());
+    RECT visible = stand_in;
+    visible.left = edit.right;
+    ASSERT_LT(visible.left, visible.right);
+
+    form.Show();
+    const std::vector<uint32_t> before = CapturePixels(form.Handle(), visible);
+    ASSERT_TRUE(PumpUntil([&] { return !history.CreationPending(); }));
+    RedrawWindow(form.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const std::vector<uint32_t> after = CapturePixels(form.Handle(), visible);
+
+    wchar_t class_name[32] = {};
+    GetClassNameW(history.Handle(), class_name, 32);
+    EXPECT_STREQ(class_name, L"ComboBox");
+    const RECT real = RectInParent(history.Handle());
+    EXPECT_EQ(real.left, stand_in.left);
+    EXPECT_EQ(real.top, stand_in.top);
+    EXPECT_EQ(real.right, stand_in.right);
+    EXPECT_EQ(real.bottom, stand_in.bottom);
+    bool edit_above = false;
+    for (HWND w = form.EditEqu->Handle(); w; w = GetWindow(w, GW_HWNDNEXT))
+      edit_above |= w == history.Handle();
+    EXPECT_TRUE(edit_above);
+    ASSERT_EQ(before.size(), after.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+      differing += ((before[i] ^ after[i]) & 0xFFFFFF) != 0;
+    EXPECT_EQ(differing, 0u) << "of " << before.size() << " pixels";
+  }
+  styles.TrySetStyle(start_style);
+}
+
+// Used before the window is shown (the Enter action, or opening the list), the history box
+// makes its real window at once.
+TEST_F(FormMainTest, HistoryBoxIsMadeWhenFirstUsed) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  ASSERT_TRUE(form.ComboBoxEqu->CreationPending());
+  Calculate(form, u"1+2");
+  EXPECT_FALSE(form.ComboBoxEqu->CreationPending());
+  EXPECT_EQ(form.ComboBoxEqu->Count(), 1);
+  EXPECT_EQ(form.ComboBoxEqu->Item(0), u"1+2");
+}
+
 TEST_F(FormMainTest, SavedStayOnTopComesBackChecked) {
   WriteSettings("[Option]\r\nStayOnTop=1\r\n");
   MemIniFile settings(path_);
   TFormMain form(settings, evaluate_);
   EXPECT_TRUE(form.StayOnTop());
   EXPECT_TRUE(ReadSystemMenu(form.Handle()).checked);
+}
+
+// Saved "stay on top" holds once the start is complete (the history box's list, a window of its
+// own, is made after the window became topmost): a window shown later stays below it.
+TEST_F(FormMainTest, SavedStayOnTopHoldsOnceTheStartIsComplete) {
+  WriteSettings("[Option]\r\nStayOnTop=1\r\n");
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); }));
+  HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(GetWindowLongW(form.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  bool other_below = false;
+  for (HWND w = GetWindow(form.Handle(), GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+    other_below |= w == other;
+  EXPECT_TRUE(other_below);
+  DestroyWindow(other);
 }
 
 TEST_F(FormMainTest, MinimiseCommandMinimisesTheWindow) {

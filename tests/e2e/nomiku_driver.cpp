@@ -187,6 +187,9 @@ HWND NomikuProcess::WaitForMainWindow() {
         return found != nullptr;
       },
       std::chrono::seconds(60));
+  // The window's start is complete once it has been painted: the history box, a stand-in until
+  // then, has its real window.
+  if (found) WaitUntil([&] { return ClassName(GetDlgItem(found, kIdComboBoxEqu)) == L"ComboBox"; });
   return found;
 }
 
