@@ -12,27 +12,16 @@ namespace {
 constexpr wchar_t kButtonClassName[] = L"NomikuPushButton";
 
 // Everything the button does is in its ControlProc. No CS_DBLCLKS: a quick second click is a
-// click of its own. Registered once; should it fail, the buttons are not made, as any control
+// click of its own. Should the class fail to register, the buttons are not made, as any control
 // whose window cannot be created.
-void RegisterButtonClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TControl::OwnClassProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kButtonClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-}
 
 }  // namespace
 
 TButton::TButton(TForm& owner, std::u16string name, int id, const std::u16string& caption,
                  DesignRect rect)
     : TControl(owner, std::move(name), id) {
-  RegisterButtonClass();
+  static const bool registered = RegisterOwnClass(kButtonClassName);
+  (void)registered;
   CreateOwnClass(kButtonClassName, caption, 0, rect);
 }
 

@@ -51,24 +51,22 @@ namespace {
 
 constexpr wchar_t kStandInClassName[] = L"NomikuStandIn";
 
-void RegisterStandInClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = TControl::OwnClassProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kStandInClassName;
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-}
-
 }  // namespace
+
+bool TControl::RegisterOwnClass(const wchar_t* class_name) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = OwnClassProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = class_name;
+  return RegisterClassExW(&wc) != 0;
+}
 
 void TControl::CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
                               DesignRect stand_in) {
-  RegisterStandInClass();
+  static const bool registered = RegisterOwnClass(kStandInClassName);
+  (void)registered;
   deferred_ = std::make_unique<DeferredWindow>(DeferredWindow{window_class, style, rect, font});
   CreateOwnClass(kStandInClassName, u"", 0, stand_in);
   if (!handle_) deferred_.reset();

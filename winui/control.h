@@ -77,6 +77,9 @@ class TControl : public TObject {
   virtual HBRUSH HandleCtlColor(HDC dc);
   // Window procedure of the layer's own window classes (see CreateOwnClass).
   static LRESULT CALLBACK OwnClassProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Registers one of the layer's own window classes (procedure OwnClassProc, arrow cursor, no
+  // background, no double clicks); false when it cannot be. Called once per class.
+  static bool RegisterOwnClass(const wchar_t* class_name);
 
   // Windows that belong to this control besides Handle() (the spin part of a number box).
   virtual bool OwnsWindow(HWND window) const { return window == handle_; }

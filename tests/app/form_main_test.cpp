@@ -14,6 +14,7 @@
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
+#include "tests/e2e/pixel_capture.h"
 #include "winui/application.h"
 #include "winui/style_manager.h"
 
@@ -44,32 +45,10 @@ SystemMenuState ReadSystemMenu(HWND window) {
 }
 
 // The pixels of `rect` (client coordinates of `window`) as the window shows them.
-std::vector<uint32_t> CapturePixels(HWND window, const RECT& rect) {
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  std::vector<uint32_t> pixels;
-  HDC window_dc = GetDCEx(window, nullptr, DCX_CACHE);
-  HDC memory = CreateCompatibleDC(window_dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap && bits) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, window_dc, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    const auto* first = static_cast<const uint32_t*>(bits);
-    pixels.assign(first, first + static_cast<size_t>(width) * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(window, window_dc);
+std::vector<uint32_t> WindowPixels(HWND window, const RECT& rect) {
+  HDC dc = GetDCEx(window, nullptr, DCX_CACHE);
+  std::vector<uint32_t> pixels = CapturePixels(dc, rect);
+  ReleaseDC(window, dc);
   return pixels;
 }
 
@@ -174,11 +153,11 @@ TEST_F(FormMainTest, HistoryBoxStandsInUntilShownAndLooksTheSame) {
     ASSERT_LT(visible.left, visible.right);
 
     form.Show();
-    const std::vector<uint32_t> before = CapturePixels(form.Handle(), visible);
+    const std::vector<uint32_t> before = WindowPixels(form.Handle(), visible);
     ASSERT_TRUE(PumpUntil([&] { return !history.CreationPending(); }));
     RedrawWindow(form.Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    const std::vector<uint32_t> after = CapturePixels(form.Handle(), visible);
+    const std::vector<uint32_t> after = WindowPixels(form.Handle(), visible);
 
     wchar_t class_name[32] = {};
     GetClassNameW(history.Handle(), class_name, 32);
@@ -194,8 +173,7 @@ TEST_F(FormMainTest, HistoryBoxStandsInUntilShownAndLooksTheSame) {
     EXPECT_TRUE(edit_above);
     ASSERT_EQ(before.size(), after.size());
     size_t differing = 0;
-    for (size_t i = 0; i < before.size(); ++i)
-      differing += ((before[i] ^ after[i]) & 0xFFFFFF) != 0;
+    for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
     EXPECT_EQ(differing, 0u) << "of " << before.size() << " pixels";
   }
   styles.TrySetStyle(start_style);
@@ -229,8 +207,8 @@ TEST_F(FormMainTest, SavedStayOnTopHoldsOnceTheStartIsComplete) {
   TFormMain form(settings, evaluate_);
   form.Show();
   ASSERT_TRUE(PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); }));
-  HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
-                               nullptr, nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
   ASSERT_NE(other, nullptr);
   SetForegroundWindow(other);
   PumpUntil([] { return false; }, 300);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/window/control_ids.h"
+#include "tests/e2e/pixel_capture.h"
 
 namespace nomiku::e2e {
 
@@ -34,36 +35,18 @@ std::wstring ClassName(HWND window) {
 
 Brightness ScreenBrightness(const RECT& area) {
   Brightness result;
-  int width = area.right - area.left;
-  int height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return result;
   HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const auto* pixels = static_cast<const unsigned char*>(bits);
+  const std::vector<uint32_t> pixels = CapturePixels(screen, area);
+  ReleaseDC(nullptr, screen);
+  if (pixels.empty()) return result;
   double sum = 0;
-  for (int i = 0; i < width * height; ++i) {
-    const unsigned char* p = pixels + 4 * i;  // blue, green, red, unused
-    int luma = (299 * p[2] + 587 * p[1] + 114 * p[0]) / 1000;
+  for (uint32_t pixel : pixels) {
+    int luma =
+        (299 * ((pixel >> 16) & 0xFF) + 587 * ((pixel >> 8) & 0xFF) + 114 * (pixel & 0xFF)) / 1000;
     sum += luma;
     if (luma > result.max) result.max = luma;
   }
-  result.mean = sum / (width * height);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  result.mean = sum / static_cast<double>(pixels.size());
   return result;
 }
 
