@@ -209,7 +209,15 @@ HBRUSH TComboBox::HandleCtlColor(HDC dc) {
 }
 
 LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (CreationPending()) return StandInProc(message, wparam, lparam);
+  if (CreationPending()) {
+    // A click on the stand-in is a click on the closed box: the list opens (the stand-in is gone
+    // once this returns).
+    if (message == WM_LBUTTONDOWN) {
+      SetDroppedDown(true);
+      return 0;
+    }
+    return TControl::ControlProc(message, wparam, lparam);
+  }
   if (message != WM_PAINT) return TControl::ControlProc(message, wparam, lparam);
   LRESULT result = DefaultProc(message, wparam, lparam);
   if (StyleManager::Instance().SystemStyleActive()) return result;
@@ -224,32 +232,6 @@ LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   PaintStyledParts(dc, client, info.rcButton, (info.stateButton & STATE_SYSTEM_PRESSED) != 0);
   ReleaseDC(Handle(), dc);
   return result;
-}
-
-LRESULT TComboBox::StandInProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(Handle(), &paint);
-      if (dc) {
-        RECT client;
-        GetClientRect(Handle(), &client);
-        PaintStandIn(dc, client);
-        EndPaint(Handle(), &paint);
-      }
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;  // the painting covers the whole box
-    case WM_NCCALCSIZE:
-      return 0;  // no frame: the client area is the whole window
-    case WM_LBUTTONDOWN:
-      // As a click on the closed box: the list opens (the stand-in is gone once this returns).
-      SetDroppedDown(true);
-      return 0;
-    default:
-      return TControl::ControlProc(message, wparam, lparam);
-  }
 }
 
 void TComboBox::PaintStandIn(HDC dc, const RECT& client) {

@@ -48,7 +48,6 @@ class TComboBox : public TControl {
  private:
   // The closed box's frame and drop-down button in the active style, over what the system drew.
   void PaintStyledParts(HDC dc, const RECT& client, const RECT& button, bool pressed);
-  LRESULT StandInProc(UINT message, WPARAM wparam, LPARAM lparam);
   HWND EditHandle() const;
   void ApplyPickedItem();
   void StyleListOnce();

@@ -101,10 +101,31 @@ LRESULT CALLBACK TControl::SubclassThunk(HWND window, UINT message, WPARAM wpara
 LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SETFOCUS) owner_.NoteFocus(window);
   try {
-    return ControlProc(message, wparam, lparam);
+    return deferred_ ? StandInProc(message, wparam, lparam) : ControlProc(message, wparam, lparam);
   } catch (...) {
     owner_.HandleException();
     return DefaultProc(message, wparam, lparam);
+  }
+}
+
+LRESULT TControl::StandInProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      if (HDC dc = BeginPaint(handle_, &paint)) {
+        RECT client;
+        GetClientRect(handle_, &client);
+        PaintStandIn(dc, client);
+        EndPaint(handle_, &paint);
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the painting covers the whole stand-in
+    case WM_NCCALCSIZE:
+      return 0;  // no frame: the client area is the whole window
+    default:
+      return ControlProc(message, wparam, lparam);
   }
 }
 

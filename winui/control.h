@@ -103,8 +103,9 @@ class TControl : public TObject {
   void CreateOwnClass(const wchar_t* window_class, const std::u16string& text, DWORD style,
                       DesignRect rect);
   // For a control whose system window is costly to make: a stand-in window of the layer's own
-  // class at `stand_in` (ControlProc gets its messages; it paints with PaintStandIn) holds the
-  // place until CompleteCreation makes the real window, as Create would have made it then.
+  // class at `stand_in` holds the place until CompleteCreation makes the real window, as Create
+  // would have made it then. The stand-in paints with PaintStandIn; its other messages go to
+  // ControlProc (CreationPending() tells them apart).
   void CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
                       DesignRect stand_in);
   // Runs once CompleteCreation has made the real window.
@@ -142,6 +143,8 @@ class TControl : public TObject {
   // The child window at the scaled design rectangle; `param` is the creation parameter.
   HWND CreateChildWindow(const wchar_t* window_class, const std::u16string& text, DWORD style,
                          DWORD ex_style, DesignRect rect, void* param);
+  // A stand-in's messages: painting through PaintStandIn, the rest to ControlProc.
+  LRESULT StandInProc(UINT message, WPARAM wparam, LPARAM lparam);
   // Messages of the control's window, with the focus noted and exceptions kept in the layer.
   LRESULT Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -209,8 +209,7 @@ void TForm::Show() {
 
 void TForm::CompleteStart() {
   KillTimer(handle_, kCompleteStartTimer);
-  const std::vector<TControl*> controls = controls_;
-  for (TControl* control : controls) control->CompleteCreation();
+  for (TControl* control : controls_) control->CompleteCreation();
   CreateHintWindow();
 }
 
