@@ -227,7 +227,7 @@ class Generator {
           text += Pick(kSafe) + std::string(Below(2) == 0 ? "^2 " : " ") + Pick(kSmall);
           break;
         case 3:
-          if (Below(8) == 0) {  // a power chain, its bases of sign -1 now and then
+          if (Below(8) == 0) {  // a power chain, a "-" inside it now and then
             text += Pick(kSmall);
             for (int links = Below(300); links > 0; --links) {
               text += Below(6) == 0 ? "^-" : "^";
