@@ -175,7 +175,9 @@ void RemoveStaleTemporaryFiles(const std::u16string& path) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<std::uint32_t> owner = TemporaryFileOwner(FromUtf8(entry->d_name), prefix);
     if (!owner || static_cast<pid_t>(*owner) == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM) continue;
+    // Numbers beyond the range of process ids name no process.
+    const bool possible = *owner > 0 && *owner <= 0x7FFFFFFFu;
+    if (possible && (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM)) continue;
     ::unlink((folder + "/" + entry->d_name).c_str());
   }
   ::closedir(dir);
