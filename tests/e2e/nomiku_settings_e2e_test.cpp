@@ -55,46 +55,59 @@ std::string HostPath(const std::wstring& path) {
   return result;
 }
 
-// Runs a program of the host system (the tests run as root) and returns its exit code.
-DWORD RunHost(const std::wstring& program, const std::string& arguments) {
+// Starts a program of the host system (the tests run as root). Wine gives no handle to wait
+// on for such a program: the caller waits for its effect.
+bool StartHost(const std::wstring& program, const std::string& arguments) {
   std::wstring command = program + L" " + std::wstring(arguments.begin(), arguments.end());
+  std::wstring exe = L"Z:" + program;
+  for (wchar_t& c : exe) {
+    if (c == L'/') c = L'\\';
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  const std::wstring exe = L"Z:" + program;
-  for (wchar_t& c : const_cast<std::wstring&>(exe)) {
-    if (c == L'/') c = L'\\';
-  }
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &info)) {
-    return 255;
+    ADD_FAILURE() << "cannot start " << std::string(exe.begin(), exe.end()) << ": error "
+                  << GetLastError();
+    return false;
   }
-  WaitForSingleObject(info.hProcess, 30000);
-  DWORD code = 255;
-  GetExitCodeProcess(info.hProcess, &code);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-  return code;
+  if (info.hThread) CloseHandle(info.hThread);
+  if (info.hProcess) CloseHandle(info.hProcess);
+  return true;
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// The size of the file system that holds `folder`.
+ULONGLONG DiskSize(const std::wstring& folder) {
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExW((folder + L"\\").c_str(), nullptr, &total, nullptr)) return 0;
+  return total.QuadPart;
+}
+
+// The program's command line is split as on Windows: double quotes hold a blank.
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A small file system in memory mounted on a folder; unmounted when the test ends, however it
 // ends.
 class SmallDisk {
  public:
-  explicit SmallDisk(const std::wstring& folder) : host_(HostPath(folder)) {
-    mounted_ = !host_.empty() &&
-               RunHost(L"/bin/mount", "-t tmpfs -o size=64k tmpfs " + Quoted(host_)) == 0;
+  static constexpr ULONGLONG kSize = 64 * 1024;
+  explicit SmallDisk(const std::wstring& folder) : folder_(folder), host_(HostPath(folder)) {
+    if (host_.empty() || DiskSize(folder_) == kSize) return;
+    if (!StartHost(L"/bin/mount", "-t tmpfs -o size=64k tmpfs " + Quoted(host_))) return;
+    mounted_ = WaitUntil([&] { return DiskSize(folder_) == kSize; });
   }
   ~SmallDisk() {
-    if (mounted_) RunHost(L"/bin/umount", "-l " + Quoted(host_));
+    if (!mounted_) return;
+    StartHost(L"/bin/umount", "-l " + Quoted(host_));
+    WaitUntil([&] { return DiskSize(folder_) != kSize; });
   }
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
   bool mounted() const { return mounted_; }
 
  private:
+  std::wstring folder_;
   std::string host_;
   bool mounted_ = false;
 };
@@ -284,17 +297,21 @@ TEST_F(NomikuSettingsE2eTest, LinkedFileIsWrittenThroughAndTheLinkStays) {
   CreateDirectoryW(appdata_.File(L"real").c_str(), nullptr);
   const std::wstring target = appdata_.File(L"real\\shared.ini");
   WriteTextFile(target, "[userValList]\r\nCount=1\r\n0=linked,1\r\n");
-  ASSERT_EQ(RunHost(L"/bin/ln",
-                    "-s " + Quoted(HostPath(target)) + " " + Quoted(HostPath(SettingsPath()))),
-            0u);
+  DeleteFileW(SettingsPath().c_str());
+  ASSERT_TRUE(StartHost(L"/bin/ln",
+                        "-s " + Quoted(HostPath(target)) + " " + Quoted(HostPath(SettingsPath()))));
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(SettingsPath()); }));
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"linked=1"});
   Define(w, L"s=1", 2);
   CloseAndExpectExitCode0(*process, w);
-  EXPECT_EQ(RunHost(L"/usr/bin/test", "-L " + Quoted(HostPath(SettingsPath()))), 0u)
-      << "the link became a plain file";
   EXPECT_EQ(StoredValues(target), (std::vector<std::u16string>{u"s,1", u"linked,1"}));
+  // Still a link: what is written to the file it points to shows through it.
+  WriteTextFile(target, "[Probe]\r\nk=1\r\n");
+  EXPECT_EQ(ReadFileBytes(SettingsPath()), "[Probe]\r\nk=1\r\n") << "the link became a plain file";
+  // The folder's removal does not follow links: the link goes first.
+  DeleteFileW(SettingsPath().c_str());
 }
 
 TEST_F(NomikuSettingsE2eTest, MissingFileStartsFromTheBackupAndStaleTemporaryFilesGo) {
