@@ -123,6 +123,11 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes, FileErr
   if (!file.valid()) {
     const DWORD code = ::GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadStatus::kMissing;
+    const DWORD attributes = ::GetFileAttributesW(WidePtr(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      if (error) *error = {FileErrorKind::kNotAFile, code};
+      return ReadStatus::kFailed;
+    }
     return Failed(code, error);
   }
   char buffer[65536];
