@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints the version information of a Windows program or library (PE file):
 
-    FileVersion <a>.<b>.<c>.<d>      from the fixed part (VS_FIXEDFILEINFO)
-    <name> <text>                    one line per string value of the first string table
+    version <a>.<b>.<c>.<d>          the file version, from the fixed part (VS_FIXEDFILEINFO)
+    string <name> <text>             one line per string value of the first string table
 
 Ends with exit code 1 and a message when the file is not a PE image with version information.
 
@@ -105,7 +105,7 @@ def main():
         signature, _, ms, ls = struct.unpack_from("<IIII", root[1], 0)
         if signature != 0xFEEF04BD:
             raise NotVersioned("malformed version information")
-        print("FileVersion %d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
+        print("version %d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
         for key, _, _, children, end in blocks(info, root[3], root[4]):
             if key != "StringFileInfo":
                 continue
@@ -113,7 +113,7 @@ def main():
                 for name, value, is_text, _, _ in blocks(info, strings, table_end):
                     text = value.decode("utf-16-le", "replace") if is_text else ""
                     text = text.split("\0", 1)[0].replace("\n", " ").replace("\r", " ")
-                    print("%s %s" % (name, text))
+                    print("string %s %s" % (name, text))
                 break
     except (OSError, NotVersioned, struct.error) as error:
         sys.stderr.write("%s: %s\n" % (sys.argv[1], error))

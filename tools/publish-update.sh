@@ -57,6 +57,9 @@ fi
 share="${1%/}"
 [ -d "$share" ] || die "no folder $share"
 here="$(cd "$(dirname "$0")" && pwd)"
+# Debian's Python (tools/setup.sh installs it), else the first on the path.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 lock_wait="${NOMIKU_PUBLISH_LOCK_WAIT:-120}"
 lock_stale="${NOMIKU_PUBLISH_LOCK_STALE:-600}"
 [[ "$lock_wait" =~ ^[0-9]+$ ]] || die "NOMIKU_PUBLISH_LOCK_WAIT must be a number of seconds"
@@ -192,15 +195,15 @@ check_release() {
   for name in "${share_names[@]}"; do
     [ ! -f "$dir/$name" ] || [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
   done
-  info="$(python3 "$here/pe-version-info.py" "$dir/Nomiku.ex\$" 2>&1)" ||
+  info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" 2>&1)" ||
     die "$2: the program's version information cannot be read: $info"
-  library_info="$(python3 "$here/pe-version-info.py" "$dir/Vexal.dll" 2>&1)" ||
+  library_info="$("$python" "$here/pe-version-info.py" "$dir/Vexal.dll" 2>&1)" ||
     die "$2: the library's version information cannot be read: $library_info"
-  version="$(owner_field FileVersion "$info")"
-  library_version="$(owner_field FileVersion "$library_info")"
+  version="$(owner_field version "$info")"
+  library_version="$(owner_field version "$library_info")"
   [ "$version" = "$library_version" ] ||
     die "$2: the program is version $version, the library $library_version; both must be the same"
-  server="$(owner_field UpdateServer "$info")"
+  server="$(owner_field "string UpdateServer" "$info")"
   [ -n "${server// /}" ] ||
     die "$2: the program was built without an update server; on the share it would end every client's updates (build it with -DNOMIKU_UPDATE_PRIMARY_SERVER=...)"
 }
