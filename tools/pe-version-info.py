@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Prints the version information of a Windows program or library (PE file):
+"""Prints the version information of Windows programs or libraries (PE files):
 
+    file <path>                      (only when more than one file is given)
     version <a>.<b>.<c>.<d>          the file version, from the fixed part (VS_FIXEDFILEINFO)
     string <name> <text>             one line per string value of the first string table
 
-Ends with exit code 1 and a message when the file is not a PE image with version information.
+Ends with exit code 1 and a message when a file is not a PE image with version information.
 
-    tools/pe-version-info.py <file>
+    tools/pe-version-info.py <file>...
 """
 import struct
 import sys
@@ -89,35 +90,43 @@ def blocks(data, start, end):
         start = (block_end + 3) & ~3
 
 
+def print_version_info(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    info = read_resource(data, RT_VERSION)
+    if info is None:
+        raise NotVersioned("no version information")
+    root = next(blocks(info, 0, len(info)), None)
+    if root is None or root[0] != "VS_VERSION_INFO" or len(root[1]) < 52:
+        raise NotVersioned("malformed version information")
+    signature, _, ms, ls = struct.unpack_from("<IIII", root[1], 0)
+    if signature != 0xFEEF04BD:
+        raise NotVersioned("malformed version information")
+    print("version %d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
+    for key, _, _, children, end in blocks(info, root[3], root[4]):
+        if key != "StringFileInfo":
+            continue
+        for _, _, _, strings, table_end in blocks(info, children, end):
+            for name, value, is_text, _, _ in blocks(info, strings, table_end):
+                text = value.decode("utf-16-le", "replace") if is_text else ""
+                text = text.split("\0", 1)[0].replace("\n", " ").replace("\r", " ")
+                print("string %s %s" % (name, text))
+            break
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: pe-version-info.py <file>\n")
+    if len(sys.argv) < 2:
+        sys.stderr.write("usage: pe-version-info.py <file>...\n")
         return 2
-    try:
-        with open(sys.argv[1], "rb") as f:
-            data = f.read()
-        info = read_resource(data, RT_VERSION)
-        if info is None:
-            raise NotVersioned("no version information")
-        root = next(blocks(info, 0, len(info)), None)
-        if root is None or root[0] != "VS_VERSION_INFO" or len(root[1]) < 52:
-            raise NotVersioned("malformed version information")
-        signature, _, ms, ls = struct.unpack_from("<IIII", root[1], 0)
-        if signature != 0xFEEF04BD:
-            raise NotVersioned("malformed version information")
-        print("version %d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
-        for key, _, _, children, end in blocks(info, root[3], root[4]):
-            if key != "StringFileInfo":
-                continue
-            for _, _, _, strings, table_end in blocks(info, children, end):
-                for name, value, is_text, _, _ in blocks(info, strings, table_end):
-                    text = value.decode("utf-16-le", "replace") if is_text else ""
-                    text = text.split("\0", 1)[0].replace("\n", " ").replace("\r", " ")
-                    print("string %s %s" % (name, text))
-                break
-    except (OSError, NotVersioned, struct.error) as error:
-        sys.stderr.write("%s: %s\n" % (sys.argv[1], error))
-        return 1
+    for path in sys.argv[1:]:
+        try:
+            if len(sys.argv) > 2:
+                print("file %s" % path)
+            print_version_info(path)
+        except (OSError, NotVersioned, struct.error) as error:
+            sys.stdout.flush()
+            sys.stderr.write("%s: %s\n" % (path, error))
+            return 1
     return 0
 
 

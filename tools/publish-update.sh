@@ -195,10 +195,10 @@ check_release() {
   for name in "${share_names[@]}"; do
     [ ! -f "$dir/$name" ] || [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
   done
-  info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" 2>&1)" ||
-    die "$2: the program's version information cannot be read: $info"
-  library_info="$("$python" "$here/pe-version-info.py" "$dir/Vexal.dll" 2>&1)" ||
-    die "$2: the library's version information cannot be read: $library_info"
+  info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
+    die "$2: the version information cannot be read: ${info##*$'\n'}"
+  library_info="${info#*$'\n'file }"
+  info="${info%%$'\n'file *}"
   version="$(owner_field version "$info")"
   library_version="$(owner_field version "$library_info")"
   [ "$version" = "$library_version" ] ||
@@ -319,7 +319,7 @@ if [ "$rollback" = 0 ]; then
     *) ;; # The share holds a mixture; the previous release is the one before it.
   esac
   set_state publish
-  rm -rf "$source_copy"
+  rm -rf "$source_copy" "$source_copy.new"
   publish_release "$staged" "$version" "$release"
 else
   case "$state" in
@@ -340,7 +340,9 @@ else
   esac
   [ -f "$source_copy/Nomiku.ex\$" ] || die "the release being restored ($source_copy) is missing"
   copy_release "$source_copy" "$staged"
-  check_release "$staged" "the release being restored ($source_copy)"
+  if ! same_release "$staged" "$work/check"; then
+    check_release "$staged" "the release being restored ($source_copy)"
+  fi
   if [ "$state" = rollback-1-keep ] && [ -f "$package/Nomiku.ex\$" ] &&
      ! same_release "$package" "$staged"; then
     keep_as_previous "$package"
@@ -350,7 +352,7 @@ else
 fi
 check_lock
 rm -f "$marker"
-rm -rf "$source_copy"
+rm -rf "$source_copy" "$source_copy.new"
 if [ -d "$previous" ]; then
   echo "The release before it is kept in $previous (tools/publish-update.sh --rollback $share)."
 fi

@@ -207,8 +207,8 @@ SHIM
 done
 # run_shimmed <publisher arguments...>: one run with the stand-ins; its exit code.
 run_shimmed() {
-  PATH="$shims/bin:$PATH" bash -c 'echo $$ >"$0/pid"; exec bash "$@"' "$shims" "$publish" "$@" \
-    >>"$shims/log" 2>&1
+  (PATH="$shims/bin:$PATH" bash -c 'echo $$ >"$0/pid"; exec bash "$@"' "$shims" "$publish" "$@" \
+    >>"$shims/log" 2>&1) 2>/dev/null
 }
 
 echo "== 4: two publishers at once"
@@ -217,7 +217,7 @@ touch "$shims/slow"
 rm -f "$shims/kill-at"
 run_shimmed "$share" "$work/releases/B" &
 first=$!
-sleep 0.5
+wait_for 60 test -e "$package.lock" || fail "the first publisher took no lock"
 run_shimmed "$share" "$work/releases/C" &
 second=$!
 while [ -n "$(jobs -rp)" ]; do
@@ -236,7 +236,7 @@ share_with A B
 : >"$shims/log"
 run_shimmed "$share" "$work/releases/B" &
 first=$!
-sleep 0.5
+wait_for 60 test -e "$package.lock" || fail "the first publisher took no lock"
 output="$(NOMIKU_PUBLISH_LOCK_WAIT=0 bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
   fail "a publisher that could not wait reported success"
 grep -q 'another publish is running' <<<"$output" || fail "no reason given: $output"
