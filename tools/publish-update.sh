@@ -101,10 +101,15 @@ start $(process_start $$)
 since $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
 
 holds_lock() { [ "$(cat "$lock/owner" 2>/dev/null)" = "$owner_text" ]; }
-# Refreshes the lock before each change of the share; a run whose lock was taken over stops.
+# Before each change of the share: a run whose lock was taken over stops. The lock's time stamp
+# is refreshed every half minute, so that runs on other machines see this one alive.
+refreshed=$SECONDS
 check_lock() {
   holds_lock || die "the lock $lock was taken over by another run; stopped"
-  touch "$lock/owner"
+  if [ $((SECONDS - refreshed)) -ge 30 ]; then
+    touch "$lock/owner"
+    refreshed=$SECONDS
+  fi
 }
 owner_field() { sed -n "s/^$1 //p" <<<"$2"; }
 # lock_is_stale <owner text>: the run that made the lock has ended.

@@ -80,12 +80,15 @@ share_is() {
     cmp -s "$r/Nomiku.txt" "$folder/Nomiku.txt" && manifest_agrees "$folder" &&
     [ "$(ls -A "$folder" | sort | tr '\n' ' ')" = 'Nomiku.ex$ Nomiku.manifest Nomiku.txt Vexal.dll ' ]
 }
+# The version of the releases' program (all of them carry the same).
+program_version="$(/usr/bin/python3 "$root/tools/pe-version-info.py" "$program" | sed -n 's/^version //p')"
+[[ "$program_version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "no version read from $program"
 # manifest_agrees <folder>: the manifest names each published file with its size and SHA-256,
 # and the program's version, as the self-update reads it.
 manifest_agrees() {
   local folder="$1" name expected
   expected="Nomiku release manifest 1
-version $(/usr/bin/python3 "$root/tools/pe-version-info.py" "$folder/Nomiku.ex\$" | sed -n 's/^version //p')"
+version $program_version"
   for name in Vexal.dll Nomiku.txt 'Nomiku.ex$'; do
     expected+="
 $(sha256sum <"$folder/$name" | cut -d' ' -f1) $(stat -c %s "$folder/$name") $name"
@@ -208,7 +211,7 @@ done
 # run_shimmed <publisher arguments...>: one run with the stand-ins; its exit code.
 run_shimmed() {
   (PATH="$shims/bin:$PATH" bash -c 'echo $$ >"$0/pid"; exec bash "$@"' "$shims" "$publish" "$@" \
-    >>"$shims/log" 2>&1) 2>/dev/null
+    >>"$shims/log" 2>&1; exit $?) 2>/dev/null
 }
 
 echo "== 4: two publishers at once"

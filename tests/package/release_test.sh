@@ -93,8 +93,9 @@ licensed() {
     grep -q 'Lockless Inc' "$1"
 }
 licensed "$stage/Licenses.txt" || fail "Licenses.txt lacks the notices of the linked libraries"
-tail -c 20000 "$stage/Nomiku.txt" | tr -d '\r' >"$work/guide-end.txt"
-licensed "$work/guide-end.txt" || fail "the guide does not end with the licence notices"
+# The guide ends with the same notices (Licenses.txt without its byte-order mark).
+tail -c "$(($(stat -c %s "$stage/Licenses.txt") - 3))" "$stage/Nomiku.txt" |
+  cmp -s - <(tail -c +4 "$stage/Licenses.txt") || fail "the guide does not end with the licence notices"
 rm -rf "$drive_c/NomikuPortable"
 mkdir -p "$drive_c/NomikuPortable"
 unzip -q "$archive" -d "$drive_c/NomikuPortable" || fail "the archive does not unpack"
