@@ -91,8 +91,6 @@ LangString CannotWrite ${LANG_JAPANESE} "$INSTDIR にインストールできま
 LangString OldNotRemoved ${LANG_ENGLISH} "The earlier installation in $R2 could not be removed. Nothing was installed."
 LangString OldNotRemoved ${LANG_JAPANESE} "$R2 の以前のインストールを削除できませんでした。何もインストールしていません。"
 
-Var ExitCode
-
 ; ---- A running Nomiku ----------------------------------------------------------------------------
 ; CountRunning: $R0 = the number of processes named Nomiku.exe that this session can see.
 ; CloseRunning: asks every Nomiku window to close (WM_CLOSE, so that the program saves its
@@ -200,7 +198,6 @@ FunctionEnd
 ; ---- Installation --------------------------------------------------------------------------------
 Function .onInit
   SetShellVarContext all
-  StrCpy $ExitCode 0
   Call ClearTemporaryCopies
   ; A downgrade only when asked for.
   ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
@@ -223,7 +220,6 @@ FunctionEnd
 ; Any failure of the section: the exit code says so and nothing is registered.
 !macro FAIL_INSTALL message
   MessageBox MB_OK|MB_ICONSTOP "${message}" /SD IDOK
-  StrCpy $ExitCode ${EXIT_FAILED}
   SetErrorLevel ${EXIT_FAILED}
   Abort
 !macroend
