@@ -126,14 +126,21 @@ lock_is_stale() {
   age=$(($(date +%s) - $(stat -c %Y "$lock/owner" 2>/dev/null || date +%s)))
   [ "$age" -ge "$lock_stale" ]
 }
-# Leftovers of runs of this machine killed while making their lock.
+# ended_lock <folder>: removes the lock of an ended run; notes what it had completed (a run killed
+# after its last change of the share, while it cleaned up).
+ended_completed=""
+ended_lock() {
+  if [ -f "$1/completed" ]; then ended_completed="$(cat "$1/completed")"; fi
+  rm -rf "$1"
+}
+# Leftovers of runs of this machine killed while making or removing their lock.
 clear_dead_lock_candidates() {
   local candidate owner
   for candidate in "$lock"-*; do
     [ -d "$candidate" ] || continue
     owner="$(cat "$candidate/owner" 2>/dev/null || true)"
     [ "$(owner_field host "$owner")" = "$host" ] && lock_is_stale "$owner" || continue
-    rm -rf "$candidate"
+    ended_lock "$candidate"
   done
 }
 acquire_lock() {
@@ -154,7 +161,7 @@ acquire_lock() {
       if mv -T "$lock" "$stale_name" 2>/dev/null; then
         if [ "$(cat "$stale_name/owner" 2>/dev/null)" = "$owner" ]; then
           echo "Taking over the lock of an ended run ($(owner_field run "$owner"))."
-          rm -rf "$stale_name"
+          ended_lock "$stale_name"
           continue
         fi
         mv -T "$stale_name" "$lock" 2>/dev/null || true
@@ -310,6 +317,15 @@ fi
 
 mkdir -p "$package"
 acquire_lock
+# A rollback killed after it had changed the share for good: running it again only completes
+# its clean-up (another rollback would undo it).
+if [ "$rollback" = 1 ] && [ "$ended_completed" = rollback ]; then
+  check_lock
+  rm -f "$marker"
+  rm -rf "$source_copy" "$source_copy.new"
+  echo "The interrupted rollback had completed; $package holds the restored release."
+  exit 0
+fi
 repair_previous
 state="$(state_of_share)"
 
@@ -356,6 +372,7 @@ else
   publish_release "$staged" "$version" "the previous release"
 fi
 check_lock
+if [ "$rollback" = 1 ]; then echo rollback >"$lock/completed"; else echo publish >"$lock/completed"; fi
 rm -f "$marker"
 rm -rf "$source_copy" "$source_copy.new"
 if [ -d "$previous" ]; then

@@ -260,7 +260,8 @@ release_in() {
 # <previous> kept. For even N the next run is the other kind instead: after a publish, a
 # rollback, which restores the release kept as previous (the one from before the publish, or,
 # when the kill came before the share was changed, the one before that); after a rollback, a
-# publish of C, which keeps B (the release rolled back from) as previous.
+# publish of C, which keeps B (the release rolled back from) as previous, or A when the rollback
+# had completed before the kill.
 kill_every_step() {
   local setup="$1" current="$2" previous="$3" n=1 code expected
   shift 3
@@ -279,9 +280,12 @@ kill_every_step() {
       share_is "$current" && share_is "$previous" "$package.previous" ||
         fail "killed at step $n ($*): the next run did not complete it: $(ls -A "$share")"
     elif [ "$1" = --rollback ]; then
+      # B, unless the rollback had completed when it was killed (cleaning up).
+      expected=B
+      if [ ! -e "$package.publishing" ] && share_is A; then expected=A; fi
       bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next publish failed"
-      share_is C && share_is B "$package.previous" ||
+      share_is C && share_is "$expected" "$package.previous" ||
         fail "killed at step $n ($*): the next publish left: $(ls -A "$share")"
     else
       expected="$(release_in "$package.previous")"
