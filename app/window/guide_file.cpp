@@ -1,0 +1,44 @@
+#include "app/window/guide_file.h"
+
+#include <shellapi.h>
+
+#include "common/rtl/file_system_queries.h"
+#include "common/rtl/path_text.h"
+#include "common/rtl/settings_file_path.h"
+#include "common/rtl/system_function.h"
+#include "common/text/wide_text.h"
+
+namespace nomiku {
+namespace {
+
+constexpr char16_t kGuideFileName[] = u"Nomiku.txt";
+constexpr char16_t kMessageCaption[] = u"Nomiku";
+
+void ShowGuideMessage(HWND owner, const std::u16string& text) {
+  MessageBoxW(owner, WidePtr(text), WidePtr(std::u16string(kMessageCaption)),
+              MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+std::u16string GuideFilePath() {
+  return IncludeTrailingBackslash(ExtractFileDir(GetProgramPath())) + kGuideFileName;
+}
+
+void OpenGuideFile(HWND owner) {
+  const std::u16string path = GuideFilePath();
+  if (!FileExists(path)) {
+    ShowGuideMessage(owner, u"説明書 Nomiku.txt が見つかりません。\n" + path);
+    return;
+  }
+  static const auto shell_execute =
+      SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  const HINSTANCE result =
+      shell_execute ? shell_execute(owner, L"open", WidePtr(path), nullptr,
+                                    WidePtr(ExtractFileDir(path)), SW_SHOWNORMAL)
+                    : nullptr;
+  if (reinterpret_cast<INT_PTR>(result) <= 32)
+    ShowGuideMessage(owner, u"説明書 Nomiku.txt を開けません。\n" + path);
+}
+
+}  // namespace nomiku
