@@ -16,7 +16,8 @@ using SysAllocStringFunc = BSTR(WINAPI*)(const OLECHAR*);
 using SysFreeStringFunc = void(WINAPI*)(BSTR);
 
 BSTR MakeBstr(const std::u16string& text) {
-  static const auto alloc = nomiku::SystemFunction<SysAllocStringFunc>(L"oleaut32.dll", "SysAllocString");
+  static const auto alloc =
+      nomiku::SystemFunction<SysAllocStringFunc>(L"oleaut32.dll", "SysAllocString");
   return alloc ? alloc(nomiku::WidePtr(text)) : nullptr;
 }
 
@@ -47,7 +48,9 @@ class AccessibleProxy final : public IAccessible, public IOleWindow {
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&refs_));
+  }
   ULONG STDMETHODCALLTYPE Release() override {
     LONG refs = InterlockedDecrement(&refs_);
     if (refs == 0) delete this;

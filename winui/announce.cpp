@@ -23,7 +23,8 @@ void RaiseNotification(HWND window, const std::u16string& text) {
       nomiku::SystemFunction<RaiseNotificationFunc>(kLibrary, "UiaRaiseNotificationEvent");
   static const auto listening =
       nomiku::SystemFunction<ClientsListeningFunc>(kLibrary, "UiaClientsAreListening");
-  static const auto host = nomiku::SystemFunction<HostProviderFunc>(kLibrary, "UiaHostProviderFromHwnd");
+  static const auto host =
+      nomiku::SystemFunction<HostProviderFunc>(kLibrary, "UiaHostProviderFromHwnd");
   static const auto alloc =
       nomiku::SystemFunction<SysAllocStringFunc>(L"oleaut32.dll", "SysAllocString");
   static const auto release =

@@ -33,10 +33,10 @@ void OpenGuideFile(HWND owner) {
   }
   static const auto shell_execute =
       SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
-  const HINSTANCE result =
-      shell_execute ? shell_execute(owner, L"open", WidePtr(path), nullptr,
-                                    WidePtr(ExtractFileDir(path)), SW_SHOWNORMAL)
-                    : nullptr;
+  const HINSTANCE result = shell_execute
+                               ? shell_execute(owner, L"open", WidePtr(path), nullptr,
+                                               WidePtr(ExtractFileDir(path)), SW_SHOWNORMAL)
+                               : nullptr;
   if (reinterpret_cast<INT_PTR>(result) <= 32)
     ShowGuideMessage(owner, u"説明書 Nomiku.txt を開けません。\n" + path);
 }

@@ -456,7 +456,8 @@ TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
         ShowCaret(nullptr);
         return pixels;
       };
-      winui::TControl* other = control == form.EditEqu.get() ? form.EditAns.get() : form.EditEqu.get();
+      winui::TControl* other =
+          control == form.EditEqu.get() ? form.EditAns.get() : form.EditEqu.get();
       other->SetFocus();
       const std::vector<uint32_t> without = look();
       control->SetFocus();

@@ -36,7 +36,8 @@ class NomikuAccessE2eTest : public ::testing::Test {
       CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
       WriteTextFile(appdata_.File(L"Morivane\\Nomiku.ini"), text);
     }
-    process_ = std::make_unique<NomikuProcess>(program_folder_.File(L"Nomiku.exe"), appdata_.Path());
+    process_ =
+        std::make_unique<NomikuProcess>(program_folder_.File(L"Nomiku.exe"), appdata_.Path());
     ASSERT_TRUE(process_->Started());
     HWND window = process_->WaitForMainWindow();
     ASSERT_NE(window, nullptr);
@@ -146,9 +147,13 @@ TEST_F(NomikuAccessE2eTest, ScreenReaderHearsNamedKeysAndBoxesPressesKeysAndHear
     name_of[WindowText(key)] = name;
   }
   EXPECT_EQ(names.size(), keys.size()) << "two keys share a name";
-  for (auto [caption, name] : std::map<std::wstring, std::wstring>{
-           {L"^", L"べき乗"}, {L"||", L"絶対値"}, {L"()", L"括弧"}, {L"!", L"階乗"},
-           {L"←", L"左へ"}, {L"→", L"右へ"}, {L"7", L"7"}})
+  for (auto [caption, name] : std::map<std::wstring, std::wstring>{{L"^", L"べき乗"},
+                                                                   {L"||", L"絶対値"},
+                                                                   {L"()", L"括弧"},
+                                                                   {L"!", L"階乗"},
+                                                                   {L"←", L"左へ"},
+                                                                   {L"→", L"右へ"},
+                                                                   {L"7", L"7"}})
     EXPECT_EQ(name_of[caption], name) << testing::PrintToString(caption);
 
   // The boxes are named as their labels say.
