@@ -33,12 +33,17 @@ void OpenGuideFile(HWND owner) {
   }
   static const auto shell_execute =
       SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
-  const HINSTANCE result = shell_execute
-                               ? shell_execute(owner, L"open", WidePtr(path), nullptr,
-                                               WidePtr(ExtractFileDir(path)), SW_SHOWNORMAL)
-                               : nullptr;
-  if (reinterpret_cast<INT_PTR>(result) <= 32)
-    ShowGuideMessage(owner, u"説明書 Nomiku.txt を開けません。\n" + path);
+  auto opened = [](HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; };
+  const std::u16string folder = ExtractFileDir(path);
+  // With the program the system has for text files; where none is set, with Notepad, which every
+  // Windows has.
+  if (shell_execute &&
+      (opened(
+           shell_execute(owner, L"open", WidePtr(path), nullptr, WidePtr(folder), SW_SHOWNORMAL)) ||
+       opened(shell_execute(owner, nullptr, L"notepad.exe", WidePtr(u"\"" + path + u"\""),
+                            WidePtr(folder), SW_SHOWNORMAL))))
+    return;
+  ShowGuideMessage(owner, u"説明書 Nomiku.txt を開けません。\n" + path);
 }
 
 }  // namespace nomiku

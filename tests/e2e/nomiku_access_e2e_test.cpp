@@ -75,9 +75,10 @@ struct ComApartment {
 // The client object of a window, as another process sees it; null when there is none.
 struct Accessible {
   explicit Accessible(HWND window) {
-    AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    result = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                reinterpret_cast<void**>(&object));
   }
+  HRESULT result = 0;
   ~Accessible() {
     if (object) object->Release();
   }
