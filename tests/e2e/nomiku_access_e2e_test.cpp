@@ -75,8 +75,8 @@ struct ComApartment {
 // The client object of a window, as another process sees it; null when there is none.
 struct Accessible {
   explicit Accessible(HWND window) {
-    result = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                               reinterpret_cast<void**>(&object));
+    result = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible), reinterpret_cast<void**>(&object));
   }
   HRESULT result = 0;
   ~Accessible() {
@@ -98,11 +98,13 @@ struct Accessible {
   }
   std::wstring Name() const {
     BSTR text = nullptr;
-    return Take(object->get_accName(Self(), &text), text);
+    HRESULT result = object->get_accName(Self(), &text);
+    return Take(result, text);
   }
   std::wstring DefaultAction() const {
     BSTR text = nullptr;
-    return Take(object->get_accDefaultAction(Self(), &text), text);
+    HRESULT result = object->get_accDefaultAction(Self(), &text);
+    return Take(result, text);
   }
   long Role() const {
     VARIANT role{};
