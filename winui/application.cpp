@@ -33,6 +33,15 @@ bool TApplication::PreprocessMessage(MSG& message) {
   if (!main_form_ || !IsWindow(main_form_->Handle())) return false;
   HWND form = main_form_->Handle();
   if (message.hwnd != form && !IsChild(form, message.hwnd)) return false;
+  if (message.message == WM_KEYDOWN && message.wParam == VK_F1 && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_SHIFT) >= 0) {
+    try {
+      main_form_->Help();
+    } catch (...) {
+      ShowCurrentException();
+    }
+    return true;
+  }
   if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
     // Shortcut keys of the focused control's popup menu.
     if (TControl* control = main_form_->FindControl(message.hwnd)) {

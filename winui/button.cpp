@@ -1,5 +1,6 @@
 #include "winui/button.h"
 
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include "common/text/wide_text.h"
@@ -23,6 +24,11 @@ TButton::TButton(TForm& owner, std::u16string name, int id, const std::u16string
   static const bool registered = RegisterOwnClass(kButtonClassName);
   (void)registered;
   CreateOwnClass(kButtonClassName, caption, 0, rect);
+  // A push button to assistive technology, pressed by its default action.
+  AccessibleInfo& accessible = Accessible();
+  accessible.role = ROLE_SYSTEM_PUSHBUTTON;
+  accessible.default_action = u"押す";
+  accessible.action_message = BM_CLICK;
 }
 
 void TButton::HandleCommand(WORD notification) {

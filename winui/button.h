@@ -5,8 +5,9 @@
 // none of the system button's text layout or theme data (it paints itself whole), and a window
 // of its own class is made in about half the time, which counts for a keypad of forty buttons at
 // start-up. It answers BM_CLICK, BM_GETSTATE, BM_SETSTATE and WM_GETDLGCODE and notifies its
-// parent with WM_COMMAND / BN_CLICKED as a system push button does. Accessibility tools see its
-// caption as the window text, not the push-button role of the system's class.
+// parent with WM_COMMAND / BN_CLICKED as a system push button does. To assistive technology it is
+// a push button (WM_GETOBJECT) whose default action clicks it; its name is the caption unless the
+// owner gives one that says what the button does.
 #ifndef NOMIKU_WINUI_BUTTON_H_
 #define NOMIKU_WINUI_BUTTON_H_
 

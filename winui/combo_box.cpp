@@ -123,6 +123,8 @@ bool TComboBox::DroppedDown() const {
 
 void TComboBox::SetDroppedDown(bool dropped) {
   if (!dropped && CreationPending()) return;
+  // An empty list does not open: the focus stays where it is, and so does the typing.
+  if (dropped && Count() == 0) return;
   CompleteCreation();
   if (dropped) ::SetFocus(Handle());
   SendMessageW(Handle(), CB_SHOWDROPDOWN, dropped ? TRUE : FALSE, 0);
@@ -218,6 +220,8 @@ LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     return TControl::ControlProc(message, wparam, lparam);
   }
+  // A click on a box with no entries opens nothing and takes no focus.
+  if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && Count() == 0) return 0;
   if (message != WM_PAINT) return TControl::ControlProc(message, wparam, lparam);
   LRESULT result = DefaultProc(message, wparam, lparam);
   if (StyleManager::Instance().SystemStyleActive()) return result;

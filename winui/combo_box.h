@@ -24,7 +24,8 @@ class TComboBox : public TControl {
   int ItemIndex() const;
   void SetItemIndex(int index);
   bool DroppedDown() const;
-  // Opens the list with the keyboard focus in the box, or closes it.
+  // Opens the list with the keyboard focus in the box, or closes it. A box with no entries
+  // does not open (nor on a click).
   void SetDroppedDown(bool dropped);
   // The edit part takes no typing (for an edit part that another control covers).
   void SetEditReadOnly(bool read_only);

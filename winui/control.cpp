@@ -101,6 +101,11 @@ LRESULT CALLBACK TControl::SubclassThunk(HWND window, UINT message, WPARAM wpara
 LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SETFOCUS) owner_.NoteFocus(window);
   try {
+    if (message == WM_GETOBJECT && accessible_) {
+      AccessibleInfo info = *accessible_;
+      if (info.description.empty()) info.description = hint_;
+      if (LRESULT answer = AnswerGetObject(window, wparam, lparam, info)) return answer;
+    }
     return deferred_ ? StandInProc(message, wparam, lparam) : ControlProc(message, wparam, lparam);
   } catch (...) {
     owner_.HandleException();
@@ -129,7 +134,33 @@ LRESULT TControl::StandInProc(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+namespace {
+
+// The context-menu key and Shift+F10, pressed or released.
+bool IsContextMenuKey(UINT message, WPARAM key) {
+  if (message == WM_KEYDOWN || message == WM_KEYUP) return key == VK_APPS;
+  if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
+    return key == VK_F10 && GetKeyState(VK_SHIFT) < 0;
+  return false;
+}
+
+}  // namespace
+
+POINT TControl::ContextMenuPoint() const {
+  RECT r{};
+  GetWindowRect(handle_, &r);
+  return POINT{r.left, r.top};
+}
+
 LRESULT TControl::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
+  // The popup menu opens from the keyboard here, once; the release is taken too, so that the
+  // default handling neither opens it again nor starts the menu mode of F10.
+  if (popup_menu_ && IsContextMenuKey(message, wparam)) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN)
+      SendMessageW(owner_.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(handle_),
+                   static_cast<LPARAM>(-1));
+    return 0;
+  }
   if (message == WM_LBUTTONDBLCLK) {
     LRESULT result = DefaultProc(message, wparam, lparam);
     Fire(OnDblClick);
@@ -166,6 +197,11 @@ void TControl::SetEnabled(bool enabled) { EnableWindow(handle_, enabled ? TRUE :
 void TControl::SetFocus() { ::SetFocus(handle_); }
 
 bool TControl::Focused() const { return GetFocus() == handle_; }
+
+AccessibleInfo& TControl::Accessible() {
+  if (!accessible_) accessible_ = std::make_unique<AccessibleInfo>();
+  return *accessible_;
+}
 
 void TControl::SetFont(HFONT font) {
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -212,15 +248,25 @@ HBRUSH TControl::HandleCtlColor(HDC dc) {
 
 void TControl::PaintStyledBorder(Rgb inner) {
   StyleManager& styles = StyleManager::Instance();
-  if (styles.SystemStyleActive()) return;
   if (!(GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return;
+  const bool focused = GetFocus() == handle_ || (GetFocus() && IsChild(handle_, GetFocus()));
+  // The system's colours keep the system's sunken border, in the highlight colour while the
+  // control has the focus: a focus cue that high contrast shows too.
+  if (styles.SystemStyleActive() && !focused) return;
   const StyleSheet& sheet = styles.Sheet();
   HDC dc = GetWindowDC(handle_);
   if (!dc) return;
   RECT r;
   GetWindowRect(handle_, &r);
   OffsetRect(&r, -r.left, -r.top);
-  bool focused = GetFocus() == handle_ || (GetFocus() && IsChild(handle_, GetFocus()));
+  if (styles.SystemStyleActive()) {
+    HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
+    FrameRect(dc, &r, highlight);
+    InflateRect(&r, -1, -1);
+    FrameRect(dc, &r, highlight);
+    ReleaseDC(handle_, dc);
+    return;
+  }
   FrameRect(dc, &r, styles.Brush(focused ? sheet.highlight : sheet.border));
   InflateRect(&r, -1, -1);
   FrameRect(dc, &r, styles.Brush(inner));

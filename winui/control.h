@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "winui/accessible.h"
 #include "winui/style_sheet.h"
 
 namespace winui {
@@ -62,8 +63,17 @@ class TControl : public TObject {
 
   void SetPopupMenu(TPopupMenu* menu) { popup_menu_ = menu; }
   TPopupMenu* PopupMenu() const { return popup_menu_; }
+  // Where the popup menu opens when asked from the keyboard (the context-menu key, Shift+F10),
+  // in screen coordinates: the control's top-left corner unless the control knows better.
+  virtual POINT ContextMenuPoint() const;
 
   void SetFont(HFONT font);
+
+  // What assistive technology learns of the control (accessible.h): its name, and for the
+  // layer's own controls their role and default action. The hint is the description unless one
+  // is given. Nothing set: the system's answer alone.
+  AccessibleInfo& Accessible();
+  void SetAccessibleName(const std::u16string& name) { Accessible().name = name; }
 
   TNotifyEvent OnDblClick;
 
@@ -156,6 +166,7 @@ class TControl : public TObject {
   int tag_ = 0;
   std::u16string hint_;
   TPopupMenu* popup_menu_ = nullptr;
+  std::unique_ptr<AccessibleInfo> accessible_;
 };
 
 }  // namespace winui

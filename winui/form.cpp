@@ -195,6 +195,11 @@ void TForm::Show() {
     shown_ = true;
     DoShow();
   }
+  if (first) {
+    // Focus cues (the dotted frame of a focused check box) always show, not only once the
+    // keyboard has been used.
+    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  }
   ShowWindow(handle_, SW_SHOW);
   if (first) {
     DoAfterShow();
@@ -308,6 +313,11 @@ LRESULT TForm::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT TForm::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
+      // Escape, as the dialog keys pass it on (no control has the cancel identifier).
+      if (!lparam && LOWORD(wparam) == IDCANCEL) {
+        DoCancel();
+        return 0;
+      }
       if (lparam) {
         if (TControl* control = FindControl(reinterpret_cast<HWND>(lparam))) {
           control->HandleCommand(HIWORD(wparam));
@@ -385,6 +395,12 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wparam, LPARAM lparam) {
     case kStyleChangedMessage:
       ApplyStyleColours();
       return 0;
+    // Windows' colours or its high-contrast mode changed while the program runs.
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+      StyleManager::Instance().RefreshSystemColours();
+      break;
     case WM_TIMER:
       if (wparam == kCompleteStartTimer) {
         CompleteStart();
@@ -412,11 +428,10 @@ void TForm::ShowContextMenu(HWND target, LPARAM position) {
   if (!control || !control->PopupMenu()) return;
   int x = GET_X_LPARAM(position);
   int y = GET_Y_LPARAM(position);
-  if (x == -1 && y == -1) {  // from the keyboard: open at the control's top-left corner
-    RECT r;
-    GetWindowRect(control->Handle(), &r);
-    x = r.left;
-    y = r.top;
+  if (x == -1 && y == -1) {  // from the keyboard
+    POINT point = control->ContextMenuPoint();
+    x = point.x;
+    y = point.y;
   }
   control->PopupMenu()->Popup(handle_, x, y);
 }

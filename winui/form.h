@@ -73,6 +73,9 @@ class TForm : public TObject {
   // Shows the exception being handled with the application's exception display.
   void HandleException();
 
+  // F1 in the window (the application routes it here).
+  void Help() { DoHelp(); }
+
  protected:
   // Runs before the window first becomes visible (placement).
   virtual void DoShow() {}
@@ -80,6 +83,10 @@ class TForm : public TObject {
   // place to set the keyboard focus, which would otherwise activate the still hidden window.
   virtual void DoAfterShow() {}
   virtual void DoCloseQuery(bool& can_close) { (void)can_close; }
+  // Escape in a control that takes no Escape of its own.
+  virtual void DoCancel() {}
+  // F1 anywhere in the window.
+  virtual void DoHelp() {}
   // The form's message dispatch; the default passes everything to DefaultHandler.
   virtual LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam);
   // The standard handling of this layer (routing, painting, close, default window handling).

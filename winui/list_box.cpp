@@ -1,5 +1,7 @@
 #include "winui/list_box.h"
 
+#include <windowsx.h>
+
 #include "common/text/wide_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
@@ -10,7 +12,8 @@ namespace winui {
 TListBox::TListBox(TForm& owner, std::u16string name, int id, DesignRect rect, int item_height)
     : TControl(owner, std::move(name), id) {
   // No system scroll bar: the styled bar takes its place.
-  Create(L"ListBox", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, rect);
+  Create(L"ListBox", u"", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE, rect);
+  tip_ = std::make_unique<ListBoxTip>(Handle());
   SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, owner.Scale(item_height));
   AttachStyledScrollBar(Handle());
 }
@@ -30,9 +33,15 @@ void TListBox::Insert(int index, const std::u16string& text) {
   SendMessageW(Handle(), LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
 }
 
-void TListBox::Delete(int index) { SendMessageW(Handle(), LB_DELETESTRING, index, 0); }
+void TListBox::Delete(int index) {
+  tip_->Hide();
+  SendMessageW(Handle(), LB_DELETESTRING, index, 0);
+}
 
-void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+void TListBox::Clear() {
+  tip_->Hide();
+  SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+}
 
 int TListBox::ItemIndex() const {
   LRESULT index = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
@@ -49,11 +58,75 @@ HBRUSH TListBox::HandleCtlColor(HDC dc) {
   return styles.Brush(sheet.list);
 }
 
+void TListBox::HandleCommand(WORD notification) {
+  // An entry chosen with the keyboard shows whole, as under the pointer.
+  if (notification == LBN_SELCHANGE && Focused()) tip_->ShowFor(ItemIndex());
+}
+
+POINT TListBox::ContextMenuPoint() const {
+  // From the keyboard: below the selected entry while it is in sight.
+  RECT item{};
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  int index = ItemIndex();
+  if (index >= 0 &&
+      SendMessageW(Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR &&
+      item.bottom > 0 && item.bottom <= client.bottom) {
+    POINT point{item.left, item.bottom};
+    ClientToScreen(Handle(), &point);
+    return point;
+  }
+  return TControl::ContextMenuPoint();
+}
+
 LRESULT TListBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCPAINT) {
-    LRESULT result = DefaultProc(message, wparam, lparam);
-    PaintStyledBorder(StyleManager::Instance().Sheet().list);
-    return result;
+  switch (message) {
+    case WM_NCPAINT: {
+      LRESULT result = DefaultProc(message, wparam, lparam);
+      PaintStyledBorder(StyleManager::Instance().Sheet().list);
+      return result;
+    }
+    case WM_GETDLGCODE: {
+      // Enter belongs to the list (the key handler), not to the window's default button.
+      LRESULT code = DefaultProc(message, wparam, lparam);
+      auto* queued = reinterpret_cast<const MSG*>(lparam);
+      if (queued && queued->message == WM_KEYDOWN && queued->wParam == VK_RETURN && OnKeyDown)
+        code |= DLGC_WANTMESSAGE;
+      return code;
+    }
+    case WM_KEYDOWN:
+      if (OnKeyDown) {
+        WORD key = static_cast<WORD>(wparam);
+        OnKeyDown(*this, key, false);
+        if (key == 0) return 0;
+      }
+      break;
+    case WM_RBUTTONDOWN: {
+      // The entry under the pointer is the one the popup menu acts on; none below the last.
+      LRESULT hit = SendMessageW(Handle(), LB_ITEMFROMPOINT, 0, lparam);
+      SetItemIndex(HIWORD(hit) == 0 ? static_cast<int>(LOWORD(hit)) : -1);
+      break;
+    }
+    case WM_MOUSEMOVE:
+      tip_->PointerAt(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+      break;
+    case WM_MOUSELEAVE:
+      tip_->PointerLeft();
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      // The border shows the focus.
+      if (message == WM_KILLFOCUS) tip_->Hide();
+      LRESULT result = TControl::ControlProc(message, wparam, lparam);
+      RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+      return result;
+    }
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+      tip_->Hide();
+      break;
+    default:
+      break;
   }
   return TControl::ControlProc(message, wparam, lparam);
 }

@@ -1,10 +1,14 @@
-// Single-selection list box.
+// Single-selection list box. A tab stop: Enter and the other keys reach OnKeyDown, a right click
+// selects the entry under the pointer before the popup menu opens, and an entry wider than the
+// box shows whole in a tip.
 #ifndef NOMIKU_WINUI_LIST_BOX_H_
 #define NOMIKU_WINUI_LIST_BOX_H_
 
+#include <memory>
 #include <string>
 
 #include "winui/control.h"
+#include "winui/list_box_tip.h"
 
 namespace winui {
 
@@ -21,10 +25,20 @@ class TListBox : public TControl {
   int ItemIndex() const;
   void SetItemIndex(int index);
 
+  // A key pressed while the list has the focus (Enter included); set the key to 0 to take it.
+  TKeyEvent OnKeyDown;
+
   HBRUSH HandleCtlColor(HDC dc) override;
+  void HandleCommand(WORD notification) override;
+  POINT ContextMenuPoint() const override;
+  // The tip of a cut entry (null until one was needed).
+  HWND TipHandle() const { return tip_->Handle(); }
 
  protected:
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  std::unique_ptr<ListBoxTip> tip_;
 };
 
 }  // namespace winui

@@ -24,9 +24,7 @@ std::u16string NumberText(int value) {
 TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rect, int min_value,
                        int max_value, int value)
     : TEdit(owner, std::move(name), id, rect, ES_NUMBER), min_(min_value), max_(max_value) {
-  // Not a tab stop: the keyboard focus stays with the text boxes.
-  SetWindowLongPtrW(Handle(), GWL_STYLE,
-                    GetWindowLongPtrW(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  // A tab stop like every edit box (TEdit), so that the keyboard reaches it.
   SetText(NumberText(std::clamp(value, min_, max_)));
   spin_ = CreateWindowExW(
       0, UPDOWN_CLASSW, L"",

@@ -1,6 +1,7 @@
 #include "winui/style_manager.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 #include <string_view>
 
@@ -60,6 +61,23 @@ std::optional<StyleSheet> LoadSheet(const std::u16string& resource_name) {
       std::string_view(static_cast<const char*>(bytes), SizeofResource(module, info)));
 }
 
+// Windows' high-contrast mode: the system's answer, or where the system keeps no such state of
+// its own (Wine answers "off" always), the user's setting as Windows stores it, the flags of
+// "Control Panel\Accessibility\HighContrast" in decimal text.
+bool HighContrastOn() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof(contrast);
+  if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+      (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0)
+    return true;
+  wchar_t flags[16] = {};
+  DWORD size = sizeof(flags);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Accessibility\\HighContrast", L"Flags",
+                   RRF_RT_REG_SZ, nullptr, flags, &size) != ERROR_SUCCESS)
+    return false;
+  return (wcstoul(flags, nullptr, 10) & HCF_HIGHCONTRASTON) != 0;
+}
+
 BOOL CALLBACK CollectName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR param) {
   if (IS_INTRESOURCE(name)) return TRUE;  // styles are named, never numbered
   reinterpret_cast<std::vector<std::u16string>*>(param)->push_back(nomiku::FromWide(name));
@@ -73,7 +91,11 @@ StyleManager& StyleManager::Instance() {
   return manager;
 }
 
-StyleManager::StyleManager() : active_name_(kSystemStyleName), active_(SystemSheet()) {
+StyleManager::StyleManager()
+    : active_name_(kSystemStyleName),
+      chosen_(SystemSheet()),
+      active_(chosen_),
+      high_contrast_(HighContrastOn()) {
   LoadResourceStyles();
 }
 
@@ -111,12 +133,26 @@ bool StyleManager::TrySetStyle(const std::u16string& name) {
     sheet = LoadSheet(resource_names_[it - style_names_.begin()]);
     if (!sheet || sheet->name != name) return false;
   }
-  active_ = *sheet;
+  chosen_ = *sheet;
   active_name_ = name;
+  active_ = high_contrast_ ? SystemSheet() : chosen_;
+  NotifyWindows();
+  return true;
+}
+
+void StyleManager::RefreshSystemColours() {
+  const bool was_system = SystemStyleActive();
+  high_contrast_ = HighContrastOn();
+  if (active_name_ == kSystemStyleName) chosen_ = SystemSheet();
+  active_ = high_contrast_ ? SystemSheet() : chosen_;
+  // A resource style keeps its own colours whatever the system's are.
+  if (was_system || SystemStyleActive()) NotifyWindows();
+}
+
+void StyleManager::NotifyWindows() {
   for (HWND window : std::vector<HWND>(windows_)) {
     if (IsWindow(window)) SendMessageW(window, kStyleChangedMessage, 0, 0);
   }
-  return true;
 }
 
 HBRUSH StyleManager::Brush(Rgb colour) {

@@ -32,10 +32,17 @@ class StyleManager {
   // Makes the named style active; false (and no change) when it is unknown or unreadable.
   // Shows nothing.
   bool TrySetStyle(const std::u16string& name);
+  // The style chosen last (also while high contrast overrides it).
   const std::u16string& ActiveStyleName() const { return active_name_; }
-  bool SystemStyleActive() const { return active_name_ == kSystemStyleName; }
+  // True when the system's colours are painted with: the platform style is chosen, or Windows'
+  // high-contrast mode is on, which overrides every style of the program.
+  bool SystemStyleActive() const { return high_contrast_ || active_name_ == kSystemStyleName; }
+  bool HighContrast() const { return high_contrast_; }
   // The colours to paint with now.
   const StyleSheet& Sheet() const { return active_; }
+  // The system's colours or its high-contrast mode changed: takes them up and tells every
+  // registered window when what it paints with changed.
+  void RefreshSystemColours();
   // A solid brush of that colour, owned by the manager.
   HBRUSH Brush(Rgb colour);
 
@@ -49,8 +56,13 @@ class StyleManager {
 
   std::vector<std::u16string> resource_names_;  // resource name per registered style
   std::vector<std::u16string> style_names_;     // style name per registered style
+  // Tells every registered window that the colours changed.
+  void NotifyWindows();
+
   std::u16string active_name_;
-  StyleSheet active_;
+  StyleSheet chosen_;  // the sheet of active_name_
+  StyleSheet active_;  // chosen_, or the system's colours in high contrast
+  bool high_contrast_ = false;
   std::map<Rgb, HBRUSH> brushes_;
   std::vector<HWND> windows_;
 };

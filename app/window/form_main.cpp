@@ -12,6 +12,7 @@
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/form_placement.h"
+#include "winui/accessible.h"
 #include "winui/application.h"
 
 namespace nomiku {
@@ -118,6 +119,7 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
     }
     if (!assignment.name.empty()) StoreUserValue(assignment.name, lastAnswer);
   }
+  winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
   FocusExpression(EditEqu->SelStart());
 }
 
@@ -147,7 +149,11 @@ ExpressionEditor TFormMain::ReadEditor() const {
 }
 
 void TFormMain::WriteEditor(const ExpressionEditor& editor) {
-  if (EditEqu->Text() != editor.text()) EditEqu->SetText(editor.text());
+  if (EditEqu->Text() != editor.text()) {
+    // Replaced as typing would replace it, so that the edit can be undone.
+    EditEqu->SetSelection(0, -1);
+    EditEqu->ReplaceSelection(editor.text());
+  }
   EditEqu->SetFocus();
   EditEqu->SetSelection(static_cast<int>(editor.selection_start()),
                         static_cast<int>(editor.selection_length()));

@@ -50,6 +50,7 @@ class TFormMain : public winui::TForm {
   void ComboBoxEquChange(TObject& sender);
   void ComboBoxEquCloseUp(TObject& sender);
   void EditEquKeyDown(TObject& sender, WORD& key, bool alt);
+  void ListBox1KeyDown(TObject& sender, WORD& key, bool alt);
   void EditAnsDblClick(TObject& sender);
   void ListBox1DblClick(TObject& sender);
   void PopupMenu1Popup(TObject& sender);
@@ -65,6 +66,9 @@ class TFormMain : public winui::TForm {
   void DoShow() override { FormShow(*this); }
   void DoAfterShow() override { FocusExpression(0); }
   void DoCloseQuery(bool& can_close) override { FormCloseQuery(*this, can_close); }
+  // Escape clears the expression as the Clear key does; F1 opens the guide.
+  void DoCancel() override { ButtonClrClick(*Button32); }
+  void DoHelp() override;
   LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:

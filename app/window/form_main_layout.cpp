@@ -19,6 +19,7 @@ void TFormMain::CreateControls() {
   ComboBoxEqu = std::make_unique<winui::TComboBox>(*this, u"ComboBoxEqu", kIdComboBoxEqu,
                                                    DesignRect{24, 8, 393, 20}, expression_font);
   ComboBoxEqu->SetImeClosed(true);
+  ComboBoxEqu->SetAccessibleName(u"履歴");
   ComboBoxEqu->SetEditReadOnly(true);
   // The expression box lies over the combo box's edit part; the drop-down button stays
   // visible at its right.
@@ -26,6 +27,7 @@ void TFormMain::CreateControls() {
       std::make_unique<winui::TEdit>(*this, u"EditEqu", kIdEditEqu, DesignRect{24, 8, 377, 20});
   EditEqu->SetFont(expression_font);
   EditEqu->SetImeClosed(true);
+  EditEqu->SetAccessibleName(u"式");
   SetWindowPos(EditEqu->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   Label5 = std::make_unique<winui::TLabel>(*this, u"Label5", kIdLabel5, u"答え",
@@ -33,16 +35,19 @@ void TFormMain::CreateControls() {
   Label5->SetHint(u"ダブルクリックで答えを代入");
   EditAns =
       std::make_unique<winui::TEdit>(*this, u"EditAns", kIdEditAns, DesignRect{256, 36, 160, 21});
+  EditAns->SetAccessibleName(u"答え");
   CheckBoxHex = std::make_unique<winui::TCheckBox>(*this, u"CheckBoxHex", kIdCheckBoxHex,
                                                    u"16進表示", DesignRect{229, 58, 68, 17});
   Label1 = std::make_unique<winui::TLabel>(*this, u"Label1", kIdLabel1, u"表示桁",
                                            DesignRect{329, 64, 36, 13});
   NumberBox1 = std::make_unique<winui::TNumberBox>(*this, u"NumberBox1", kIdNumberBox1,
                                                    DesignRect{367, 61, 49, 21}, 0, 16, 15);
+  NumberBox1->SetAccessibleName(u"表示桁");
   Label3 = std::make_unique<winui::TLabel>(*this, u"Label3", kIdLabel3, u"ユーザ定義定数",
                                            DesignRect{248, 80, 78, 13});
   ListBox1 = std::make_unique<winui::TListBox>(*this, u"ListBox1", kIdListBox1,
                                                DesignRect{248, 96, 169, 85}, 13);
+  ListBox1->SetAccessibleName(u"ユーザ定義定数");
 
   PopupMenu1 = std::make_unique<winui::TPopupMenu>(u"PopupMenu1");
   Delete1 = &PopupMenu1->Add(u"Delete1", u"削除", winui::ShortCut{VK_DELETE, true});
@@ -56,23 +61,29 @@ void TFormMain::CreateControls() {
         *this, name, kIdKeypadBase + key.number, key.caption,
         DesignRect{key.left, key.top, key.width, kKeypadKeyHeight});
     if (*key.hint) button->SetHint(key.hint);
+    button->SetAccessibleName(key.accessible_name);
     KeypadButtons.push_back(std::move(button));
   }
   ButtonEnter = std::make_unique<winui::TButton>(*this, u"ButtonEnter", kIdButtonEnter, u"Enter",
                                                  DesignRect{116, 160, 117, 21});
+  ButtonEnter->SetAccessibleName(u"計算");
   SetDefaultButton(ButtonEnter.get());
   ButtonLeft = std::make_unique<winui::TButton>(*this, u"ButtonLeft", kIdButtonLeft, u"←",
                                                 DesignRect{192, 88, 21, 21});
   ButtonLeft->SetHint(u"カーソル移動");
   ButtonLeft->SetTag(-1);
+  ButtonLeft->SetAccessibleName(u"左へ");
   ButtonRight = std::make_unique<winui::TButton>(*this, u"ButtonRight", kIdButtonRight, u"→",
                                                  DesignRect{212, 88, 21, 21});
   ButtonRight->SetHint(u"カーソル移動");
   ButtonRight->SetTag(1);
+  ButtonRight->SetAccessibleName(u"右へ");
   ButtonDel = std::make_unique<winui::TButton>(*this, u"ButtonDel", kIdButtonDel, u"Delete",
                                                DesignRect{192, 112, 41, 21});
+  ButtonDel->SetAccessibleName(u"削除");
   Button32 = std::make_unique<winui::TButton>(*this, u"Button32", kIdButtonClear, u"Clear",
                                               DesignRect{192, 136, 41, 21});
+  Button32->SetAccessibleName(u"クリア");
 }
 
 void TFormMain::BindEvents() {
@@ -95,6 +106,9 @@ void TFormMain::BindEvents() {
   EditAns->OnDblClick = bind(&TFormMain::EditAnsDblClick);
   Label5->OnDblClick = bind(&TFormMain::EditAnsDblClick);
   ListBox1->OnDblClick = bind(&TFormMain::ListBox1DblClick);
+  ListBox1->OnKeyDown = [this](TObject& sender, WORD& key, bool alt) {
+    ListBox1KeyDown(sender, key, alt);
+  };
   PopupMenu1->OnPopup = bind(&TFormMain::PopupMenu1Popup);
   Delete1->OnClick = bind(&TFormMain::Delete1Click);
   DeleteAll->OnClick = bind(&TFormMain::DeleteAllClick);

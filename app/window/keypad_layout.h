@@ -13,6 +13,8 @@ struct KeypadKey {
   int width;
   const char16_t* caption;
   const char16_t* hint;  // empty for none
+  // What the key does, as assistive technology names it; different for every key.
+  const char16_t* accessible_name;
 };
 
 // Every key is 21 pixels high.

@@ -5,9 +5,13 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "app/core/eval_error_value.h"
@@ -346,6 +350,182 @@ TEST_F(FormMainTest, CloseQueryCanRunAgainAfterAShutdownThatDidNotHappen) {
   EXPECT_EQ(reread.ReadString(u"userValList", u"0", u""), u"b,2");
   EXPECT_TRUE(reread.ValueExists(u"FormMain", u"Left"));
   EXPECT_EQ(reread.ReadString(u"Option", u"StayOnTop", u""), u"0");
+}
+
+// Windows' high-contrast mode switched on for the life of the object, through the user's setting
+// as Windows keeps it; the window is told as Windows tells it.
+class ScopedHighContrast {
+ public:
+  explicit ScopedHighContrast(HWND window) : window_(window) {
+    DWORD size = sizeof(old_);
+    had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, L"Flags", RRF_RT_REG_SZ, nullptr, old_, &size) ==
+           ERROR_SUCCESS;
+    Write(L"127");
+  }
+  ~ScopedHighContrast() {
+    if (had_)
+      Write(old_);
+    else
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"Flags");
+    if (IsWindow(window_))
+      SendMessageW(window_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    else
+      winui::StyleManager::Instance().RefreshSystemColours();
+  }
+  ScopedHighContrast(const ScopedHighContrast&) = delete;
+  ScopedHighContrast& operator=(const ScopedHighContrast&) = delete;
+
+ private:
+  static constexpr wchar_t kKey[] = L"Control Panel\\Accessibility\\HighContrast";
+  void Write(const wchar_t* flags) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"Flags", REG_SZ, flags,
+                    static_cast<DWORD>((wcslen(flags) + 1) * sizeof(wchar_t)));
+    SendMessageW(window_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  }
+  HWND window_;
+  bool had_ = false;
+  wchar_t old_[32] = {};
+};
+
+uint32_t SysColour(int index) {
+  COLORREF c = GetSysColor(index);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// In high contrast the window paints with the system's colours whatever style is chosen, and it
+// switches both ways while it runs.
+TEST_F(FormMainTest, HighContrastTakesTheSystemColoursAndSwitchesLive) {
+  winui::StyleManager& styles = winui::StyleManager::Instance();
+  const std::u16string start_style = styles.ActiveStyleName();
+  for (const std::u16string& style : styles.StyleNames()) {
+    if (style == winui::kSystemStyleName) continue;
+    SCOPED_TRACE(ToUtf8(style));
+    ASSERT_TRUE(styles.TrySetStyle(style));
+    const winui::Rgb styled = styles.Sheet().window;
+    ASSERT_NE(styled, SysColour(COLOR_BTNFACE));
+    MemIniFile settings(path_);
+    TFormMain form(settings, evaluate_);
+    form.Show();
+    PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+    const RECT corner{2, 2, 3, 3};
+    auto background = [&] {
+      PumpUntil([] { return false; }, 150);
+      return WindowPixels(form.Handle(), corner).at(0);
+    };
+    EXPECT_EQ(background(), styled);
+    {
+      ScopedHighContrast contrast(form.Handle());
+      EXPECT_TRUE(styles.SystemStyleActive());
+      EXPECT_EQ(styles.ActiveStyleName(), style);
+      EXPECT_EQ(background(), SysColour(COLOR_BTNFACE));
+      // A style chosen meanwhile waits for the mode's end.
+      ASSERT_TRUE(styles.TrySetStyle(style));
+      EXPECT_EQ(background(), SysColour(COLOR_BTNFACE));
+    }
+    EXPECT_FALSE(styles.SystemStyleActive());
+    EXPECT_EQ(background(), styled);
+  }
+  styles.TrySetStyle(start_style);
+}
+
+// Every control that takes the focus looks different with it, in every style and in high
+// contrast (the caret, which blinks, is hidden for the comparison).
+TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
+  winui::StyleManager& styles = winui::StyleManager::Instance();
+  const std::u16string start_style = styles.ActiveStyleName();
+  std::vector<std::u16string> cases = styles.StyleNames();
+  cases.push_back(u"high contrast");
+  for (const std::u16string& style : cases) {
+    SCOPED_TRACE(ToUtf8(style));
+    MemIniFile settings(path_);
+    std::unique_ptr<ScopedHighContrast> contrast;
+    if (style == u"high contrast") {
+      ASSERT_TRUE(styles.TrySetStyle(styles.StyleNames().back()));
+    } else {
+      ASSERT_TRUE(styles.TrySetStyle(style));
+    }
+    TFormMain form(settings, evaluate_);
+    if (style == u"high contrast") contrast = std::make_unique<ScopedHighContrast>(form.Handle());
+    Calculate(form, u"a=1");
+    form.Show();
+    PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+    const std::vector<winui::TControl*> focusable = {form.EditEqu.get(), form.EditAns.get(),
+                                                     form.CheckBoxHex.get(), form.NumberBox1.get(),
+                                                     form.ListBox1.get()};
+    for (winui::TControl* control : focusable) {
+      SCOPED_TRACE(ToUtf8(control->Name()));
+      auto look = [&] {
+        PumpUntil([] { return false; }, 150);
+        HideCaret(nullptr);
+        std::vector<uint32_t> pixels = WindowPixels(form.Handle(), RectInParent(control->Handle()));
+        ShowCaret(nullptr);
+        return pixels;
+      };
+      winui::TControl* other =
+          control == form.EditEqu.get() ? form.EditAns.get() : form.EditEqu.get();
+      other->SetFocus();
+      const std::vector<uint32_t> without = look();
+      control->SetFocus();
+      ASSERT_TRUE(control->Focused());
+      const std::vector<uint32_t> with = look();
+      ASSERT_EQ(without.size(), with.size());
+      size_t differing = 0;
+      for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
+      EXPECT_GE(differing, 8u) << "of " << with.size() << " pixels";
+    }
+  }
+  styles.TrySetStyle(start_style);
+}
+
+// An entry wider than the list shows whole in a tip under the pointer, and for the keyboard
+// while it is selected; an entry that fits shows none.
+TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  Calculate(form, u"short=1");
+  Calculate(form, u"averyveryverylongnameforavalue=123456789.123456");
+  form.Show();
+  PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+  winui::TListBox& list = *form.ListBox1;
+  ASSERT_EQ(list.Count(), 2);
+  auto tip_text = [&]() -> std::u16string {
+    HWND tip = list.TipHandle();
+    if (!tip || !IsWindowVisible(tip)) return u"";
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = list.Handle();
+    tool.uId = 1;
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    return FromWide(text);
+  };
+  auto point_at = [&](int index) {
+    RECT item{};
+    SendMessageW(list.Handle(), LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(item.left + 4, item.top + 2));
+    PumpUntil([] { return false; }, 100);
+  };
+  point_at(0);
+  EXPECT_EQ(tip_text(), u"averyveryverylongnameforavalue=123456789.123456");
+  RECT tip_rect{};
+  GetWindowRect(list.TipHandle(), &tip_rect);
+  RECT list_rect{};
+  GetWindowRect(list.Handle(), &list_rect);
+  EXPECT_GT(tip_rect.right, list_rect.right) << "the tip shows more than the list";
+  point_at(1);
+  EXPECT_EQ(tip_text(), u"");
+  SendMessageW(list.Handle(), WM_MOUSELEAVE, 0, 0);
+
+  // With the keyboard.
+  list.SetFocus();
+  list.SetItemIndex(1);
+  SendMessageW(list.Handle(), WM_KEYDOWN, VK_UP, 0);
+  PumpUntil([] { return false; }, 100);
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_EQ(tip_text(), u"averyveryverylongnameforavalue=123456789.123456");
+  form.EditEqu->SetFocus();
+  EXPECT_EQ(tip_text(), u"");
 }
 
 }  // namespace

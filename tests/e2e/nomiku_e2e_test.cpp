@@ -270,14 +270,14 @@ TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
 
   // Tab goes round the visible tab stops only and comes back to the expression box.
   std::set<HWND> reached;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     HWND from = w.FocusedWindow();
     w.PressKey(from, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() != from; }));
     reached.insert(w.FocusedWindow());
   }
-  EXPECT_EQ(reached,
-            (std::set<HWND>{expression, w.Control(kIdEditAns), w.Control(kIdCheckBoxHex)}));
+  EXPECT_EQ(reached, (std::set<HWND>{expression, w.Control(kIdEditAns), w.Control(kIdCheckBoxHex),
+                                     w.Control(kIdNumberBox1), w.Control(kIdListBox1)}));
   EXPECT_EQ(w.FocusedWindow(), expression);
   EXPECT_EQ(w.Text(kIdEditEqu), L"3*4");
 
