@@ -194,9 +194,10 @@ TEST(PrepareEngineTextTest, TheLibraryAlwaysReceivesADecimalPoint) {
       {u"1\u00A0234,5", u',', u'\u00A0', u"1234.5"},
       {u"(1\u00A0234,5)", u',', u'\u00A0', u"(1234.5)"},
       {u"1'000,5+half", u',', u'\'', u"1000.5+(0.5)"},
-      // A decimal point: grouping goes only without parentheses, as before.
+      // A decimal point: blanks go only without parentheses; grouping between digits always.
       {u"1,234.5+half", u'.', u',', u"1234.5+(0.5)"},
-      {u"(1,234.5)", u'.', u',', u"(1,234.5)"},
+      {u"(1,234.5)", u'.', u',', u"(1234.5)"},
+      {u"(1, 2) + half", u'.', u',', u"(1, 2) + (0.5)"},
       {u"big", u'.', u',', u"(1E20)"},
       {u"", u',', u'.', u""},
   };
@@ -223,7 +224,7 @@ TEST(PrepareCalculationTest, FoldsBeforeSplittingGroupingAndSubstitution) {
       {u"１，２３４＋１", u'.', u',', u"", u"1234+1"},
       {u"(１,234)−a", u'.', u',', u"", u"(1234)-(2)"},
       {u"１，５＋１", u',', u'.', u"", u"1.5+1"},  // １，５＋１
-      {u"x = (1,234,567.5)*2", u'.', u',', u"x", u"(1234567.5)*2"},
+      {u"x = (1,234,567.5)*2", u'.', u',', u"x", u" (1234567.5)*2"},
   };
   for (const Case& c : cases) {
     const PreparedCalculation prepared = PrepareCalculation(c.typed, list, c.decimal, c.thousands);

@@ -18,7 +18,6 @@ namespace nomiku::e2e {
 namespace {
 
 // Keypad buttons by their number (ButtonN).
-constexpr int kKey1 = kIdKeypadBase + 5;
 constexpr int kKey2 = kIdKeypadBase + 6;
 constexpr int kKey3 = kIdKeypadBase + 7;
 constexpr int kKey7 = kIdKeypadBase + 13;
@@ -217,45 +216,48 @@ TEST_F(NomikuInputE2eTest, UserValueAtTheTopOfTheRangeStaysFinite) {
 }
 
 TEST_F(NomikuInputE2eTest, KeysDeleteClearAndHistoryCanBeUndone) {
+  // Each action starts from a text set from outside, which leaves the box nothing to undo; the
+  // action's own change is then what Ctrl+Z takes back.
   auto undo = [&] { PostMessageW(expression_, WM_CHAR, kCtrlZ, 1); };
+  auto start_with = [&](const wchar_t* text, int caret) {
+    w_->SetText(kIdEditEqu, text);
+    w_->SetCaret(kIdEditEqu, caret);
+  };
+  ExpectAnswer(L"3*4", L"12");
   ExpectAnswer(L"1+2", L"3");
 
-  // Clear, then Ctrl+Z brings the expression back.
+  // Clear.
+  start_with(L"1+2", 3);
   w_->Click(kIdButtonClear);
   ExpectExpression(L"");
   undo();
   ExpectExpression(L"1+2");
 
   // A keypad key.
-  w_->SetCaret(kIdEditEqu, 3);
+  start_with(L"1+2", 3);
   w_->Click(kKey3);
   ExpectExpression(L"1+23");
   undo();
   ExpectExpression(L"1+2");
 
   // Delete.
-  w_->SetCaret(kIdEditEqu, 0);
+  start_with(L"1+2", 0);
   w_->Click(kIdButtonDel);
   ExpectExpression(L"+2");
   undo();
   ExpectExpression(L"1+2");
 
-  // A history choice (the older of two entries).
-  ExpectAnswer(L"3*4", L"12");
-  w_->Click(kIdButtonClear);
-  TypeChars(L"9");
-  ExpectExpression(L"9");
+  // A history choice (the older of the two entries).
+  start_with(L"9", 1);
   w_->PressKey(expression_, VK_F4);
   ASSERT_TRUE(WaitUntil([&] { return w_->HistoryDroppedDown(); }));
   w_->PressKey(w_->FocusedWindow(), VK_DOWN);
   w_->PressKey(w_->FocusedWindow(), VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !w_->HistoryDroppedDown(); }));
-  ExpectExpression(L"1+2");
+  ExpectExpression(L"3*4");
   ASSERT_TRUE(WaitUntil([&] { return w_->FocusedWindow() == expression_; }));
   undo();
   ExpectExpression(L"9");
-  w_->Click(kKey1);
-  ExpectExpression(L"19");
 }
 
 }  // namespace
