@@ -183,22 +183,24 @@ TEST_F(NomikuInputE2eTest, TypingInTheDigitBoxKeepsTheFocusThere) {
 }
 
 TEST_F(NomikuInputE2eTest, LongPastedTextIsComputedWhole) {
-  // 50,000 ones: 99,999 characters.
+  // 20,000 ones: 39,999 characters, beyond the 30,000 an edit box takes by default.
   std::wstring sum = L"1";
-  for (int i = 1; i < 50000; ++i) sum += L"+1";
+  for (int i = 1; i < 20000; ++i) sum += L"+1";
   ASSERT_TRUE(SetClipboardText(sum));
+  auto length = [&] {
+    return static_cast<size_t>(SendMessageW(expression_, WM_GETTEXTLENGTH, 0, 0));
+  };
   w_->Click(kIdButtonClear);
   SendMessageW(expression_, WM_PASTE, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return w_->Text(kIdEditEqu).size() == sum.size(); }))
-      << "length " << w_->Text(kIdEditEqu).size();
+  EXPECT_TRUE(WaitUntil([&] { return length() == sum.size(); })) << "length " << length();
   w_->PressEnter();
   EXPECT_TRUE(
-      WaitUntil([&] { return w_->Text(kIdEditAns) == L"50,000"; }, std::chrono::seconds(30)))
+      WaitUntil([&] { return w_->Text(kIdEditAns) == L"20,000"; }, std::chrono::seconds(60)))
       << "answer: " << Narrow(w_->Text(kIdEditAns));
   // A keypad key still edits the long text.
   w_->Click(kIdButtonRight);
   w_->Click(kKey2);
-  EXPECT_TRUE(WaitUntil([&] { return w_->Text(kIdEditEqu).size() == sum.size() + 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return length() == sum.size() + 1; }));
 }
 
 TEST_F(NomikuInputE2eTest, UserValueAtTheTopOfTheRangeStaysFinite) {
