@@ -131,6 +131,10 @@ LRESULT TButton::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ENABLE:
       InvalidateRect(Handle(), nullptr, FALSE);
       break;
+    case WM_SETTEXT:
+      // A new caption is painted at once.
+      InvalidateRect(Handle(), nullptr, FALSE);
+      break;
     case WM_GETDLGCODE:
       return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
     case BM_CLICK:

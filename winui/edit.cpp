@@ -36,6 +36,11 @@ void TEdit::ReplaceSelection(const std::u16string& text) {
   SendMessageW(Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
 }
 
+void TEdit::RemoveLengthLimit() {
+  // The largest limit a single-line edit box takes.
+  SendMessageW(Handle(), EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+}
+
 void TEdit::HandleCommand(WORD notification) {
   if (notification == EN_CHANGE) Fire(OnChange);
 }

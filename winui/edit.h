@@ -16,6 +16,9 @@ class TEdit : public TControl {
   void SetSelection(int start, int length);
   // Replaces the selection like typing does (the caret ends after the new text).
   void ReplaceSelection(const std::u16string& text);
+  // Lets the box take a text of any length (typed or pasted); without it an edit box stops at
+  // 30,000 characters.
+  void RemoveLengthLimit();
   // Keeps the input method closed while the box has the focus.
   void SetImeClosed(bool closed) { ime_closed_ = closed; }
 

@@ -91,6 +91,8 @@ void TNumberBox::HandleCommand(WORD notification) {
   TEdit::HandleCommand(notification);
 }
 
+bool TNumberBox::ChangedInBox() const { return settling_ || (!spin_pressed_ && Focused()); }
+
 bool TNumberBox::OwnsWindow(HWND window) const {
   return window == Handle() || (spin_ && window == spin_);
 }
@@ -99,7 +101,11 @@ LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_KILLFOCUS) {
     // Leaving the box settles the text on a value in range.
     int value = Value();
-    if (Text() != NumberText(value)) SetValue(value);
+    if (Text() != NumberText(value)) {
+      settling_ = true;
+      SetValue(value);
+      settling_ = false;
+    }
   }
   return TEdit::ControlProc(message, wparam, lparam);
 }
@@ -109,14 +115,22 @@ LRESULT CALLBACK TNumberBox::SpinThunk(HWND window, UINT message, WPARAM wparam,
   auto* box = reinterpret_cast<TNumberBox*>(data);
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
     box->spin_changed_ = false;
+    box->spin_pressed_ = true;
   } else if (message == WM_LBUTTONUP) {
     // A click that changed nothing (up at the maximum, down at the minimum) still counts as a
     // use of the box: the change event runs, as for every other click, and its handler decides
     // where the focus goes.
     LRESULT result = DefSubclassProc(window, message, wparam, lparam);
-    if (!box->spin_changed_) box->Fire(box->OnChange);
+    if (!box->spin_changed_) {
+      box->spin_pressed_ = true;  // releasing the capture has ended the press already
+      box->Fire(box->OnChange);
+    }
     box->spin_changed_ = true;
+    box->spin_pressed_ = false;
     return result;
+  } else if (message == WM_CAPTURECHANGED) {
+    // The press ends also when the buttons lose the mouse without a release.
+    box->spin_pressed_ = false;
   }
   if (message == WM_PAINT && !StyleManager::Instance().SystemStyleActive()) {
     PAINTSTRUCT paint;

@@ -17,6 +17,11 @@ class TNumberBox : public TEdit {
   void SetValue(int value);
   void SetEnabled(bool enabled) override;
   HWND SpinHandle() const { return spin_; }
+  // Whether the change being reported was made in the box itself: typed or otherwise edited
+  // while the box has the focus (the spin buttons not pressed), or the text settled on a value
+  // in range as the box lost the focus. False for a change through the spin buttons and for
+  // a change made while the box is not in use.
+  bool ChangedInBox() const;
 
   bool OwnsWindow(HWND window) const override;
   void HandleCommand(WORD notification) override;
@@ -35,6 +40,10 @@ class TNumberBox : public TEdit {
   int max_;
   // Whether the text changed since the last press on the spin buttons.
   bool spin_changed_ = true;
+  // While the left button is down on the spin buttons.
+  bool spin_pressed_ = false;
+  // While the text is settled on leaving the box.
+  bool settling_ = false;
 };
 
 }  // namespace winui

@@ -18,7 +18,7 @@ std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadec
 
 std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator) {
   if (IsEvalError(last_answer)) return std::nullopt;
-  return FormatGeneral(last_answer, decimal_separator);
+  return FormatInsertedValue(last_answer, decimal_separator);
 }
 
 }  // namespace nomiku

@@ -17,8 +17,9 @@ std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadec
                                                 int digit_value, char16_t decimal_separator,
                                                 char16_t thousands_separator);
 
-// The text a double-click on the answer inserts: always the general form, whatever the box
-// shows; nothing after a failed calculation.
+// The text a double-click on the answer inserts: always the general form (FormatInsertedValue,
+// so that it reads back as the answer), whatever the box shows; nothing after a failed
+// calculation.
 std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator);
 
 }  // namespace nomiku

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/input_fold.h"
 #include "app/core/number_text.h"
 #include "app/core/trim_text.h"
 #include "common/settings/ignore_case.h"
@@ -11,6 +12,8 @@ namespace nomiku {
 namespace {
 
 bool IsNameDelimiter(char16_t c) { return kNameDelimiters.find(c) != std::u16string_view::npos; }
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
@@ -22,19 +25,29 @@ Assignment SplitAssignment(std::u16string_view text) {
 }
 
 std::u16string RemoveGrouping(std::u16string_view expression, char16_t thousands_separator) {
-  std::u16string out(expression);
-  if (out.find(u'(') != std::u16string::npos) return out;
-  std::erase(out, thousands_separator);
-  std::erase(out, u' ');
+  std::u16string out;
+  out.reserve(expression.size());
+  if (expression.find(u'(') == std::u16string_view::npos) {
+    for (char16_t c : expression) {
+      if (c != thousands_separator && c != u' ') out.push_back(c);
+    }
+    return out;
+  }
+  for (size_t i = 0; i < expression.size(); ++i) {
+    const char16_t c = expression[i];
+    const bool grouping = c == thousands_separator && i > 0 && i + 1 < expression.size() &&
+                          IsDigit(expression[i - 1]) && IsDigit(expression[i + 1]);
+    if (!grouping) out.push_back(c);
+  }
   return out;
 }
 
 std::u16string SubstituteUserValues(std::u16string_view expression, const UserValueList& list) {
   std::u16string current(expression);
   for (const UserValue& entry : list.entries()) {
-    const std::u16string name = UserValueName(entry.text);
+    const std::u16string name = FoldInputText(UserValueName(entry.text));
     if (name.empty()) continue;
-    const std::u16string replacement = u"(" + FormatGeneral(entry.value, u'.') + u")";
+    const std::u16string replacement = u"(" + FormatInsertedValue(entry.value, u'.') + u")";
     std::u16string result;
     size_t from = 0;
     for (;;) {
@@ -57,7 +70,7 @@ std::u16string SubstituteUserValues(std::u16string_view expression, const UserVa
 
 std::u16string PrepareEngineText(std::u16string_view expression, const UserValueList& list,
                                  char16_t decimal_separator, char16_t thousands_separator) {
-  std::u16string text = RemoveGrouping(expression, thousands_separator);
+  std::u16string text = RemoveGrouping(FoldInputText(expression), thousands_separator);
   const bool decimal_point_is_dot = decimal_separator == u'.';
   if (!decimal_point_is_dot) std::erase(text, thousands_separator);
   // Substituted values come with "." and hold no other separator, so the typed text's decimal
@@ -65,6 +78,13 @@ std::u16string PrepareEngineText(std::u16string_view expression, const UserValue
   text = SubstituteUserValues(text, list);
   if (!decimal_point_is_dot) std::replace(text.begin(), text.end(), decimal_separator, u'.');
   return text;
+}
+
+PreparedCalculation PrepareCalculation(std::u16string_view typed, const UserValueList& list,
+                                       char16_t decimal_separator, char16_t thousands_separator) {
+  Assignment assignment = SplitAssignment(FoldInputText(typed));
+  return {std::move(assignment.name),
+          PrepareEngineText(assignment.expression, list, decimal_separator, thousands_separator)};
 }
 
 bool AddToHistory(std::vector<std::u16string>& history, std::u16string_view text) {

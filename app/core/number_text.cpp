@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/core/exact_decimal.h"
 
@@ -147,6 +150,33 @@ std::u16string FormatHexGroups(double value) {
     out.push_back(static_cast<char16_t>(digits[i]));
   }
   return out;
+}
+
+std::u16string FormatInsertedValue(double value, char16_t decimal_separator) {
+  std::u16string text = FormatGeneral(value, decimal_separator);
+  // Only the top of the range can round up past the largest double.
+  if (!std::isfinite(value) || std::fabs(value) < 1e308) return text;
+  std::string ascii;
+  for (char16_t c : text) ascii.push_back(c == decimal_separator ? '.' : static_cast<char>(c));
+  double back = 0;
+  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), back);
+  if (error == std::errc() && std::isfinite(back)) return text;
+  // The shortest digits that read back as the value, e.g. "1.7976931348623157e+308".
+  char shortest[40];
+  const auto written =
+      std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+  text.clear();
+  for (const char* p = shortest; p != written.ptr; ++p) {
+    if (*p == '.') {
+      text.push_back(decimal_separator);
+    } else if (*p == 'e') {
+      text.push_back(u'E');
+      if (p[1] == '+') ++p;
+    } else {
+      text.push_back(static_cast<char16_t>(*p));
+    }
+  }
+  return text;
 }
 
 }  // namespace nomiku

@@ -11,6 +11,12 @@ namespace nomiku {
 // NaN gives "NAN", infinities "INF" and "-INF", zero "0".
 std::u16string FormatGeneral(double value, char16_t decimal_separator = u'.');
 
+// The text a value is written with where it becomes part of an expression (a substituted user
+// value, the inserted answer): FormatGeneral, except where those 15 digits lie beyond the
+// largest double and would read back as infinity; there the shortest text that reads back as
+// the value itself, in the same form ("1.7976931348623157E308").
+std::u16string FormatInsertedValue(double value, char16_t decimal_separator = u'.');
+
 // Fixed-point with `decimals` decimals (at most 15 significant digits in all) and the whole
 // part grouped by three; FormatGeneral when the rounded magnitude is 1E15 or more. A value that
 // rounds to zero is written without a sign. A negative `decimals` counts as 0.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/core/comma_list.h"
+#include "app/core/input_fold.h"
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "app/core/trim_text.h"
@@ -39,7 +40,7 @@ struct StoredEntry {
 std::optional<StoredEntry> ReadStoredEntry(std::u16string_view stored, char16_t decimal) {
   const std::vector<std::u16string> fields = SplitCommaList(stored);
   if (fields.size() < 2) return std::nullopt;
-  const std::u16string name(TrimControlChars(fields[0]));
+  const std::u16string name(TrimControlChars(FoldInputText(fields[0])));
   if (name.empty() || name.find(u'=') != std::u16string::npos) return std::nullopt;
   std::optional<double> value = ParseSplitDecimalComma(fields);
   if (!value) value = ParseNumberText(fields[1], decimal);
@@ -75,9 +76,11 @@ void UserValueList::Select(int index) {
   selected_ = (index >= 0 && index < static_cast<int>(entries_.size())) ? index : -1;
 }
 
-int UserValueList::StoreUserValue(std::u16string_view name, double value,
+int UserValueList::StoreUserValue(std::u16string_view typed_name, double value,
                                   char16_t decimal_separator) {
-  UserValue entry{std::u16string(name) + u"=" + FormatGeneral(value, decimal_separator), value};
+  // Stored folded, as expressions are matched folded: "ａ" defined is found by "a".
+  const std::u16string name = FoldInputText(typed_name);
+  UserValue entry{name + u"=" + FormatGeneral(value, decimal_separator), value};
   const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const UserValue& e) {
     return SameUserValueName(UserValueName(e.text), name);
   });

@@ -46,8 +46,10 @@ class UserValueList {
   void Select(int index);
 
   // Puts name=value on top, first removing the entry whose name equals `name` without regard
-  // to letter case. Returns the index of the removed entry, or -1 when none was replaced. A
-  // replaced entry clears the selection; otherwise a selection moves down with its entry.
+  // to letter case. The name is folded as FoldInputText does, here and in the comparison, so a
+  // full-width name is kept (and saved) in its ASCII form. Returns the index of the removed entry,
+  // or -1 when none was replaced. A replaced entry clears the selection; otherwise a selection
+  // moves down with its entry.
   int StoreUserValue(std::u16string_view name, double value, char16_t decimal_separator);
 
   // The name of the selected entry, empty when nothing is selected.

@@ -8,6 +8,7 @@
 #include "app/core/expression_editor.h"
 #include "app/window/control_ids.h"
 #include "app/window/fpu_control_guard.h"
+#include "app/window/keypad_layout.h"
 #include "app/window/locale_separators.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
@@ -101,13 +102,12 @@ void TFormMain::ApplyStayOnTop() { SetStayOnTop(stayOnTop); }
 void TFormMain::ButtonEnterClick(TObject& sender) {
   NumberSeparators separators = UserNumberSeparators();
   std::u16string typed = EditEqu->Text();
-  Assignment assignment = SplitAssignment(typed);
-  std::u16string expression = PrepareEngineText(assignment.expression, user_values_,
-                                                separators.decimal, separators.thousands);
+  PreparedCalculation prepared =
+      PrepareCalculation(typed, user_values_, separators.decimal, separators.thousands);
   {
     FpuControlGuard keep_program_fpu_setting;
-    lastAnswer =
-        evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(expression)), kEvalErrorValue);
+    lastAnswer = evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(prepared.engine_text)),
+                           kEvalErrorValue);
   }
   if (IsEvalError(lastAnswer)) {
     EditAns->SetText(kErrorText);
@@ -117,10 +117,16 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
       ComboBoxEqu->Insert(0, typed);
       ComboBoxEqu->SetItemIndex(0);
     }
-    if (!assignment.name.empty()) StoreUserValue(assignment.name, lastAnswer);
+    if (!prepared.name.empty()) StoreUserValue(prepared.name, lastAnswer);
   }
   winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
-  FocusExpression(EditEqu->SelStart());
+  if (IsEvalError(lastAnswer)) {
+    FocusExpression(EditEqu->SelStart());
+    return;
+  }
+  ExpressionEditor editor = ReadEditor();
+  editor.SelectAll();
+  WriteEditor(editor);
 }
 
 void TFormMain::NumberBox1Change(TObject&) {
@@ -130,7 +136,8 @@ void TFormMain::NumberBox1Change(TObject&) {
   std::optional<std::u16string> text = AnswerDisplayText(
       lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
   if (text) EditAns->SetText(*text);
-  FocusExpression(0);
+  // Typing in the digit box keeps the focus there; anything else gives it back.
+  if (!NumberBox1->ChangedInBox()) FocusExpression(0);
 }
 
 void TFormMain::EditAnsDblClick(TObject&) {
@@ -149,10 +156,10 @@ ExpressionEditor TFormMain::ReadEditor() const {
 }
 
 void TFormMain::WriteEditor(const ExpressionEditor& editor) {
-  if (EditEqu->Text() != editor.text()) {
-    // Replaced as typing would replace it, so that the edit can be undone.
-    EditEqu->SetSelection(0, -1);
-    EditEqu->ReplaceSelection(editor.text());
+  if (const std::optional<ExpressionEditor::TextEdit>& edit = editor.last_edit()) {
+    // A replacement of the range, which the box undoes (Ctrl+Z) as it undoes typing.
+    EditEqu->SetSelection(static_cast<int>(edit->start), static_cast<int>(edit->length));
+    EditEqu->ReplaceSelection(edit->replacement);
   }
   EditEqu->SetFocus();
   EditEqu->SetSelection(static_cast<int>(editor.selection_start()),
@@ -172,6 +179,11 @@ void TFormMain::InsertAtCaret(const std::u16string& text) {
 
 void TFormMain::ButtonClick(TObject& sender) {
   auto& button = dynamic_cast<winui::TControl&>(sender);
+  if (button.Id() == kIdKeypadBase + kDecimalKeyNumber) {
+    // The locale's separator as it is now, also on the key.
+    std::u16string decimal(1, UserNumberSeparators().decimal);
+    if (button.Text() != decimal) button.SetText(decimal);
+  }
   InsertAtCaret(button.Text());
 }
 

@@ -2,6 +2,7 @@
 #include "app/window/control_ids.h"
 #include "app/window/form_main.h"
 #include "app/window/keypad_layout.h"
+#include "app/window/locale_separators.h"
 
 namespace nomiku {
 namespace {
@@ -28,6 +29,7 @@ void TFormMain::CreateControls() {
   EditEqu->SetFont(expression_font);
   EditEqu->SetImeClosed(true);
   EditEqu->SetAccessibleName(u"式");
+  EditEqu->RemoveLengthLimit();
   SetWindowPos(EditEqu->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   Label5 = std::make_unique<winui::TLabel>(*this, u"Label5", kIdLabel5, u"答え",
@@ -58,7 +60,7 @@ void TFormMain::CreateControls() {
     std::u16string name = u"Button";
     for (char c : std::to_string(key.number)) name += static_cast<char16_t>(c);
     auto button = std::make_unique<winui::TButton>(
-        *this, name, kIdKeypadBase + key.number, key.caption,
+        *this, name, kIdKeypadBase + key.number, KeypadCaption(key, UserNumberSeparators().decimal),
         DesignRect{key.left, key.top, key.width, kKeypadKeyHeight});
     if (*key.hint) button->SetHint(key.hint);
     button->SetAccessibleName(key.accessible_name);

@@ -46,4 +46,9 @@ constexpr KeypadKey kKeys[] = {
 
 std::span<const KeypadKey> KeypadKeys() { return kKeys; }
 
+std::u16string KeypadCaption(const KeypadKey& key, char16_t decimal_separator) {
+  if (key.number == kDecimalKeyNumber) return std::u16string(1, decimal_separator);
+  return key.caption;
+}
+
 }  // namespace nomiku

@@ -3,6 +3,7 @@
 #define NOMIKU_APP_WINDOW_KEYPAD_LAYOUT_H_
 
 #include <span>
+#include <string>
 
 namespace nomiku {
 
@@ -21,6 +22,10 @@ struct KeypadKey {
 inline constexpr int kKeypadKeyHeight = 21;
 
 std::span<const KeypadKey> KeypadKeys();
+
+// The decimal key (Button2) writes the locale's decimal separator, and shows it as its caption.
+inline constexpr int kDecimalKeyNumber = 2;
+std::u16string KeypadCaption(const KeypadKey& key, char16_t decimal_separator);
 
 }  // namespace nomiku
 

@@ -46,6 +46,9 @@ TEST(AnswerDisplayTest, InsertionIsAlwaysTheGeneralForm) {
   EXPECT_EQ(AnswerInsertionText(1.0 / 3, u'.'), u"0.333333333333333");
   EXPECT_EQ(AnswerInsertionText(1.0 / 3, u','), u"0,333333333333333");
   EXPECT_EQ(AnswerInsertionText(1234567.5, u'.'), u"1234567.5");
+  // At the top of the range, a text that reads back as the answer, not as infinity.
+  EXPECT_EQ(AnswerInsertionText(-std::numeric_limits<double>::max(), u','),
+            u"-1,7976931348623157E308");
 }
 
 }  // namespace

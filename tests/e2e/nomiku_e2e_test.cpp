@@ -98,7 +98,7 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   EXPECT_EQ(WindowText(w.Handle()), L"Nomiku");
   EXPECT_FALSE(w.TopMost());
 
-  // An assignment: answer, list entry, history entry; the caret ends at the start.
+  // An assignment: answer, list entry, history entry; the whole expression ends selected.
   w.Type(L"r = 2pi");
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"6.28318530717959"; }))
@@ -106,7 +106,7 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"r=6.28318530717959"});
   EXPECT_EQ(w.HistoryItems(), std::vector<std::wstring>{L"r = 2pi"});
   EXPECT_EQ(w.Text(kIdEditEqu), L"r = 2pi");
-  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 0));
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 7));
 
   // The hexadecimal switch and the digit box re-show the same answer.
   w.Click(kIdCheckBoxHex);

@@ -130,5 +130,30 @@ TEST(NomikuLocaleE2eTest, DecimalCommaIsReadWrittenAndSubstituted) {
   EXPECT_EQ(saved.ReadString(u"userValList", u"1", u""), u"h,\"0,5\"");
 }
 
+TEST(NomikuLocaleE2eTest, DecimalKeyWritesTheLocaleSeparator) {
+  TempFolder program_folder;
+  TempFolder appdata;
+  for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
+                          program_folder.File(file).c_str(), FALSE));
+  }
+  ScopedNumberFormat format(L",", L".");
+  NomikuProcess process(program_folder.File(L"Nomiku.exe"), appdata.Path());
+  ASSERT_TRUE(process.Started());
+  HWND handle = process.WaitForMainWindow();
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  constexpr int kDecimalKey = kIdKeypadBase + 2;
+  EXPECT_EQ(w.Text(kDecimalKey), L",");
+  // Keypad 1 , 5 * 2 and Enter.
+  for (int key : {5, 2, 10, 8, 6}) w.Click(kIdKeypadBase + key);
+  EXPECT_EQ(w.Text(kIdEditEqu), L"1,5*2");
+  w.PressEnter();
+  EXPECT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"3"; }))
+      << "answer: " << Narrow(w.Text(kIdEditAns));
+  PostMessageW(handle, WM_CLOSE, 0, 0);
+  EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(0));
+}
+
 }  // namespace
 }  // namespace nomiku::e2e

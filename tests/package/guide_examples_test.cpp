@@ -1,7 +1,7 @@
 // The user guide's examples against the engine and the calculator core: every line of the form
-// "    <expression>  → <answer box>" is computed as the Enter action computes it (assignment,
-// grouping removal, user values, then the library), in the order of the guide, and the result
-// must read as the guide says. The guide's file form is checked too.
+// "    <expression>  → <answer box>" is computed as the Enter action computes it (folding,
+// assignment, grouping removal, user values, then the library), in the order of the guide, and the
+// result must read as the guide says. The guide's file form is checked too.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -24,7 +24,7 @@ std::string ReadGuide() {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// UTF-8 to UTF-16 for the guide's texts (which are ASCII where they are computed).
+// UTF-8 to UTF-16 for the guide's texts.
 std::u16string Widen(const std::string& utf8) {
   std::u16string out;
   for (size_t i = 0; i < utf8.size();) {
@@ -83,11 +83,11 @@ std::vector<Example> Examples(const std::string& guide) {
 // What the answer box shows after Enter on `typed` (15 digits, or hexadecimal when the guide
 // shows a hexadecimal answer), with the user values the earlier examples defined.
 std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserValueList& values) {
-  const nomiku::Assignment parts = nomiku::SplitAssignment(Widen(typed));
-  const std::u16string expression = nomiku::PrepareEngineText(parts.expression, values, u'.', u',');
-  const double result = VexalEvalW(expression.c_str(), nomiku::kEvalErrorValue);
+  const nomiku::PreparedCalculation prepared =
+      nomiku::PrepareCalculation(Widen(typed), values, u'.', u',');
+  const double result = VexalEvalW(prepared.engine_text.c_str(), nomiku::kEvalErrorValue);
   if (nomiku::IsEvalError(result)) return u"error!!";
-  if (!parts.name.empty()) values.StoreUserValue(parts.name, result, u'.');
+  if (!prepared.name.empty()) values.StoreUserValue(prepared.name, result, u'.');
   return hexadecimal ? nomiku::FormatHexGroups(result) : nomiku::FormatGroupedNumber(result);
 }
 
