@@ -55,7 +55,8 @@ std::u16string UserValueName(std::u16string_view text) {
 }
 
 bool SameUserValueName(std::u16string_view a, std::u16string_view b) {
-  return EqualsIgnoringCase(a, b);
+  // Folded too, so that a name another window wrote in full-width forms is the same name.
+  return EqualsIgnoringCase(FoldInputText(a), FoldInputText(b));
 }
 
 void UserValueList::NoteChanged(std::u16string_view name) {
