@@ -18,7 +18,7 @@ struct PingSeams {
                                       DWORD replySize, DWORD timeoutMs);
   ResolveFunc resolve = nullptr;    // null: the socket library's gethostbyname
   SendEchoFunc sendEcho = nullptr;  // null: IcmpSendEcho of the ICMP library
-  const wchar_t* icmpLibrary = L"icmp.dll";
+  const wchar_t* icmpLibrary = L"icmp.dll";  // a bare name is taken from the system folder
 };
 
 // PingHost with the given seams.
