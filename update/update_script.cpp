@@ -50,7 +50,8 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
   for (const UpdateStep* step : copies) {
     lines->push_back(u"copy /b /y " +
                      ScriptPathArgument(inputs.stagingFolder + ExtractFileName(step->source)) +
-                     u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul || GOTO CLEAN");
+                     u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul");
+    lines->push_back(u"IF ERRORLEVEL 1 GOTO CLEAN");
   }
   // Each rename is followed by a test of its effect; a failed one jumps to the undoing of the
   // renames before it.
@@ -86,7 +87,8 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
                      ScriptPathArgument(inputs.displayVersion) + u" /f /reg:32 > nul");
   }
   lines->push_back(u"GOTO CLEAN");
-  for (int k = renames; k > 0; --k) {
+  // "UNDOk": rename k failed; the renames before it are reversed, last first.
+  for (int k = renames - 1; k > 0; --k) {
     lines->push_back(u":UNDO" + DecimalText(k));
     lines->push_back(undo[k - 1]);
   }
