@@ -113,7 +113,7 @@ HWND CreateStagingWindow(bool* cancelled) {
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = StagingWindowProc;
   windowClass.hInstance = instance;
-  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kStagingWindowClassName;
   ::RegisterClassW(&windowClass);

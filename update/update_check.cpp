@@ -194,6 +194,15 @@ std::u16string DisplayVersionText(const std::array<uint16_t, 4>& version) {
   return text.substr(0, text.rfind(u'.'));
 }
 
+// The script's text in the console code page, which the command interpreter reads it in; false
+// when it cannot be written safely (a line break in a parameter) or exactly (a path outside the
+// code page would name another file).
+bool WriteScriptText(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps,
+                     std::string* bytes) {
+  const std::vector<std::u16string> lines = BuildUpdateScriptLines(inputs, steps);
+  return !lines.empty() && ToConsoleCodePageExactly(JoinScriptLines(lines), bytes);
+}
+
 bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool restartAfter,
                                   bool copyDocuments) {
   const std::u16string updateFolder = GetUpdateFolder();
@@ -262,11 +271,6 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
     platform_file::ReplaceWithContents(attemptPath, attempt);
   };
 
-  // A parameter that would break the script's line is not passed on: no update this start.
-  std::u16string parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
-  std::u16string unused;
-  if (!ScriptParameterText(parameterText, &unused)) return false;
-
   const bool uninstallEntry = HasUninstallEntry(exePath);
   const bool uacEnabled = IsUacEnabled();
   // The uninstall entry lies in the machine's part of the registry: writing it needs the rights
@@ -284,11 +288,25 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   inputs.restartAfter = restartAfter;
   inputs.copyDocuments = copyDocuments;
   const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, SystemScriptProbes());
+  uint32_t random = 0;
+  if (!SystemRandom32(&random)) return false;
+  inputs.systemFolder = SystemFolder();
+  inputs.scriptLock = scriptLock;
+  inputs.uniqueTag = HexText(random);
+  inputs.currentFolder = CurrentFolder();
+  inputs.parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
+  if (inputs.systemFolder.empty()) return false;
 
   // The package files are copied and checked before the program ends, so that a share that
   // drops or holds a half-written or mismatched release cannot harm the installation.
   StagingFolder staging;
   if (!staging.Created()) return false;
+  inputs.stagingFolder = staging.Path();
+  inputs.programLock = staging.Path() + u"program.lock";
+  // A parameter with a line break, or a path the console code page cannot hold, makes the
+  // script impossible: no update this start, before anything is copied.
+  std::string scriptBytes;
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
   std::vector<std::u16string> sources;
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) sources.push_back(step.source);
@@ -342,26 +360,11 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
     return false;
   }
 
-  uint32_t random = 0;
-  if (!SystemRandom32(&random)) return false;
-  inputs.stagingFolder = staging.Path();
-  inputs.systemFolder = SystemFolder();
-  inputs.programLock = staging.Path() + u"program.lock";
-  inputs.scriptLock = scriptLock;
-  inputs.uniqueTag = HexText(random);
-  inputs.currentFolder = CurrentFolder();
-  inputs.parameterText = parameterText;
   if (uninstallEntry) {
     inputs.uninstallKey = FromWide(kUninstallKey);
     inputs.displayVersion = DisplayVersionText(version);
   }
-  if (inputs.systemFolder.empty()) return false;
-  const std::vector<std::u16string> lines = BuildUpdateScriptLines(inputs, steps);
-  if (lines.empty()) return false;
-  // The command interpreter reads the script in the console code page; a path that cannot be
-  // written there exactly would name another file.
-  std::string scriptBytes;
-  if (!ToConsoleCodePageExactly(JoinScriptLines(lines), &scriptBytes)) return false;
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
 
   UniqueHandle programLock = CreateProgramLock(inputs.programLock);
   if (programLock.get() == INVALID_HANDLE_VALUE) return false;

@@ -237,7 +237,7 @@ std::u16string OutsideQuotes(const std::u16string& line) {
 TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
   const std::u16string specials = u" &()[]{}^=;!'+,`~%";
   for (const char16_t c : specials) {
-    const std::u16string odd = std::u16string(u"x") + c + u"y";
+    const std::u16string odd = std::u16string(u"\u00a7") + c + u"\u00a7";
     UpdateScriptInputs inputs = PlainInputs();
     inputs.programPath = u"C:\\" + odd + u"\\Nomiku.exe";
     inputs.libraryNewer = true;
@@ -252,17 +252,14 @@ TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
     probes.existing = {inputs.programPath, inputs.installedLibrary};
     const Lines lines = Build(inputs, probes);
     ASSERT_FALSE(lines.empty());
-    const std::u16string written = c == u'%' ? u"x%%y" : odd;
+    const std::u16string written = c == u'%' ? u"\u00a7%%\u00a7" : odd;
     int mentions = 0;
     for (const std::u16string& line : lines) {
       EXPECT_EQ(std::count(line.begin(), line.end(), u'"') % 2, 0) << ToUtf8(line);
-      EXPECT_EQ(OutsideQuotes(line).find(u"x"), std::u16string::npos) << ToUtf8(line);
+      EXPECT_EQ(OutsideQuotes(line).find(u"\u00a7"), std::u16string::npos) << ToUtf8(line);
       if (line.find(written) != std::u16string::npos) ++mentions;
-      if (c == u'%') {
-        // A single "%" would start a variable.
-        const std::u16string text = OutsideQuotes(line) == line ? line : line;
-        EXPECT_EQ(text.find(u"x%y"), std::u16string::npos) << ToUtf8(line);
-      }
+      // A single "%" would start a variable, quoted or not.
+      if (c == u'%') EXPECT_EQ(line.find(u"\u00a7%\u00a7"), std::u16string::npos) << ToUtf8(line);
     }
     EXPECT_GT(mentions, 20) << Dump(lines);
   }
