@@ -64,8 +64,8 @@ std::u16string Widen(const std::string& text) { return std::u16string(text.begin
 bool IsPrintableName(const std::string& name) {
   if (name.empty()) return false;
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F ||
-        c == '/' || c == '\\') {
+    if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F || c == '/' ||
+        c == '\\') {
       return false;
     }
   }

@@ -34,8 +34,8 @@ std::optional<Manifest> ParseManifest(const std::string& text);
 struct StagedFile {
   enum Role { kProgram, kLibrary, kOther };
   Role role = kOther;
-  std::u16string shareName;              // its name in the package ("Nomiku.ex$")
-  const ByteSource* staged = nullptr;    // the staged copy
+  std::u16string shareName;               // its name in the package ("Nomiku.ex$")
+  const ByteSource* staged = nullptr;     // the staged copy
   const ByteSource* installed = nullptr;  // the file it replaces; null when there is none
 };
 

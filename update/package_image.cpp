@@ -16,7 +16,8 @@ constexpr uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr uint32_t kMaxTableBytes = 16u << 20;
 
 uint16_t Le16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
+                               (static_cast<uint8_t>(b[at + 1]) << 8));
 }
 uint32_t Le32(const std::string& b, size_t at) {
   return uint32_t{Le16(b, at)} | (uint32_t{Le16(b, at + 2)} << 16);
@@ -44,7 +45,8 @@ class Image {
     if (!ReadBytes(file, 0, 64, &dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
     const uint32_t peOffset = Le32(dos, 0x3C);
     std::string head;
-    if (!ReadBytes(file, peOffset, 24, &head) || head.compare(0, 4, std::string("PE\0\0", 4)) != 0) {
+    if (!ReadBytes(file, peOffset, 24, &head) ||
+        head.compare(0, 4, std::string("PE\0\0", 4)) != 0) {
       return false;
     }
     facts->machine = Le16(head, 4);
@@ -81,12 +83,11 @@ class Image {
       const size_t at = size_t{i} * 40;
       Section section{Le32(table, at + 12), Le32(table, at + 8), Le32(table, at + 20),
                       Le32(table, at + 16)};
-      if (section.rawSize != 0 &&
-          uint64_t{section.rawOffset} + section.rawSize > file.Size()) {
+      if (section.rawSize != 0 && uint64_t{section.rawOffset} + section.rawSize > file.Size()) {
         return false;  // cut off
       }
-      const uint32_t extent = section.virtualSize > section.rawSize ? section.virtualSize
-                                                                    : section.rawSize;
+      const uint32_t extent =
+          section.virtualSize > section.rawSize ? section.virtualSize : section.rawSize;
       if (uint64_t{section.virtualAddress} + extent > sizeOfImage) return false;
       sections_.push_back(section);
     }

@@ -127,9 +127,9 @@ HWND CreateStagingWindow(bool* cancelled) {
   if (window == nullptr) return nullptr;
   ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cancelled));
   const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-  const HWND text = ::CreateWindowExW(0, L"STATIC", L"Copying the new version of Nomiku...",
-                                      WS_CHILD | WS_VISIBLE, 16, 16, 280, 20, window, nullptr,
-                                      instance, nullptr);
+  const HWND text =
+      ::CreateWindowExW(0, L"STATIC", L"Copying the new version of Nomiku...",
+                        WS_CHILD | WS_VISIBLE, 16, 16, 280, 20, window, nullptr, instance, nullptr);
   const HWND button = ::CreateWindowExW(
       0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 50, 90,
       26, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCancelButtonId)), instance,

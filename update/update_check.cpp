@@ -49,7 +49,8 @@ constexpr uint32_t kScriptLockWaitMs = 15000;
 constexpr unsigned kConfirmationSeconds = 10;
 constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
 
 std::u16string UpperCase(std::u16string text) {
   if (!text.empty()) {
@@ -109,8 +110,8 @@ bool IsProtectedFolder(const std::u16string& exePath, const std::u16string& loca
 // this installation.
 bool HasUninstallEntry(const std::u16string& exePath) {
   HKEY rawKey = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY,
-                      &rawKey) != ERROR_SUCCESS) {
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &rawKey) !=
+      ERROR_SUCCESS) {
     return false;
   }
   const UniqueRegistryKey key(rawKey);

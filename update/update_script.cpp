@@ -179,11 +179,10 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
                                                    const std::vector<UpdateStep>& steps) {
   std::u16string parameters;
   if (!ScriptParameterText(inputs.parameterText, &parameters)) return {};
-  std::vector<std::u16string> paths = {inputs.programPath,  inputs.stagingFolder,
-                                       inputs.systemFolder, inputs.programLock,
-                                       inputs.scriptLock,   inputs.currentFolder,
-                                       inputs.uniqueTag,    inputs.uninstallKey,
-                                       inputs.displayVersion};
+  std::vector<std::u16string> paths = {
+      inputs.programPath, inputs.stagingFolder, inputs.systemFolder,
+      inputs.programLock, inputs.scriptLock,    inputs.currentFolder,
+      inputs.uniqueTag,   inputs.uninstallKey,  inputs.displayVersion};
   for (const UpdateStep& step : steps) {
     paths.push_back(step.source);
     paths.push_back(step.target);
@@ -221,7 +220,8 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   lines.push_back(Tool(inputs, u"ping.exe") + u" -n 2 127.0.0.1 > nul");
   lines.push_back(u"GOTO WAIT");
   AppendReplacement(inputs, steps, &lines);
-  lines.push_back(u"rd /s /q " + ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
+  lines.push_back(u"rd /s /q " +
+                  ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
   lines.push_back(u"goto :EOF");
   return lines;
 }

@@ -41,9 +41,9 @@ bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& byt
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return false;
     DWORD count = 0;
-    written = ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count,
-                          nullptr) &&
-              count == bytes.size();
+    written =
+        ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
+        count == bytes.size();
   }
   if (!written) ::DeleteFileW(WidePtr(scriptPath));
   return written;

@@ -8,8 +8,8 @@ bool IsExactInCodePage(const std::u16string& text, bool usedDefaultChar,
 }
 
 CodePageConversion ExactConversionFor(uint32_t codePage) {
-  constexpr uint32_t kNoBestFitChars = 0x400;     // WC_NO_BEST_FIT_CHARS
-  constexpr uint32_t kErrorInvalidChars = 0x80;   // WC_ERR_INVALID_CHARS
+  constexpr uint32_t kNoBestFitChars = 0x400;    // WC_NO_BEST_FIT_CHARS
+  constexpr uint32_t kErrorInvalidChars = 0x80;  // WC_ERR_INVALID_CHARS
   switch (codePage) {
     case 65001:  // UTF-8
     case 54936:  // GB 18030

@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <winnetwk.h>
 
-
 #include "common/rtl/environment_text.h"
 #include "common/rtl/environment_variable.h"
 #include "common/rtl/system_function.h"
@@ -22,7 +21,8 @@ std::u16string MakeTempFileName(const std::u16string& prefix, const std::u16stri
   const uint32_t tick = ::GetTickCount();
   uint32_t random = 0;
   if (!SystemRandom32(&random)) random = ::GetCurrentProcessId() ^ tick;
-  return FormatTempFileName(GetTempFolder(), prefix, tick, static_cast<int>(random & 0xFFu), suffix);
+  return FormatTempFileName(GetTempFolder(), prefix, tick, static_cast<int>(random & 0xFFu),
+                            suffix);
 }
 
 std::u16string GetNetworkDriveRemoteName(char16_t driveLetter) {

@@ -9,7 +9,8 @@ namespace nomiku {
 bool SystemRandom32(uint32_t* value) {
   // RtlGenRandom, exported by advapi32 under this name.
   using GenRandomFunc = BOOLEAN(WINAPI*)(PVOID, ULONG);
-  static const auto gen_random = SystemFunction<GenRandomFunc>(L"advapi32.dll", "SystemFunction036");
+  static const auto gen_random =
+      SystemFunction<GenRandomFunc>(L"advapi32.dll", "SystemFunction036");
   return gen_random != nullptr && gen_random(value, sizeof(*value)) != FALSE;
 }
 

@@ -59,9 +59,9 @@ TEST(CodePageFitTest, ConversionFlagsEachCodePageAccepts) {
     uint32_t codePage, flags;
     bool reportsDefault;
   } cases[] = {
-      {437, 0x400, true},  {850, 0x400, true},  {932, 0x400, true},   {1252, 0x400, true},
+      {437, 0x400, true},   {850, 0x400, true},   {932, 0x400, true}, {1252, 0x400, true},
       {65001, 0x80, false}, {54936, 0x80, false}, {65000, 0, false},  {42, 0, false},
-      {50220, 0, false},   {50222, 0, false},   {50229, 0, false},    {57002, 0, false},
+      {50220, 0, false},    {50222, 0, false},    {50229, 0, false},  {57002, 0, false},
       {57011, 0, false},
   };
   for (const auto& c : cases) {

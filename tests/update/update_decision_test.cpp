@@ -85,7 +85,8 @@ TEST(UpdateDecisionTest, AttemptRecordChangesWithEveryStamp) {
         UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.exe", 100, 200, 30, 40, -1),
         UpdateAttemptRecord(u"D:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40, -1),
         // A manifest that appeared, or was completed, after a refused attempt.
-        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40, 7)}) {
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40,
+                            7)}) {
     EXPECT_NE(base, other);
   }
   const std::u16string name = UpdateAttemptFileName(u"C:\\CALC\\NOMIKU.EXE");

@@ -79,8 +79,8 @@ std::string BuildImage(const ImageSpec& spec) {
   Put32(&image, 0x3C, 0x40);
   image.replace(0x40, 4, std::string("PE\0\0", 4));
   Put16(&image, 0x44, spec.machine);
-  Put16(&image, 0x46, 1);       // sections
-  Put16(&image, 0x54, 224);     // optional header size
+  Put16(&image, 0x46, 1);    // sections
+  Put16(&image, 0x54, 224);  // optional header size
   Put16(&image, 0x56, spec.library ? 0x2102 : 0x0102);
   const size_t opt = 0x58;
   Put16(&image, opt, 0x10B);
@@ -279,8 +279,8 @@ TEST(PackageCheckTest, ManifestTable) {
   } cases[] = {
       {"matching", good, PackageVerdict::kInstall},
       {"matching with CR LF", crlf, PackageVerdict::kInstall},
-      {"with a guide listed as well",
-       good + Sha("guide") + " 5 Nomiku.txt\n", PackageVerdict::kInstall},
+      {"with a guide listed as well", good + Sha("guide") + " 5 Nomiku.txt\n",
+       PackageVerdict::kInstall},
       {"another digest for the program", otherSha, PackageVerdict::kManifestMismatch},
       {"another size for the program", wrongSize, PackageVerdict::kManifestMismatch},
       {"library not listed", withoutLibrary, PackageVerdict::kManifestMismatch},
@@ -311,8 +311,7 @@ TEST(PackageCheckTest, IdenticalFilesChangeNothing) {
   // Every staged file equal to the installed one: no update.
   EXPECT_EQ(PackageFixture(program, library, program, library).Check(),
             PackageVerdict::kNothingChanges);
-  EXPECT_EQ(PackageFixture(program, "", program, library).Check(),
-            PackageVerdict::kNothingChanges);
+  EXPECT_EQ(PackageFixture(program, "", program, library).Check(), PackageVerdict::kNothingChanges);
   // One file that differs, by a byte or by its length: an update.
   EXPECT_EQ(PackageFixture(program + "x", library, program, library).Check(),
             PackageVerdict::kInstall);

@@ -288,7 +288,7 @@ TEST(UpdateScriptTest, ParametersPassedOnExactly) {
       {u"C:\\Calc\\Nomiku.exe", u""},
       {u"\"C:\\A B\\Nomiku.exe\" alpha beta", u" alpha beta"},
       {u"C:\\Calc\\Nomiku.exe  \"a b\"  c", u"  \"a b\"  c"},
-      {u"Nomiku \"C:\\dir\\\\\" x", u" \"C:\\dir\\\\\" x"},    // trailing backslash
+      {u"Nomiku \"C:\\dir\\\\\" x", u" \"C:\\dir\\\\\" x"},        // trailing backslash
       {u"Nomiku \"say \\\"hi\\\"\" y", u" \"say \\\"hi\\\"\" y"},  // quotes inside
       {u"Nomiku a&b", u" a^&b"},
       {u"Nomiku \"a&b\" c|d", u" \"a&b\" c^|d"},
@@ -312,8 +312,8 @@ TEST(UpdateScriptTest, ParametersPassedOnExactly) {
 class ScriptModel {
  public:
   std::map<std::u16string, std::u16string> files;  // path -> contents
-  int failAt = -1;      // the copy or rename with this number fails
-  int stopAfter = -1;   // the script is killed after this many operations
+  int failAt = -1;                                 // the copy or rename with this number fails
+  int stopAfter = -1;  // the script is killed after this many operations
   int operations = 0;
 
   void Run(const Lines& lines) {
@@ -400,10 +400,8 @@ TEST(UpdateScriptTest, FailedCopyOrRenameLeavesTheOldFilesAndKilledScriptAStarta
   const Lines lines = Build(inputs, probes);
   const std::u16string staging = inputs.stagingFolder;
   const std::map<std::u16string, std::u16string> before = {
-      {u"C:\\Calc\\Nomiku.exe", u"old program"},
-      {u"C:\\Calc\\Vexal.dll", u"old library"},
-      {staging + u"Nomiku.ex$", u"new program"},
-      {staging + u"Vexal.dll", u"new library"},
+      {u"C:\\Calc\\Nomiku.exe", u"old program"}, {u"C:\\Calc\\Vexal.dll", u"old library"},
+      {staging + u"Nomiku.ex$", u"new program"}, {staging + u"Vexal.dll", u"new library"},
       {staging + u"Nomiku.txt", u"new guide"},
   };
   const auto installed = [](const std::map<std::u16string, std::u16string>& files) {
