@@ -14,7 +14,6 @@
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
 #include "common/rtl/path_text.h"
-#include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
 #include "common/rtl/system_function.h"
 #include "common/rtl/system_random.h"
@@ -44,8 +43,6 @@ constexpr uint32_t kStagingTimeoutMs = 30000;
 constexpr uint32_t kStagingWindowDelayMs = 1000;
 // How long a start waits for another start's update check of the same installation.
 constexpr uint32_t kInstallationWaitMs = 120000;
-// How long the program waits for the started script to take its lock before it ends.
-constexpr uint32_t kScriptLockWaitMs = 15000;
 constexpr unsigned kConfirmationSeconds = 10;
 constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
@@ -136,24 +133,50 @@ std::u16string InterpreterParameters(const std::u16string& scriptPath) {
   return u"/d /v:off /c \"\"" + scriptPath + u"\"\"";
 }
 
-bool LaunchElevated(const std::u16string& scriptPath) {
+// Starts the script elevated after the question; the interpreter's process ID, or 0.
+DWORD LaunchElevated(const std::u16string& scriptPath) {
   const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
   if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
                               kConfirmationSeconds) != mrOk) {
-    return false;
+    return 0;
   }
   static const auto shell_execute =
-      SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
-  if (shell_execute == nullptr) return false;
-  const HINSTANCE result =
-      shell_execute(nullptr, L"runas", WidePtr(InterpreterPath()),
-                    WidePtr(InterpreterParameters(scriptPath)), WidePtr(SystemFolder()), SW_HIDE);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+      SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+  if (shell_execute == nullptr) return 0;
+  const std::u16string file = InterpreterPath();
+  const std::u16string parameters = InterpreterParameters(scriptPath);
+  const std::u16string folder = SystemFolder();
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = L"runas";
+  info.lpFile = WidePtr(file);
+  info.lpParameters = WidePtr(parameters);
+  info.lpDirectory = WidePtr(folder);
+  info.nShow = SW_HIDE;
+  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return 0;
+  const UniqueHandle process(info.hProcess);
+  const DWORD id = process ? ::GetProcessId(process.get()) : 0;
+  return id != 0 ? id : 1;
 }
 
-bool LaunchDirectly(const std::u16string& scriptPath) {
-  return RunCommand(u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath), false,
-                    SW_HIDE, SystemFolder()) != -1;
+// Starts the script hidden in the system folder; the interpreter's process ID, or 0.
+DWORD LaunchDirectly(const std::u16string& scriptPath) {
+  std::u16string commandLine = u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
+  const std::u16string folder = SystemFolder();
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                        FALSE, NORMAL_PRIORITY_CLASS, nullptr, WidePtr(folder), &startup,
+                        &process)) {
+    return 0;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return process.dwProcessId;
 }
 
 // Writes the script under a new name in the temporary folder, never into an existing file;
@@ -218,8 +241,8 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   InstallationMutex installation(exeKey);
   if (!installation.Acquire(kInstallationWaitMs)) return false;
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
-  const std::u16string scriptLock = attemptBase + u".lock";
-  if (IsScriptLockHeld(scriptLock)) return true;
+  const std::u16string scriptMarker = attemptBase + u".run";
+  if (IsUpdateScriptRunning(scriptMarker)) return true;
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -292,7 +315,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   uint32_t random = 0;
   if (!SystemRandom32(&random)) return false;
   inputs.systemFolder = SystemFolder();
-  inputs.scriptLock = scriptLock;
+  inputs.scriptMarker = scriptMarker;
   inputs.uniqueTag = HexText(random);
   inputs.currentFolder = CurrentFolder();
   inputs.parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
@@ -372,15 +395,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const std::u16string scriptPath = SaveNewScript(scriptBytes);
   if (scriptPath.empty()) return false;
   recordAttempt();
-  const bool started =
+  const DWORD script =
       launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
-  if (!started) {
+  if (script == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));
     return false;
   }
   // Another start must see the update running before this one lets the installation go.
-  WaitForScriptLock(scriptLock, kScriptLockWaitMs);
+  WriteScriptMarker(scriptMarker, script);
   staging.HandOver();
   // Both end with the process: the script waits for the lock file to go.
   programLock.release();

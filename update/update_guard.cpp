@@ -2,11 +2,24 @@
 
 #include <windows.h>
 
-#include "common/rtl/ticks.h"
+#include <cstdlib>
+#include <string>
+
 #include "common/text/wide_text.h"
+#include "update/file_byte_source.h"
 #include "update/update_decision.h"
 
 namespace nomiku {
+namespace {
+
+std::u16string UpperCase(std::u16string text) {
+  if (!text.empty()) {
+    ::CharUpperBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
+  }
+  return text;
+}
+
+}  // namespace
 
 InstallationMutex::InstallationMutex(const std::u16string& programKey) {
   // Global: every session that starts this installation shares it.
@@ -30,18 +43,37 @@ bool InstallationMutex::Acquire(uint32_t timeoutMs) {
 
 void InstallationMutex::KeepUntilExit() { mutex_ = nullptr; }
 
-bool IsScriptLockHeld(const std::u16string& lockPath) {
-  // The script holds the file open without delete sharing; a lock file left behind is removed.
-  if (::DeleteFileW(WidePtr(lockPath))) return false;
-  const DWORD error = ::GetLastError();
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId) {
+  const std::string text = std::to_string(processId);
+  const UniqueHandle file(::CreateFileW(WidePtr(markerPath), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file.get() != INVALID_HANDLE_VALUE &&
+         ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                     nullptr) &&
+         written == text.size();
 }
 
-void WaitForScriptLock(const std::u16string& lockPath, uint32_t timeoutMs) {
-  const uint32_t start = ::GetTickCount();
-  while (!IsScriptLockHeld(lockPath) && TicksElapsed(::GetTickCount(), start) < timeoutMs) {
-    ::Sleep(50);
+bool IsUpdateScriptRunning(const std::u16string& markerPath) {
+  std::string text;
+  if (!ReadSmallFile(markerPath, 32, &text)) return false;
+  const unsigned long processId = std::strtoul(text.c_str(), nullptr, 10);
+  bool running = false;
+  if (processId != 0) {
+    const UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                             FALSE, static_cast<DWORD>(processId)));
+    if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+      // A process that has taken the number since is not the script.
+      wchar_t image[MAX_PATH * 2] = {};
+      DWORD length = MAX_PATH * 2;
+      if (::QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
+        const std::u16string name = UpperCase(FromWide(image));
+        running = name.size() >= 8 && name.compare(name.size() - 8, 8, u"\\CMD.EXE") == 0;
+      }
+    }
   }
+  if (!running) ::DeleteFileW(WidePtr(markerPath));
+  return running;
 }
 
 UniqueHandle CreateProgramLock(const std::u16string& path) {

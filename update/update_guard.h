@@ -28,10 +28,13 @@ class InstallationMutex {
   bool held_ = false;
 };
 
-// Whether a replacement script holds its lock file open (an update is running).
-bool IsScriptLockHeld(const std::u16string& lockPath);
-// Waits at most `timeoutMs` for the script to open its lock file.
-void WaitForScriptLock(const std::u16string& lockPath, uint32_t timeoutMs);
+// The marker of a running replacement script: a small file naming the process of the command
+// interpreter that runs it. The program writes it when it has started the script; the script
+// removes it when it has replaced the files, before it starts the program again.
+bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId);
+// Whether the marker names a command interpreter that is still running (an update of this
+// installation is in progress). A marker left by a script that no longer runs is removed.
+bool IsUpdateScriptRunning(const std::u16string& markerPath);
 // Creates `path` exclusively and opens it undeletable: kept open until the process ends, it lets
 // the script wait for the program's end by deleting it. An invalid handle when it cannot be
 // created.

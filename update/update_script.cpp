@@ -181,7 +181,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   if (!ScriptParameterText(inputs.parameterText, &parameters)) return {};
   std::vector<std::u16string> paths = {
       inputs.programPath, inputs.stagingFolder, inputs.systemFolder,
-      inputs.programLock, inputs.scriptLock,    inputs.currentFolder,
+      inputs.programLock, inputs.scriptMarker,    inputs.currentFolder,
       inputs.uniqueTag,   inputs.uninstallKey,  inputs.displayVersion};
   for (const UpdateStep& step : steps) {
     paths.push_back(step.source);
@@ -194,9 +194,9 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   std::vector<std::u16string> lines;
   // Delayed expansion would take "!" out of any text, quoted or not.
   lines.push_back(u"setlocal DisableDelayedExpansion");
-  // While the files are replaced the script holds its lock file open.
-  lines.push_back(u"call :REPLACE > " + ScriptPathArgument(inputs.scriptLock));
-  lines.push_back(u"del " + ScriptPathArgument(inputs.scriptLock));
+  lines.push_back(u"call :REPLACE");
+  // The update is over: another start of the program may check again.
+  lines.push_back(u"del " + ScriptPathArgument(inputs.scriptMarker));
   if (inputs.restartAfter) {
     if (!inputs.currentFolder.empty()) {
       lines.push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));

@@ -27,9 +27,9 @@ struct UpdateScriptInputs {
   // A file the program holds open, undeletable, until it ends: the script waits for its end by
   // deleting it.
   std::u16string programLock;
-  // A file the script holds open while it replaces files: another start of the program sees
-  // an update running.
-  std::u16string scriptLock;
+  // The file naming the script's process while it replaces files (another start of the
+  // program sees an update running); the script removes it before the restart.
+  std::u16string scriptMarker;
   // Random hexadecimal digits for the names of the new files and of the backups beside the
   // installed ones.
   std::u16string uniqueTag;

@@ -42,12 +42,13 @@
 #  24. A release manifest beside the package: a matching one lets the update through; one whose
 #      digest differs stops it.
 #
-# Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
+# Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
 library="$3"
 work="$4"
+hold_file="$5"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../wine_e2e_session.sh
@@ -228,8 +229,9 @@ install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
-# A command whose input is the library holds it open without sharing its deletion, for 90 s.
-"$wine_run" cmd /c 'C:\windows\system32\ping.exe -n 90 127.0.0.1 < C:\NomikuE2E\Vexal.dll > nul' &
+# Another program holds the library open without sharing its deletion, for 90 s.
+cp "$hold_file" "$drive_c/hold_file.exe"
+"$wine_run" 'C:\hold_file.exe' 'C:\NomikuE2E\Vexal.dll' 90 &
 holder_pid=$!
 sleep 3
 timeout 120 "$wine_run" "$install_win" alpha beta
@@ -246,8 +248,8 @@ cmp -s "$library" "$install/Vexal.dll" || fail "8: the installed library changed
 close_program || fail "8: the restarted program did not end"
 wait_for 30 no_scripts_left || fail "8: script left: $(scripts)"
 script_running && fail "8: an update script is still running"
+"$wine_run" taskkill /f /im hold_file.exe >/dev/null 2>&1
 kill "$holder_pid" 2>/dev/null
-"$wine_run" taskkill /f /im ping.exe >/dev/null 2>&1
 wait "$holder_pid" 2>/dev/null
 opens_without_update "8, next start"
 
@@ -368,7 +370,8 @@ set_library_version() {
 import struct, sys
 path, low = sys.argv[1], int(sys.argv[2])
 data = bytearray(open(path, 'rb').read())
-at = data.find(struct.pack('<I', 0xFEEF04BD))
+# The version resource follows the code, which may hold the same number.
+at = data.rfind(struct.pack("<I", 0xFEEF04BD))
 assert at > 0
 data[at + 12:at + 16] = struct.pack('<I', low)
 open(path, 'wb').write(bytes(data))
@@ -379,7 +382,8 @@ file_version() {
   python3 - "$1" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
-at = data.find(struct.pack('<I', 0xFEEF04BD))
+# The version resource follows the code, which may hold the same number.
+at = data.rfind(struct.pack("<I", 0xFEEF04BD))
 ms, ls = struct.unpack('<II', data[at + 8:at + 16])
 print('%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16))
 PY
@@ -513,7 +517,8 @@ write_manifest() {
     python3 - "$package/Nomiku.ex\$" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
-at = data.find(struct.pack('<I', 0xFEEF04BD))
+# The version resource follows the code, which may hold the same number.
+at = data.rfind(struct.pack("<I", 0xFEEF04BD))
 ms, ls = struct.unpack('<II', data[at + 8:at + 16])
 print('version %d.%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
 PY

@@ -49,7 +49,7 @@ UpdateScriptInputs PlainInputs() {
   inputs.stagingFolder = u"C:\\Temp\\$$update0001\\";
   inputs.systemFolder = u"C:\\windows\\system32";
   inputs.programLock = u"C:\\Temp\\$$update0001\\program.lock";
-  inputs.scriptLock = u"C:\\Temp\\$$updateAttemptAB.lock";
+  inputs.scriptMarker = u"C:\\Temp\\$$updateAttemptAB.run";
   inputs.uniqueTag = u"1A2B";
   inputs.currentFolder = u"C:\\Work";
   inputs.parameterText = u" alpha beta";
@@ -72,8 +72,8 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
   inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
   const Lines expected = {
       u"setlocal DisableDelayedExpansion",
-      u"call :REPLACE > \"C:\\Temp\\$$updateAttemptAB.lock\"",
-      u"del \"C:\\Temp\\$$updateAttemptAB.lock\"",
+      u"call :REPLACE",
+      u"del \"C:\\Temp\\$$updateAttemptAB.run\"",
       u"cd /d \"C:\\Work\"",
       u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
       u"del %0",
@@ -213,8 +213,8 @@ TEST(UpdateScriptTest, NoRestartEndsAfterTheReplacement) {
   const Lines lines = Build(inputs);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
             (Lines{u"setlocal DisableDelayedExpansion",
-                   u"call :REPLACE > \"C:\\Temp\\$$updateAttemptAB.lock\"",
-                   u"del \"C:\\Temp\\$$updateAttemptAB.lock\"", u"del %0", u"exit"}));
+                   u"call :REPLACE", u"del \"C:\\Temp\\$$updateAttemptAB.run\"",
+                   u"del %0", u"exit"}));
 }
 
 // Removes the quoted parts of a line (a quote toggles the interpreter's quoted state).
@@ -244,7 +244,7 @@ TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
     inputs.installedLibrary = u"C:\\" + odd + u"\\Vexal.dll";
     inputs.stagingFolder = u"C:\\T" + odd + u"\\$$update0001\\";
     inputs.programLock = inputs.stagingFolder + u"program.lock";
-    inputs.scriptLock = u"C:\\T" + odd + u"\\$$updateAttemptAB.lock";
+    inputs.scriptMarker = u"C:\\T" + odd + u"\\$$updateAttemptAB.run";
     inputs.currentFolder = u"C:\\W" + odd;
     inputs.uninstallKey = u"Software\\Nomiku";
     inputs.displayVersion = u"1.2.3";

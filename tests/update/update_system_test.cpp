@@ -170,19 +170,30 @@ TEST(UpdateScriptFileTest, NewScriptNeverReusesAFile) {
   ::DeleteFileW(WidePtr(path));
 }
 
-// The lock files by which program and script see each other.
-TEST(UpdateGuardTest, LockFiles) {
-  const std::u16string lock = MakeTempFileName(u"nomiku_lock_", u".lock");
-  // Held open without delete sharing, as the interpreter holds a redirection: running.
-  HANDLE held = ::CreateFileW(WidePtr(lock), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(IsScriptLockHeld(lock));
-  ::CloseHandle(held);
-  // Left behind: not running, and removed.
-  EXPECT_FALSE(IsScriptLockHeld(lock));
+// The files by which program and script see each other.
+TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
+  const std::u16string lock = MakeTempFileName(u"nomiku_lock_", u".run");
+  // A marker naming a running command interpreter: an update is running.
+  std::u16string commandLine = u"cmd.exe /c ping -n 30 127.0.0.1 > nul";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
+                               nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &process));
+  ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId));
+  EXPECT_TRUE(IsUpdateScriptRunning(lock));
+  ::TerminateProcess(process.hProcess, 1);
+  ::WaitForSingleObject(process.hProcess, 10000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  // Its process has ended: not running, and the marker is removed.
+  EXPECT_FALSE(IsUpdateScriptRunning(lock));
   EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
-  EXPECT_FALSE(IsScriptLockHeld(lock));
+  // A marker naming a process that is not the interpreter (its number taken since).
+  ASSERT_TRUE(WriteScriptMarker(lock, ::GetCurrentProcessId()));
+  EXPECT_FALSE(IsUpdateScriptRunning(lock));
+  EXPECT_FALSE(IsUpdateScriptRunning(lock));
 
   // The program's lock: created exclusively, undeletable while held, gone when closed.
   {
