@@ -370,8 +370,9 @@ set_library_version() {
 import struct, sys
 path, low = sys.argv[1], int(sys.argv[2])
 data = bytearray(open(path, 'rb').read())
-# The version resource follows the code, which may hold the same number.
-at = data.rfind(struct.pack("<I", 0xFEEF04BD))
+# The fixed version information: its signature followed by its structure version (the code
+# may hold the signature's number too).
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
 assert at > 0
 data[at + 12:at + 16] = struct.pack('<I', low)
 open(path, 'wb').write(bytes(data))
@@ -382,8 +383,9 @@ file_version() {
   python3 - "$1" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
-# The version resource follows the code, which may hold the same number.
-at = data.rfind(struct.pack("<I", 0xFEEF04BD))
+# The fixed version information: its signature followed by its structure version (the code
+# may hold the signature's number too).
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
 ms, ls = struct.unpack('<II', data[at + 8:at + 16])
 print('%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16))
 PY
@@ -517,8 +519,9 @@ write_manifest() {
     python3 - "$package/Nomiku.ex\$" <<'PY'
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
-# The version resource follows the code, which may hold the same number.
-at = data.rfind(struct.pack("<I", 0xFEEF04BD))
+# The fixed version information: its signature followed by its structure version (the code
+# may hold the signature's number too).
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
 ms, ls = struct.unpack('<II', data[at + 8:at + 16])
 print('version %d.%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
 PY
