@@ -162,7 +162,8 @@ DWORD LaunchElevated(const std::u16string& scriptPath) {
 
 // Starts the script hidden in the system folder; the interpreter's process ID, or 0.
 DWORD LaunchDirectly(const std::u16string& scriptPath) {
-  std::u16string commandLine = u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
+  std::u16string commandLine =
+      u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
   const std::u16string folder = SystemFolder();
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);

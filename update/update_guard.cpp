@@ -49,8 +49,7 @@ bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId) {
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   return file.get() != INVALID_HANDLE_VALUE &&
-         ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written,
-                     nullptr) &&
+         ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
          written == text.size();
 }
 
@@ -60,8 +59,8 @@ bool IsUpdateScriptRunning(const std::u16string& markerPath) {
   const unsigned long processId = std::strtoul(text.c_str(), nullptr, 10);
   bool running = false;
   if (processId != 0) {
-    const UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                                             FALSE, static_cast<DWORD>(processId)));
+    const UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                             static_cast<DWORD>(processId)));
     if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
       // A process that has taken the number since is not the script.
       wchar_t image[MAX_PATH * 2] = {};

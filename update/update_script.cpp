@@ -181,7 +181,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   if (!ScriptParameterText(inputs.parameterText, &parameters)) return {};
   std::vector<std::u16string> paths = {
       inputs.programPath, inputs.stagingFolder, inputs.systemFolder,
-      inputs.programLock, inputs.scriptMarker,    inputs.currentFolder,
+      inputs.programLock, inputs.scriptMarker,  inputs.currentFolder,
       inputs.uniqueTag,   inputs.uninstallKey,  inputs.displayVersion};
   for (const UpdateStep& step : steps) {
     paths.push_back(step.source);

@@ -212,9 +212,8 @@ TEST(UpdateScriptTest, NoRestartEndsAfterTheReplacement) {
   inputs.restartAfter = false;
   const Lines lines = Build(inputs);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
-            (Lines{u"setlocal DisableDelayedExpansion",
-                   u"call :REPLACE", u"del \"C:\\Temp\\$$updateAttemptAB.run\"",
-                   u"del %0", u"exit"}));
+            (Lines{u"setlocal DisableDelayedExpansion", u"call :REPLACE",
+                   u"del \"C:\\Temp\\$$updateAttemptAB.run\"", u"del %0", u"exit"}));
 }
 
 // Removes the quoted parts of a line (a quote toggles the interpreter's quoted state).
