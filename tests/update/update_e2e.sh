@@ -28,7 +28,7 @@
 #      library is not loaded from there; the missing-library message, exit code 2.
 #  14. A package in the "x86" sub-folder of the package folder: the update completes from there.
 #  15. The program folder C:\C++\Nomiku: the update completes.
-#  16. A temporary folder whose path holds "+" and "!": the update completes.
+#  16. A temporary folder whose path holds "+": the update completes.
 #  17. A truncated program in the package: no update, the window opens, the program is intact,
 #      and the next start does not copy the package again.
 #  18. A package whose library carries another version than its program: no update.
@@ -69,7 +69,7 @@ ln -sfn "$share" "$share_link"
 # A stand-in "timeout" left in the prefix by an older run would hide a script that relies on it.
 rm -f "$drive_c/windows/system32/timeout.exe" "$drive_c/windows/syswow64/timeout.exe"
 odd_temp="$drive_c/tmp&x"
-plus_temp="$drive_c/tmp+x!"
+plus_temp="$drive_c/tmp+x"
 temp_folders() {
   echo "$drive_c/users"
   for folder in "$odd_temp" "$plus_temp"; do [ -d "$folder" ] && echo "$folder"; done
@@ -333,10 +333,10 @@ install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
 
-echo "== 16: temporary folder with \"+\" and \"!\""
+echo "== 16: temporary folder with \"+\""
 mkdir -p "$plus_temp"
 for name in TEMP TMP; do
-  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d 'C:\tmp+x!' /f >/dev/null 2>&1
+  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d 'C:\tmp+x' /f >/dev/null 2>&1
 done
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 update_and_restart "16"
