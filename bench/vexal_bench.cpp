@@ -4,9 +4,10 @@
 // Two sets of typical expressions (short ones, and longer everyday ones of 30 to 80 characters)
 // run expression by expression, Vexal and muparser interleaved, and as whole sets. Long texts
 // (a sum of 200,001 ones, a product chain, a 1 MB mixed expression, the first and last inside
-// one bracket for the general reader, and 1 MB of power chains with bases of sign -1 at a
-// function's name and in a divisor) report the time per character and the peak heap memory of
-// one call per character. At the end a summary gives each ratio (muparser's CPU time over
+// one bracket for the general reader, 1 MB of short power chains with a "-" inside at a
+// function's name and in a divisor, and power chains of 100,000 characters that fail at the
+// nesting bound) report the time per character and the peak heap memory of one call per
+// character. At the end a summary gives each ratio (muparser's CPU time over
 // Vexal's), and the long texts' time per character against that of the typical sets.
 //
 // Besides time, each Vexal benchmark reports the heap allocations made per call (counted by
@@ -198,6 +199,7 @@ void BM_MuparserSet(benchmark::State& state, const ExpressionSet* set) {
 struct LongText {
   const char* name;
   std::u16string text;
+  bool fails = false;  // the evaluation is to fail (its cost until it fails is measured)
 };
 
 // "1+1+...+1" with 200,001 ones.
@@ -223,12 +225,21 @@ std::u16string MixedMegabyte() {
   return text + u"1";
 }
 
-// About 1 MB of power chains whose bases now and then have a "-", at a function's name and in
-// a divisor, where the chain is split into runs as it is read (general reader).
-std::u16string SplitPowerChains() {
-  std::u16string links;
-  while (links.size() < 500000) links += u"^-1.0000001^1.0000001";
-  return u"sin" + links + u" 2+1/2" + links;
+// About 1 MB of short power chains with a "-" inside, at a function's name and in a divisor
+// (general reader, for the chain at the name).
+std::u16string SignedPowerChains() {
+  const std::u16string chunk = u"sin^-1.0000001^1.0000001 2+1/2^-1.0000001^1.0000001-";
+  std::u16string text;
+  while (text.size() < 1000000) text += chunk;
+  return text + u"1";
+}
+
+// A power chain of about 100,000 characters, "-" before each operand, alone, at a function's
+// name and in a divisor: far beyond the nesting bound, it fails once it passes the bound.
+std::u16string LongSignedChain(const std::u16string& before, const std::u16string& after) {
+  std::u16string text = before;
+  while (text.size() < 100000) text += u"^-2";
+  return text + after;
 }
 
 // The same texts inside one bracket, with a "," (a character the direct pass leaves to the
@@ -242,7 +253,10 @@ const std::vector<LongText>& LongTexts() {
       {"mixed_1MB", MixedMegabyte()},
       {"bracketed_sum_general", InOneBracket(SumOfOnes())},
       {"bracketed_mixed_1MB_general", InOneBracket(MixedMegabyte())},
-      {"split_power_chains_1MB_general", SplitPowerChains()},
+      {"signed_power_chains_1MB_general", SignedPowerChains()},
+      {"chain_100k_fails", LongSignedChain(u"2", u""), true},
+      {"name_chain_100k_fails", LongSignedChain(u"sin", u" 3"), true},
+      {"divisor_chain_100k_fails", LongSignedChain(u"1/2", u""), true},
   };
   return texts;
 }
@@ -254,7 +268,9 @@ void BM_VexalLong(benchmark::State& state, const LongText* long_text) {
   g_peak_bytes = live_before;
   const double result = EvalVexal(text);
   const long long peak = g_peak_bytes.load() - live_before;
-  if (result == kErrorValue) state.SkipWithError("the long text failed");
+  if ((result == kErrorValue) != long_text->fails) {
+    state.SkipWithError(long_text->fails ? "the long text did not fail" : "the long text failed");
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(EvalVexal(text));
   }

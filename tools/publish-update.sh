@@ -1,8 +1,10 @@
 #!/bin/bash
 # Puts a release onto a site's update share, in the layout Nomiku reads at start-up:
-#   <share folder>/Nomiku_Metriva/Nomiku.ex$   the program (installed as Nomiku.exe)
-#   <share folder>/Nomiku_Metriva/Vexal.dll    the library
-#   <share folder>/Nomiku_Metriva/Nomiku.txt   the guide
+#   <share folder>/Nomiku_Metriva/Nomiku.ex$       the program (installed as Nomiku.exe)
+#   <share folder>/Nomiku_Metriva/Vexal.dll        the library
+#   <share folder>/Nomiku_Metriva/Nomiku.txt       the guide
+#   <share folder>/Nomiku_Metriva/Nomiku.manifest  names, sizes and SHA-256 of the three, and
+#                                                  the version (written last)
 # (into Nomiku_Metriva/x86/ instead when the share has that folder, as the program then looks
 # there). <share folder> is the update folder as this machine sees it, for example the mounted
 # \\server\share\!application\!latest\.
@@ -11,22 +13,37 @@
 #   tools/publish-update.sh --rollback <share folder>
 #
 # The release folder holds Nomiku.exe, Vexal.dll and Nomiku.txt; by default it is the one
-# tools/package.sh made for this source's version (dist/Nomiku-<version>-win32).
+# tools/package.sh made for this source's version (dist/Nomiku-<version>-win32). A program built
+# without an update server, a program and library of different versions, and an empty file are
+# refused: on the share they would end the clients' updates.
+#
+# One run at a time: a run holds the folder <package>.lock on the share (made by one rename, so
+# atomically), waits for it at most NOMIKU_PUBLISH_LOCK_WAIT seconds (default 120) and then
+# stops. A lock whose run has ended without removing it (on this machine: its process is gone;
+# on another machine: it has not been refreshed for NOMIKU_PUBLISH_LOCK_STALE seconds, default
+# 600) is taken over. A run writes its temporary files only inside its lock.
 #
 # A program checking the share meanwhile never sees a half-written file: each file is written
-# under a temporary name in the same folder and then renamed into place, the library and the
-# guide before the program. Each published file carries the time of publishing as its time stamp
-# (the program updates when the share's files are about a minute newer than its own).
-# The release that was on the share is kept in the folder beside it (Nomiku_Metriva.previous);
-# --rollback publishes it again, and keeps the release it replaces there in turn. A publish that
-# was interrupted leaves every file either old or new; running it again completes it, and keeps
-# the release from before the interrupted run as the previous one.
+# into the lock and then renamed into place, the library and the guide before the program, the
+# manifest last (the old one is removed first). Each published file is stamped at the time of
+# publishing, and at least two minutes after the newest file it replaces, so that every client
+# takes it (clients update when the share's files are about a minute newer than their own), also
+# a client that took the replaced release a moment ago.
+#
+# The release that was on the share is kept beside it (<package>.previous) when it differs from
+# the new one; --rollback publishes it again and keeps the release it replaces there in turn.
+# While a run changes the share, <package>.publishing records what it is doing; a run killed at
+# any point leaves a state that the next run, publish or rollback, completes.
 set -euo pipefail
 
 usage() {
   echo "usage: $0 <share folder> [<release folder>]" >&2
   echo "       $0 --rollback <share folder>" >&2
   exit 2
+}
+die() {
+  echo "publish-update.sh: $*" >&2
+  exit 1
 }
 
 rollback=0
@@ -38,71 +55,326 @@ else
   [ $# -ge 1 ] && [ $# -le 2 ] || usage
 fi
 share="${1%/}"
-[ -d "$share" ] || { echo "publish-update.sh: no folder $share" >&2; exit 1; }
+[ -d "$share" ] || die "no folder $share"
+here="$(cd "$(dirname "$0")" && pwd)"
+# Debian's Python (tools/setup.sh installs it), else the first on the path.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+lock_wait="${NOMIKU_PUBLISH_LOCK_WAIT:-120}"
+lock_stale="${NOMIKU_PUBLISH_LOCK_STALE:-600}"
+[[ "$lock_wait" =~ ^[0-9]+$ ]] || die "NOMIKU_PUBLISH_LOCK_WAIT must be a number of seconds"
+[[ "$lock_stale" =~ ^[0-9]+$ ]] || die "NOMIKU_PUBLISH_LOCK_STALE must be a number of seconds"
 
 package="$share/Nomiku_Metriva"
-[ -d "$package/x86" ] && package="$package/x86"
-previous="$package.previous"
-marker="$package.publishing"
+if [ -d "$package/x86" ]; then package="$package/x86"; fi
+previous="$package.previous"   # the release before the one on the share
+marker="$package.publishing"   # what an unfinished run was doing
+source_copy="$package.rollback" # the release a rollback restores, while it does so
+lock="$package.lock"
 # Share file names, in publishing order: the program comes last, so that a program that sees
 # the new program file also sees the new library.
 share_names=(Vexal.dll Nomiku.txt 'Nomiku.ex$')
+manifest_name=Nomiku.manifest
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+held=0
+cleanup() {
+  rm -rf "$work"
+  if [ "$held" = 1 ] && holds_lock; then
+    # Renamed away first, so that a new lock made meanwhile is never removed.
+    mv -T "$lock" "$lock-done-$run_id" 2>/dev/null && rm -rf "$lock-done-$run_id"
+  fi
+  return 0
+}
+trap cleanup EXIT
 
-# The release to publish, staged locally under the share's names.
-if [ "$rollback" = 1 ]; then
-  [ -f "$previous/Nomiku.ex\$" ] || { echo "publish-update.sh: no previous release in $previous" >&2; exit 1; }
-  source_text="the previous release ($previous)"
-  for name in "${share_names[@]}"; do
-    [ -f "$previous/$name" ] && cp "$previous/$name" "$work/$name"
+# ---- The lock ----------------------------------------------------------------------------------
+host="$(hostname)"
+boot="$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo unknown)"
+process_start() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null || true; }
+run_id="$host-$$-$(process_start $$)-$RANDOM$RANDOM"
+owner_text="run $run_id
+host $host
+boot $boot
+pid $$
+start $(process_start $$)
+since $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
+
+holds_lock() { [ "$(cat "$lock/owner" 2>/dev/null)" = "$owner_text" ]; }
+# Before each change of the share: a run whose lock was taken over stops. The lock's time stamp
+# is refreshed every half minute, so that runs on other machines see this one alive.
+refreshed=$SECONDS
+check_lock() {
+  holds_lock || die "the lock $lock was taken over by another run; stopped"
+  if [ $((SECONDS - refreshed)) -ge 30 ]; then
+    touch "$lock/owner"
+    refreshed=$SECONDS
+  fi
+}
+owner_field() { sed -n "s/^$1 //p" <<<"$2"; }
+# lock_is_stale <owner text>: the run that made the lock has ended.
+lock_is_stale() {
+  local owner="$1" pid age
+  if [ "$(owner_field host "$owner")" = "$host" ]; then
+    [ "$(owner_field boot "$owner")" = "$boot" ] || return 0
+    pid="$(owner_field pid "$owner")"
+    [[ "$pid" =~ ^[0-9]+$ ]] || return 0
+    [ -n "$(process_start "$pid")" ] || return 0
+    [ "$(process_start "$pid")" = "$(owner_field start "$owner")" ] || return 0
+    return 1
+  fi
+  age=$(($(date +%s) - $(stat -c %Y "$lock/owner" 2>/dev/null || date +%s)))
+  [ "$age" -ge "$lock_stale" ]
+}
+# ended_lock <folder>: removes the lock of an ended run; notes what it had completed (a run killed
+# after its last change of the share, while it cleaned up).
+ended_completed=""
+ended_lock() {
+  if [ -f "$1/completed" ]; then ended_completed="$(cat "$1/completed")"; fi
+  rm -rf "$1"
+}
+# Leftovers of runs of this machine killed while making or removing their lock.
+clear_dead_lock_candidates() {
+  local candidate owner
+  for candidate in "$lock"-*; do
+    [ -d "$candidate" ] || continue
+    owner="$(cat "$candidate/owner" 2>/dev/null || true)"
+    [ "$(owner_field host "$owner")" = "$host" ] && lock_is_stale "$owner" || continue
+    ended_lock "$candidate"
   done
-else
+}
+acquire_lock() {
+  local mine="$lock-new-$run_id" waited=0 owner stale_name reported=0
+  mkdir -p "$(dirname "$lock")"
+  mkdir "$mine"
+  printf '%s\n' "$owner_text" >"$mine/owner"
+  while :; do
+    if mv -T "$mine" "$lock" 2>/dev/null && holds_lock; then
+      held=1
+      clear_dead_lock_candidates
+      return 0
+    fi
+    owner="$(cat "$lock/owner" 2>/dev/null || true)"
+    if [ -n "$owner" ] && lock_is_stale "$owner"; then
+      # Renamed away by one run only; if the lock changed hands meanwhile, it goes back.
+      stale_name="$lock-stale-$run_id"
+      if mv -T "$lock" "$stale_name" 2>/dev/null; then
+        if [ "$(cat "$stale_name/owner" 2>/dev/null)" = "$owner" ]; then
+          echo "Taking over the lock of an ended run ($(owner_field run "$owner"))."
+          ended_lock "$stale_name"
+          continue
+        fi
+        mv -T "$stale_name" "$lock" 2>/dev/null || true
+      fi
+    fi
+    if [ "$waited" -ge "$lock_wait" ]; then
+      rm -rf "$mine"
+      die "another publish is running on $package (lock $lock: $(owner_field run "$owner"), since $(owner_field since "$owner")); gave up after $waited s"
+    fi
+    if [ "$reported" = 0 ]; then
+      echo "Waiting for another publish on $package to end (at most $lock_wait s)..."
+      reported=1
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+}
+
+# ---- Releases ----------------------------------------------------------------------------------
+# same_release <folder> <folder>: the same files under the share's names.
+same_release() {
+  local name
+  for name in "${share_names[@]}"; do
+    if [ -f "$1/$name" ] || [ -f "$2/$name" ]; then
+      cmp -s "$1/$name" "$2/$name" || return 1
+    fi
+  done
+}
+# copy_release <from> <to folder, made new>: the release's files under the share's names.
+copy_release() {
+  local name
+  rm -rf "$2"
+  mkdir -p "$2"
+  for name in "${share_names[@]}" "$manifest_name"; do
+    if [ -f "$1/$name" ]; then cp -p "$1/$name" "$2/$name"; fi
+  done
+}
+# check_release <folder>: refuses what would cut clients off; sets $version.
+check_release() {
+  local dir="$1" name info library_info server library_version
+  [ -f "$dir/Nomiku.ex\$" ] || die "$2: the program is missing"
+  [ -f "$dir/Vexal.dll" ] || die "$2: the library Vexal.dll is missing"
+  for name in "${share_names[@]}"; do
+    [ ! -f "$dir/$name" ] || [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
+  done
+  info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
+    die "$2: the version information cannot be read: ${info##*$'\n'}"
+  library_info="${info#*$'\n'file }"
+  info="${info%%$'\n'file *}"
+  version="$(owner_field version "$info")"
+  library_version="$(owner_field version "$library_info")"
+  [ "$version" = "$library_version" ] ||
+    die "$2: the program is version $version, the library $library_version; both must be the same"
+  server="$(owner_field "string UpdateServer" "$info")"
+  [ -n "${server// /}" ] ||
+    die "$2: the program was built without an update server; on the share it would end every client's updates (build it with -DNOMIKU_UPDATE_PRIMARY_SERVER=...)"
+}
+# write_manifest <folder> <version>: the manifest of the folder's files.
+write_manifest() {
+  local name hash
+  echo "Nomiku release manifest 1"
+  echo "version $2"
+  for name in "${share_names[@]}"; do
+    [ -f "$1/$name" ] || continue
+    hash="$(sha256sum <"$1/$name")"
+    echo "${hash%% *} $(stat -c %s "$1/$name") $name"
+  done
+}
+# set_state <text>: records what this run is doing, in one rename.
+set_state() {
+  check_lock
+  printf '%s\n' "$1" >"$lock/state"
+  mv -f "$lock/state" "$marker"
+}
+state_of_share() {
+  local text
+  [ -e "$marker" ] || { echo none; return; }
+  text="$(head -n1 "$marker" 2>/dev/null || true)"
+  case "$text" in
+    rollback-1-keep | rollback-1-nokeep | rollback-2) echo "$text" ;;
+    *) echo publish ;; # written by a publish (also of older versions of this script)
+  esac
+}
+# keep_as_previous <folder>: the folder's release becomes the previous one; the old previous
+# stays whole until the new one is complete.
+keep_as_previous() {
+  check_lock
+  copy_release "$1" "$previous.new"
+  rm -rf "$previous.old"
+  if [ -d "$previous" ]; then mv -T "$previous" "$previous.old"; fi
+  mv -T "$previous.new" "$previous"
+  rm -rf "$previous.old"
+}
+# A run killed while it replaced the previous release: the complete one is back.
+repair_previous() {
+  if [ ! -d "$previous" ] && [ -d "$previous.old" ]; then
+    mv -T "$previous.old" "$previous"
+  fi
+  rm -rf "$previous.new" "$previous.old"
+}
+# publish_release <local folder> <version> <what>: puts the folder's files on the share.
+publish_release() {
+  local release="$1" name newest=0 t stamp
+  for name in "${share_names[@]}"; do
+    [ -f "$package/$name" ] || continue
+    t="$(stat -c %Y "$package/$name")"
+    if [ "$t" -gt "$newest" ]; then newest="$t"; fi
+  done
+  stamp="$(date +%s)"
+  if [ "$((newest + 120))" -gt "$stamp" ]; then stamp=$((newest + 120)); fi
+  echo "Publishing $3 (version $2) to $package:"
+  check_lock
+  rm -f "$package/$manifest_name"
+  for name in "${share_names[@]}"; do
+    check_lock
+    if [ ! -f "$release/$name" ]; then
+      rm -f "$package/$name"
+      continue
+    fi
+    cp "$release/$name" "$lock/$name"
+    cmp -s "$release/$name" "$lock/$name" || die "$name was not written whole to the share"
+    touch -d "@$stamp" "$lock/$name"
+    mv -f "$lock/$name" "$package/$name"
+    printf '  %-11s %9d bytes  %s\n' "$name" "$(stat -c %s "$package/$name")" \
+      "$(date -d "@$stamp" '+%Y-%m-%d %H:%M:%S')"
+  done
+  check_lock
+  write_manifest "$release" "$2" >"$lock/$manifest_name"
+  mv -f "$lock/$manifest_name" "$package/$manifest_name"
+}
+
+# ---- The run -----------------------------------------------------------------------------------
+# The release to publish, staged locally under the share's names and checked before the share
+# is touched (a rollback checks again once it holds the lock).
+staged="$work/release"
+if [ "$rollback" = 0 ]; then
   release="${2:-}"
   if [ -z "$release" ]; then
-    root="$(cd "$(dirname "$0")/.." && pwd)"
-    version="$(sed -n 's/^project(Nomiku VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-    release="$root/dist/Nomiku-$version-win32"
+    root="$(cd "$here/.." && pwd)"
+    project_version="$(sed -n 's/^project(Nomiku VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+    release="$root/dist/Nomiku-$project_version-win32"
   fi
   release="${release%/}"
   for f in Nomiku.exe Vexal.dll; do
-    [ -f "$release/$f" ] || { echo "publish-update.sh: $release/$f is missing" >&2; exit 1; }
+    [ -f "$release/$f" ] || die "$release/$f is missing"
   done
-  source_text="$release"
-  cp "$release/Vexal.dll" "$work/Vexal.dll"
-  cp "$release/Nomiku.exe" "$work/Nomiku.ex\$"
-  [ -f "$release/Nomiku.txt" ] && cp "$release/Nomiku.txt" "$work/Nomiku.txt"
+  mkdir -p "$staged"
+  cp "$release/Vexal.dll" "$staged/Vexal.dll"
+  cp "$release/Nomiku.exe" "$staged/Nomiku.ex\$"
+  if [ -f "$release/Nomiku.txt" ]; then cp "$release/Nomiku.txt" "$staged/Nomiku.txt"; fi
+  check_release "$staged" "$release"
 fi
 
 mkdir -p "$package"
-# Temporary files of an interrupted run are never read by the program; clear them away.
-find "$package" -maxdepth 1 -name '.*.publishing-*' -delete
-
-# Keep the release on the share as the previous one, unless the last run was interrupted: the
-# share then holds a mixture, and the previous folder already holds the release before it.
-if [ ! -e "$marker" ] && [ -f "$package/Nomiku.ex\$" ]; then
-  rm -rf "$previous.new"
-  mkdir -p "$previous.new"
-  for name in "${share_names[@]}"; do
-    [ -f "$package/$name" ] && cp -p "$package/$name" "$previous.new/$name"
-  done
-  rm -rf "$previous"
-  mv "$previous.new" "$previous"
+acquire_lock
+# A rollback killed after it had changed the share for good: running it again only completes
+# its clean-up (another rollback would undo it).
+if [ "$rollback" = 1 ] && [ "$ended_completed" = rollback ]; then
+  check_lock
+  rm -f "$marker"
+  rm -rf "$source_copy" "$source_copy.new"
+  echo "The interrupted rollback had completed; $package holds the restored release."
+  exit 0
 fi
-date -u '+%Y-%m-%d %H:%M:%S UTC' >"$marker"
+repair_previous
+state="$(state_of_share)"
 
-stamp="$(date '+%Y-%m-%d %H:%M:%S')"
-echo "Publishing $source_text to $package:"
-for name in "${share_names[@]}"; do
-  [ -f "$work/$name" ] || continue
-  temporary="$package/.$name.publishing-$$"
-  cp "$work/$name" "$temporary"
-  touch -d "$stamp" "$temporary"
-  mv -f "$temporary" "$package/$name"
-  printf '  %-11s %9d bytes  %s\n' "$name" "$(stat -c %s "$package/$name")" "$stamp"
-done
+if [ "$rollback" = 0 ]; then
+  case "$state" in
+    none | rollback-1-*)
+      # The share holds a whole release (an unfinished rollback had not changed it yet).
+      if [ -f "$package/Nomiku.ex\$" ] && ! same_release "$package" "$staged"; then
+        keep_as_previous "$package"
+      fi
+      ;;
+    *) ;; # The share holds a mixture; the previous release is the one before it.
+  esac
+  set_state publish
+  rm -rf "$source_copy" "$source_copy.new"
+  publish_release "$staged" "$version" "$release"
+else
+  case "$state" in
+    none | publish)
+      [ -f "$previous/Nomiku.ex\$" ] || die "no previous release in $previous"
+      copy_release "$previous" "$work/check"
+      check_release "$work/check" "the previous release ($previous)"
+      # The release to restore is copied aside first: the previous folder receives the release
+      # it replaces.
+      check_lock
+      copy_release "$previous" "$source_copy.new"
+      rm -rf "$source_copy"
+      mv -T "$source_copy.new" "$source_copy"
+      # After an unfinished publish the share holds a mixture, which is not kept.
+      if [ "$state" = none ]; then set_state rollback-1-keep; else set_state rollback-1-nokeep; fi
+      state="$(state_of_share)"
+      ;;
+  esac
+  [ -f "$source_copy/Nomiku.ex\$" ] || die "the release being restored ($source_copy) is missing"
+  copy_release "$source_copy" "$staged"
+  if ! same_release "$staged" "$work/check"; then
+    check_release "$staged" "the release being restored ($source_copy)"
+  fi
+  if [ "$state" = rollback-1-keep ] && [ -f "$package/Nomiku.ex\$" ] &&
+     ! same_release "$package" "$staged"; then
+    keep_as_previous "$package"
+  fi
+  set_state rollback-2
+  publish_release "$staged" "$version" "the previous release"
+fi
+check_lock
+if [ "$rollback" = 1 ]; then echo rollback >"$lock/completed"; else echo publish >"$lock/completed"; fi
 rm -f "$marker"
+rm -rf "$source_copy" "$source_copy.new"
 if [ -d "$previous" ]; then
-  echo "The release it replaced is kept in $previous (tools/publish-update.sh --rollback $share)."
+  echo "The release before it is kept in $previous (tools/publish-update.sh --rollback $share)."
 fi

@@ -1,7 +1,6 @@
 #include "app/core/user_value_list.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "app/core/comma_list.h"
@@ -14,24 +13,6 @@
 namespace nomiku {
 
 namespace {
-
-constexpr std::u16string_view kCountKey = u"Count";
-
-std::u16string DecimalText(size_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-// The index a key names when it is written as the list writes it: decimal, no leading zeros.
-std::optional<size_t> KeyIndex(std::u16string_view key) {
-  if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == u'0')) return std::nullopt;
-  size_t index = 0;
-  for (char16_t c : key) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    index = index * 10 + (c - u'0');
-  }
-  return index;
-}
 
 bool IsDigits(std::u16string_view text) {
   return !text.empty() &&
@@ -72,6 +53,17 @@ std::u16string UserValueName(std::u16string_view text) {
   return std::u16string(TrimControlChars(text.substr(0, text.find(u'='))));
 }
 
+bool SameUserValueName(std::u16string_view a, std::u16string_view b) {
+  return EqualsIgnoringCase(a, b);
+}
+
+void UserValueList::NoteChanged(std::u16string_view name) {
+  for (const std::u16string& noted : changes_.names) {
+    if (SameUserValueName(noted, name)) return;
+  }
+  changes_.names.emplace_back(name);
+}
+
 std::u16string StoredUserValueText(std::u16string_view entry_text) {
   const size_t equals = entry_text.find(u'=');
   if (equals == std::u16string_view::npos) return JoinCommaList({std::u16string(entry_text)});
@@ -87,8 +79,9 @@ int UserValueList::StoreUserValue(std::u16string_view name, double value,
                                   char16_t decimal_separator) {
   UserValue entry{std::u16string(name) + u"=" + FormatGeneral(value, decimal_separator), value};
   const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const UserValue& e) {
-    return EqualsIgnoringCase(UserValueName(e.text), name);
+    return SameUserValueName(UserValueName(e.text), name);
   });
+  NoteChanged(name);
   int removed = -1;
   if (same != entries_.end()) {
     removed = static_cast<int>(same - entries_.begin());
@@ -111,12 +104,16 @@ bool UserValueList::CanDeleteSelected() const {
 
 bool UserValueList::DeleteSelected() {
   if (!CanDeleteSelected()) return false;
+  NoteChanged(UserValueName(entries_[selected_].text));
   entries_.erase(entries_.begin() + selected_);
   selected_ = -1;
   return true;
 }
 
 void UserValueList::DeleteAll() {
+  for (const UserValue& entry : entries_) NoteChanged(UserValueName(entry.text));
+  changes_.dropped_texts.insert(changes_.dropped_texts.end(), unreadable_.begin(),
+                                unreadable_.end());
   entries_.clear();
   unreadable_.clear();
   selected_ = -1;
@@ -126,39 +123,26 @@ void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separ
   entries_.clear();
   unreadable_.clear();
   selected_ = -1;
-  const int count = ini.ReadInteger(kUserValueSection, kCountKey, 0);
-  if (count <= 0) return;
-  // Only keys that exist can hold entries, so a huge "Count" costs nothing.
-  std::map<size_t, std::u16string> stored;
-  for (auto& [key, text] : ini.ReadSectionValues(kUserValueSection)) {
-    const std::optional<size_t> index = KeyIndex(key);
-    if (!index || *index >= static_cast<size_t>(count)) continue;
-    if (text != u",") stored.emplace(*index, std::move(text));
-  }
   std::vector<StoredEntry> readable;
-  for (const auto& [index, text] : stored) {
+  for (std::u16string& text : ReadStoredUserValues(ini)) {
     if (std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator)) {
       readable.push_back(std::move(*entry));
     } else {
-      unreadable_.push_back(text);
+      unreadable_.push_back(std::move(text));
     }
   }
   // The top entry was saved as "0": store it last so that it ends on top.
   for (auto it = readable.rbegin(); it != readable.rend(); ++it) {
     StoreUserValue(it->name, it->value, decimal_separator);
   }
+  ForgetChanges();
 }
 
 void UserValueList::SaveUserValues(MemIniFile& ini) const {
-  const size_t count = entries_.size() + unreadable_.size();
-  ini.WriteInteger(kUserValueSection, kCountKey, static_cast<int>(count));
-  size_t index = 0;
-  for (const UserValue& entry : entries_) {
-    ini.WriteString(kUserValueSection, DecimalText(index++), StoredUserValueText(entry.text));
-  }
-  for (const std::u16string& text : unreadable_) {
-    ini.WriteString(kUserValueSection, DecimalText(index++), text);
-  }
+  std::vector<std::u16string> texts;
+  for (const UserValue& entry : entries_) texts.push_back(StoredUserValueText(entry.text));
+  texts.insert(texts.end(), unreadable_.begin(), unreadable_.end());
+  WriteStoredUserValues(ini, texts);
 }
 
 }  // namespace nomiku

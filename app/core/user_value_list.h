@@ -6,12 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/stored_user_values.h"
+
 namespace nomiku {
 
 class MemIniFile;
-
-// The settings section that holds the list.
-inline constexpr std::u16string_view kUserValueSection = u"userValList";
 
 struct UserValue {
   std::u16string text;  // name + "=" + FormatGeneral(value): what the list box shows
@@ -20,6 +19,19 @@ struct UserValue {
 
 // The text before the first "=" (the whole text without one), trimmed of characters below 33.
 std::u16string UserValueName(std::u16string_view text);
+
+// Whether two names name the same entry of the list.
+bool SameUserValueName(std::u16string_view a, std::u16string_view b);
+
+// What a list changed since it was loaded or since its changes were last forgotten (saved).
+struct UserValueChanges {
+  // Names stored or deleted, each once: an entry of such a name is now either in the list
+  // (stored) or not (deleted).
+  std::vector<std::u16string> names;
+  // Stored texts of unreadable entries from the file that were deleted.
+  std::vector<std::u16string> dropped_texts;
+  bool empty() const { return names.empty() && dropped_texts.empty(); }
+};
 
 // The list model the window mirrors into its list box: the entries' texts in order and the
 // selected index (-1 for none). Each operation reports what changed so the box can follow.
@@ -59,9 +71,16 @@ class UserValueList {
   // Stored texts kept from the file that could not be read as entries.
   const std::vector<std::u16string>& unreadable_entries() const { return unreadable_; }
 
+  // The changes since loading or since ForgetChanges (called once they are saved).
+  const UserValueChanges& changes() const { return changes_; }
+  void ForgetChanges() { changes_ = UserValueChanges(); }
+
  private:
+  void NoteChanged(std::u16string_view name);
+
   std::vector<UserValue> entries_;
   std::vector<std::u16string> unreadable_;
+  UserValueChanges changes_;
   int selected_ = -1;
 };
 

@@ -60,10 +60,11 @@ void TFormMain::FormShow(TObject&) {
 }
 
 void TFormMain::FormCloseQuery(TObject&, bool& CanClose) {
-  SaveFormPlacement(settings_, this, u"");
-  user_values_.SaveUserValues(settings_);
-  settings_.WriteBool(kOptionSection, kStayOnTopKey, stayOnTop);
-  settings_.UpdateFile();
+  // The file is read again and only this window's changes go into it.
+  saving_.SaveAll(Handle(), [this](MemIniFile& ini) {
+    SaveFormPlacement(ini, this, u"");
+    ini.WriteBool(kOptionSection, kStayOnTopKey, stayOnTop);
+  });
   CanClose = true;
 }
 
@@ -221,6 +222,7 @@ void TFormMain::StoreUserValue(const std::u16string& name, double value) {
     FocusExpression(0);
   }
   ListBox1->Insert(0, user_values_.entries().front().text);
+  saving_.SaveValues(Handle());
 }
 
 void TFormMain::ListBox1DblClick(TObject&) {
@@ -238,13 +240,17 @@ void TFormMain::PopupMenu1Popup(TObject&) {
 void TFormMain::Delete1Click(TObject&) {
   SyncListSelection();
   int index = user_values_.selected_index();
-  if (user_values_.DeleteSelected()) ListBox1->Delete(index);
+  if (user_values_.DeleteSelected()) {
+    ListBox1->Delete(index);
+    saving_.SaveValues(Handle());
+  }
   FocusExpression(0);
 }
 
 void TFormMain::DeleteAllClick(TObject&) {
   user_values_.DeleteAll();
   ListBox1->Clear();
+  saving_.SaveValues(Handle());
   FocusExpression(0);
 }
 

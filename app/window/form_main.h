@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/user_value_list.h"
+#include "app/window/settings_saving.h"
 #include "engine/include/vexal.h"
 #include "winui/button.h"
 #include "winui/check_box.h"
@@ -84,6 +85,7 @@ class TFormMain : public winui::TForm {
   MemIniFile& settings_;
   VexalEvalWFunc evaluate_;
   UserValueList user_values_;
+  SettingsSaving saving_{settings_, user_values_};
   std::vector<std::u16string> history_;
   double lastAnswer = 0;
   bool stayOnTop = false;

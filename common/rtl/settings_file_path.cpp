@@ -85,7 +85,9 @@ std::u16string GetSettingsFilePath(bool perFolder, const std::u16string& makerFo
   if (perFolder) userFolder += FolderKey(ExtractFileDir(local)) + u"\\";
   ForceDirectories(appData + userFolder);
   const std::u16string target = appData + userFolder + ExtractFileName(local);
-  if (FileExists(target)) return target;
+  // A backup beside a missing file is newer than any older copy elsewhere: the store starts
+  // from it.
+  if (FileExists(target) || FileExists(MemIniFile::BackupPath(target))) return target;
   MigrateSettingsFile(appData, userFolder, local, target);
   return target;
 }

@@ -57,22 +57,39 @@ std::optional<int> ParseInteger(std::u16string_view text) {
 }  // namespace
 
 MemIniFile::MemIniFile(std::u16string path) : path_(std::move(path)) {
+  if (path_.empty()) return;
+  const platform_file::ReadStatus status = ReadInto(path_, &last_error_);
+  unreadable_ = status == platform_file::ReadStatus::kFailed;
+  // A save that was cut off before its file was back in place: start from the backup.
+  if (status == platform_file::ReadStatus::kMissing) ReadInto(BackupPath(path_), nullptr);
+}
+
+platform_file::ReadStatus MemIniFile::ReadInto(const std::u16string& path,
+                                               platform_file::FileError* error) {
   std::string bytes;
-  switch (platform_file::ReadWholeFile(path_, &bytes)) {
-    case platform_file::ReadStatus::kOk:
-      try {
-        document_ = IniDocument::Parse(bytes, &encoding_);
-      } catch (const std::bad_alloc&) {
-        document_ = IniDocument();
-        unreadable_ = true;
-      }
-      break;
-    case platform_file::ReadStatus::kMissing:
-      break;
-    case platform_file::ReadStatus::kFailed:
-      unreadable_ = true;
-      break;
+  const platform_file::ReadStatus status = platform_file::ReadWholeFile(path, &bytes, error);
+  if (status != platform_file::ReadStatus::kOk) return status;
+  try {
+    IniEncoding encoding = IniEncoding::kAnsi;
+    IniDocument parsed = IniDocument::Parse(bytes, &encoding);
+    document_ = std::move(parsed);
+    encoding_ = encoding;
+  } catch (const std::bad_alloc&) {
+    if (error) *error = {platform_file::FileErrorKind::kUnreadable, 0};
+    return platform_file::ReadStatus::kFailed;
   }
+  return status;
+}
+
+bool MemIniFile::Reload() {
+  last_error_ = {};
+  if (path_.empty()) return true;
+  if (ReadInto(path_, &last_error_) == platform_file::ReadStatus::kFailed) {
+    unreadable_ = true;
+    return false;
+  }
+  unreadable_ = false;
+  return true;
 }
 
 std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16string_view key,
@@ -133,10 +150,20 @@ std::vector<std::pair<std::u16string, std::u16string>> MemIniFile::ReadSectionVa
 bool MemIniFile::UpdateFile() {
   // A store without a file (start-up's fallback) keeps its values in memory only; an empty
   // path would otherwise leave the temporary file of the write in the current folder.
-  if (unreadable_ || path_.empty()) return false;
+  if (path_.empty()) {
+    last_error_ = {platform_file::FileErrorKind::kOther, 0};
+    return false;
+  }
+  if (unreadable_) {
+    if (!last_error_) last_error_ = {platform_file::FileErrorKind::kUnreadable, 0};
+    return false;
+  }
+  platform_file::RemoveStaleTemporaryFiles(path_);
   IniEncoding encoding = encoding_;
   if (encoding == IniEncoding::kAnsi && !document_.FitsAnsi()) encoding = IniEncoding::kUtf8Bom;
-  if (!platform_file::ReplaceWithContents(path_, document_.Serialize(encoding))) return false;
+  last_error_ =
+      platform_file::ReplaceWithContents(path_, document_.Serialize(encoding), BackupPath(path_));
+  if (last_error_) return false;
   encoding_ = encoding;
   return true;
 }

@@ -1,12 +1,16 @@
 // File access for POSIX systems: paths and the ANSI code page are UTF-8.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/settings/platform_file.h"
+#include "common/settings/temporary_file_name.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku::platform_file {
@@ -45,16 +49,73 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+FileError Classify(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return {FileErrorKind::kDiskFull, static_cast<std::uint32_t>(code)};
+    case EROFS:
+      return {FileErrorKind::kReadOnly, static_cast<std::uint32_t>(code)};
+    case EACCES:
+    case EPERM:
+      return {FileErrorKind::kAccessDenied, static_cast<std::uint32_t>(code)};
+    case EBUSY:
+    case ETXTBSY:
+      return {FileErrorKind::kLocked, static_cast<std::uint32_t>(code)};
+    case EISDIR:
+      return {FileErrorKind::kNotAFile, static_cast<std::uint32_t>(code)};
+    case ENOENT:
+    case ENOTDIR:
+      return {FileErrorKind::kNoFolder, static_cast<std::uint32_t>(code)};
+    default:
+      return {FileErrorKind::kOther, static_cast<std::uint32_t>(code)};
+  }
+}
+
+ReadStatus Failed(int code, FileError* error) {
+  if (error) {
+    *error = Classify(code);
+    if (error->kind != FileErrorKind::kAccessDenied) error->kind = FileErrorKind::kUnreadable;
+  }
+  return ReadStatus::kFailed;
+}
+
+// The file a symbolic link points to (links followed to the end), or `path` itself when it is
+// no link or its target does not exist.
+std::string LinkTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+// A best-effort copy; the caller does not depend on it.
+void CopyFile(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (ReadWholeFile(FromUtf8(from), &bytes) != ReadStatus::kOk) return;
+  FileDescriptor file(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return;
+  WriteAll(file.get(), bytes);
+}
+
 }  // namespace
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes) {
+ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes, FileError* error) {
   bytes->clear();
   FileDescriptor file(::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {
-    return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::kMissing : ReadStatus::kFailed;
+    if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::kMissing;
+    return Failed(errno, error);
   }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadStatus::kFailed;
+  if (::fstat(file.get(), &info) != 0) return Failed(errno, error);
+  if (!S_ISREG(info.st_mode)) {
+    if (error) *error = {FileErrorKind::kNotAFile, EISDIR};
+    return ReadStatus::kFailed;
+  }
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -62,30 +123,64 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes) {
     if (got < 0) {
       if (errno == EINTR) continue;
       bytes->clear();
-      return ReadStatus::kFailed;
+      return Failed(errno, error);
     }
     bytes->append(buffer, static_cast<size_t>(got));
     if (bytes->size() > kMaxFileSize) {
       bytes->clear();
-      return ReadStatus::kFailed;
+      return Failed(EFBIG, error);
     }
   }
   return ReadStatus::kOk;
 }
 
-bool ReplaceWithContents(const std::u16string& path, std::string_view bytes) {
-  const std::string target = ToUtf8(path);
-  std::string temp = target + ".XXXXXX";
-  FileDescriptor file(::mkstemp(temp.data()));
-  if (file.get() < 0) return false;
+FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes,
+                              const std::u16string& backup) {
+  const std::string target = LinkTarget(ToUtf8(path));
   struct stat old_info {};
-  if (::stat(target.c_str(), &old_info) == 0) ::fchmod(file.get(), old_info.st_mode & 07777);
-  const bool written = WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
-  if (!file.Close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
+  const bool exists = ::stat(target.c_str(), &old_info) == 0;
+  if (exists && !S_ISREG(old_info.st_mode)) return {FileErrorKind::kNotAFile, EISDIR};
+  // A file nobody may write is read-only, also for a user whose rights would override it.
+  if (exists && (old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return {FileErrorKind::kReadOnly, EACCES};
   }
-  return true;
+  const std::string temp = ToUtf8(TemporaryName(FromUtf8(target), ::getpid()));
+  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return Classify(errno);
+  if (exists) ::fchmod(file.get(), old_info.st_mode & 07777);
+  int code = 0;
+  if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0) code = errno;
+  if (!file.Close() && code == 0) code = errno;
+  if (code != 0) {
+    ::unlink(temp.c_str());
+    return Classify(code);
+  }
+  if (exists && !backup.empty()) CopyFile(target, ToUtf8(backup));
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    code = errno;
+    ::unlink(temp.c_str());
+    return Classify(code);
+  }
+  return {};
+}
+
+void RemoveStaleTemporaryFiles(const std::u16string& path) {
+  const std::string target = LinkTarget(ToUtf8(path));
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+  const std::u16string prefix =
+      FromUtf8(slash == std::string::npos ? target : target.substr(slash + 1)) + u".~";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<std::uint32_t> owner = TemporaryFileOwner(FromUtf8(entry->d_name), prefix);
+    if (!owner || static_cast<pid_t>(*owner) == ::getpid()) continue;
+    // Numbers beyond the range of process ids name no process.
+    const bool possible = *owner > 0 && *owner <= 0x7FFFFFFFu;
+    if (possible && (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM)) continue;
+    ::unlink((folder + "/" + entry->d_name).c_str());
+  }
+  ::closedir(dir);
 }
 
 std::u16string DecodeAnsi(std::string_view bytes) { return FromUtf8(bytes); }

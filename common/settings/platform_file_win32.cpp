@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "common/settings/platform_file.h"
+#include "common/settings/temporary_file_name.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku::platform_file {
@@ -38,57 +39,168 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+FileError Classify(DWORD code) {
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return {FileErrorKind::kDiskFull, code};
+    case ERROR_WRITE_PROTECT:
+      return {FileErrorKind::kReadOnly, code};
+    case ERROR_ACCESS_DENIED:
+      return {FileErrorKind::kAccessDenied, code};
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return {FileErrorKind::kLocked, code};
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+      return {FileErrorKind::kNoFolder, code};
+    case ERROR_DIRECTORY:
+      return {FileErrorKind::kNotAFile, code};
+    default:
+      return {FileErrorKind::kOther, code};
+  }
+}
+
+ReadStatus Failed(DWORD code, FileError* error) {
+  if (error) {
+    *error = Classify(code);
+    // The reader does not know more than that it could not read; a lock is worth saying.
+    if (error->kind != FileErrorKind::kLocked && error->kind != FileErrorKind::kAccessDenied) {
+      error->kind = FileErrorKind::kUnreadable;
+    }
+  }
+  return ReadStatus::kFailed;
+}
+
+// The file a symbolic link points to (links followed to the end), or `path` itself when it is
+// no link or cannot be opened.
+std::u16string LinkTarget(const std::u16string& path) {
+  FileHandle file(::CreateFileW(WidePtr(path), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return path;
+  std::u16string final(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        file.get(), reinterpret_cast<wchar_t*>(final.data()), static_cast<DWORD>(final.size()),
+        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return path;
+    if (length < final.size()) {
+      final.resize(length);
+      break;
+    }
+    final.resize(length + 1);
+  }
+  if (final.rfind(u"\\\\?\\UNC\\", 0) == 0) {
+    final = u"\\\\" + final.substr(8);
+  } else if (final.rfind(u"\\\\?\\", 0) == 0) {
+    final = final.substr(4);
+  }
+  // Only a link changes the file's name beyond letter case and the form of the path.
+  return ::CompareStringOrdinal(reinterpret_cast<const wchar_t*>(final.data()),
+                                static_cast<int>(final.size()),
+                                reinterpret_cast<const wchar_t*>(path.data()),
+                                static_cast<int>(path.size()), TRUE) == CSTR_EQUAL
+             ? path
+             : final;
+}
+
+bool ProcessRuns(std::uint32_t id) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool runs = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return runs;
+}
+
 }  // namespace
 
-ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes) {
+ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes, FileError* error) {
   bytes->clear();
   FileHandle file(::CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
-    const DWORD error = ::GetLastError();
-    return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? ReadStatus::kMissing
-                                                                            : ReadStatus::kFailed;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadStatus::kMissing;
+    const DWORD attributes = ::GetFileAttributesW(WidePtr(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      if (error) *error = {FileErrorKind::kNotAFile, code};
+      return ReadStatus::kFailed;
+    }
+    return Failed(code, error);
   }
   char buffer[65536];
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
       bytes->clear();
-      return ReadStatus::kFailed;
+      return Failed(::GetLastError(), error);
     }
     if (got == 0) break;
     bytes->append(buffer, got);
     if (bytes->size() > kMaxFileSize) {
       bytes->clear();
-      return ReadStatus::kFailed;
+      return Failed(0, error);
     }
   }
   return ReadStatus::kOk;
 }
 
-bool ReplaceWithContents(const std::u16string& path, std::string_view bytes) {
-  const std::u16string temp =
-      path + u".~" + FromUtf8(std::to_string(::GetCurrentProcessId())) + u".tmp";
+FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes,
+                              const std::u16string& backup) {
+  const std::u16string target = LinkTarget(path);
+  const DWORD attributes = ::GetFileAttributesW(WidePtr(target));
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return {FileErrorKind::kNotAFile, ERROR_DIRECTORY};
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    return {FileErrorKind::kReadOnly, ERROR_ACCESS_DENIED};
+  }
+  const std::u16string temp = TemporaryName(target, ::GetCurrentProcessId());
   FileHandle file(::CreateFileW(WidePtr(temp), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  const bool written = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
-  if (!file.Close() || !written) {
+  if (!file.valid()) return Classify(::GetLastError());
+  DWORD code = ERROR_SUCCESS;
+  if (!WriteAll(file.get(), bytes) || !::FlushFileBuffers(file.get())) code = ::GetLastError();
+  if (!file.Close() && code == ERROR_SUCCESS) code = ::GetLastError();
+  if (code != ERROR_SUCCESS) {
     ::DeleteFileW(WidePtr(temp));
-    return false;
+    return Classify(code);
   }
-  // ReplaceFileW keeps the old file's attributes and security; it needs an existing target.
-  const bool exists = ::GetFileAttributesW(WidePtr(path)) != INVALID_FILE_ATTRIBUTES;
-  if (exists && ::ReplaceFileW(WidePtr(path), WidePtr(temp), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    return true;
+  if (exists) {
+    // The new file keeps the old one's hidden and system marks.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    if (attributes & kKept) ::SetFileAttributesW(WidePtr(temp), attributes & kKept);
+    if (!backup.empty()) ::CopyFileW(WidePtr(target), WidePtr(backup), FALSE);
   }
-  if (::MoveFileExW(WidePtr(temp), WidePtr(path),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
+  // One rename: at every moment the file is either the old one or the new one, whole.
+  if (!::MoveFileExW(WidePtr(temp), WidePtr(target),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    code = ::GetLastError();
+    ::DeleteFileW(WidePtr(temp));
+    return Classify(code);
   }
-  ::DeleteFileW(WidePtr(temp));
-  return false;
+  return {};
+}
+
+void RemoveStaleTemporaryFiles(const std::u16string& path) {
+  const std::u16string target = LinkTarget(path);
+  const size_t slash = target.find_last_of(u"\\/");
+  const std::u16string folder = slash == std::u16string::npos ? u"" : target.substr(0, slash + 1);
+  const std::u16string prefix = target.substr(folder.size()) + u".~";
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(WidePtr(folder + prefix + u"*.tmp"), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::u16string name(reinterpret_cast<const char16_t*>(found.cFileName));
+    const std::optional<std::uint32_t> owner = TemporaryFileOwner(name, prefix);
+    if (owner && *owner != ::GetCurrentProcessId() && !ProcessRuns(*owner)) {
+      ::DeleteFileW(WidePtr(folder + name));
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
 }
 
 std::u16string DecodeAnsi(std::string_view bytes) {

@@ -460,13 +460,20 @@ bool DirectReader::Chain(size_t end, double& value, int& depth) {
   Operand op;
   if (!ReadOperand(end, 1, op)) return false;
   if (text_[pos] == u'^') {
-    // A negative operand inside a chain splits it into factors of their own.
-    if (op.sign < 0) return false;
     ++pos;
     double exponent;
     int exponent_depth;
     if (!Exponent(end, exponent, exponent_depth)) return false;
-    value = Power(op.Signed(), exponent);
+    if (op.sign < 0) {
+      // -a^b is (-1)·a^b here too: the chain after the "^" before it is that product.
+      ListFold product;
+      product.AddFactor(-1.0);
+      product.AddFactor(Power(op.value, exponent));
+      product.CloseTerm();
+      value = product.sum;
+    } else {
+      value = Power(op.value, exponent);
+    }
     depth = op.depth > exponent_depth + 1 ? op.depth : exponent_depth + 1;
     return true;
   }

@@ -48,10 +48,11 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
             std::memcpy(static_cast<void*>(own), out, sizeof(Token) * written);
             out = own;
           }
-          // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own.
+          // -a^b is (-1)·a^b: the sign leaves the base as a factor of its own. After a "^" the
+          // factor and the base begin the exponent, whose chain goes on after the base.
           Token base = out[written - 1];
           base.sign = 1;
-          out[written - 1] = MakeSplitMark();
+          out[written - 1] = MakeSignFactor();
           out[written++] = base;
         }
         out[written++] = token;
@@ -62,19 +63,11 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
         if (i + 1 >= count) break;  // cannot happen in a checked list
         Token reciprocal = in[++i];
         WrapToken(arena, reciprocal, IndexReverse);
-        // A power of the divisor is taken before the reciprocal, and so is all of a chain that
-        // was split as it was read: after the exponent -1 that ends a run come the runs folded
-        // ahead, if any, and the base of the next run with its powers.
-        for (;;) {
-          while (i + 2 < count && in[i + 1].kind == TokPower) {
-            reciprocal.items.Append(arena, in[i + 1]);
-            reciprocal.items.Append(arena, in[i + 2]);
-            i += 2;
-          }
-          if (!IsSplitMark(reciprocal.items.Last()) || i + 1 >= count) break;
-          while (i + 1 < count && in[i + 1].kind == TokFactors)
-            reciprocal.items.Append(arena, in[++i]);
-          if (i + 1 < count) reciprocal.items.Append(arena, in[++i]);
+        // A power of the divisor is taken before the reciprocal.
+        while (i + 2 < count && in[i + 1].kind == TokPower) {
+          reciprocal.items.Append(arena, in[i + 1]);
+          reciprocal.items.Append(arena, in[i + 2]);
+          i += 2;
         }
         NormalizeTokens(arena, reciprocal.items, nesting);
         out[written++] = reciprocal;
@@ -84,10 +77,6 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
         NormalizeTokens(arena, token.items, nesting);
         [[fallthrough]];
       default:
-        if (token.kind == TokFactors) {
-          // Folded ahead: their normalisation went as deep as the run records.
-          ReachNesting(nesting, nesting.depth - 1 + token.normalizeDepth);
-        }
         if (out + written != &token) out[written] = token;
         ++written;
         break;

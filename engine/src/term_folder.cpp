@@ -46,16 +46,6 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       ++i;
       continue;
     }
-    if (token.kind == TokFactors) {
-      // Factors of the current term folded ahead, each taken in turn, at the depth their folds
-      // went.
-      ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
-      StartFactor();
-      const double* values = FactorValues(token);
-      for (int32_t k = 0; k < token.items.count; ++k) fold_.AddFactor(values[k]);
-      ++i;
-      continue;
-    }
     if (!IsOperand(token)) {
       ++i;
       continue;
@@ -65,13 +55,19 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
         token.kind == TokNumber ? token.sign * token.value : ApplyFunction(token, nesting_);
     ++i;
     if (i + 1 < count && tokens[i].kind == TokPower) {
-      // The power chain: the operand after "^" and every "^"-operand pair that follows.
-      int32_t chain_start = i + 1;
-      int32_t chain_end = chain_start + 1;
-      while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) chain_end += 2;
+      // The power chain: the operand after "^" and every "^"-operand pair that follows. A base
+      // of sign -1 has the factor -1 before it, which begins its exponent with it: the chain
+      // goes on after the base.
+      const int32_t chain_start = i + 1;
+      int32_t chain_end = i;
+      int32_t links = 0;
+      while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) {
+        chain_end += IsSignFactor(tokens[chain_end + 1]) ? 3 : 2;
+        ++links;
+      }
       // Each operand of the chain is folded one level deeper than the one before it: a chain
       // too long for the bound fails at once rather than after a walk down it per level.
-      if (nesting_.depth + (chain_end - chain_start + 1) / 2 > kMaxNesting) RaiseEvalError(1);
+      if (nesting_.depth + links > kMaxNesting) RaiseEvalError(1);
       value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
       i = chain_end;
     }

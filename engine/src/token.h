@@ -20,10 +20,6 @@ enum TokenKind : char16_t {
   // A whole list folded ahead of its place: the only token of a call's list, standing for the
   // long list that was read there. `value` is the list's folded value (before SumTerms).
   TokFolded = u'v',
-  // A run of factors folded ahead of their place: the term's product takes each of them in
-  // turn, as it would take the power chains they were read from. Stands where a power chain at
-  // a function's name or in a divisor was split as it was read; `items` holds the values.
-  TokFactors = u'r',
 };
 
 struct Token;
@@ -39,7 +35,7 @@ struct Token {
   int16_t sign;       // +1 or -1; operators carry +1
   int16_t funcIndex;  // TokCall: row of the function table
   double value;       // TokNumber: magnitude of the literal or constant
-  TokenList items;    // TokCall: the list the function applies to; TokFactors: the values
+  TokenList items;    // TokCall: the list the function applies to
 };
 
 static_assert(kMaxNesting <= UINT8_MAX, "a folded list's depths are held in 8 bits");
@@ -57,11 +53,12 @@ inline Token MakeNumber(double value, int32_t sign) {
   return Token{TokNumber, 0, 0, static_cast<int16_t>(sign), 0, value, {}};
 }
 
-// The exponent -1 that ends a run of a power chain split at a base of sign -1 (see
-// NormalizeTokens). A literal or constant is never negative, so a number whose own value is -1
-// is always this mark.
-inline Token MakeSplitMark() { return MakeNumber(-1.0, 1); }
-inline bool IsSplitMark(const Token& t) { return t.kind == TokNumber && t.value == -1.0; }
+// The factor -1 that the normaliser sets before a base of sign -1 that a "^" follows: -a^b is
+// (-1)·a^b. Inside a power chain the factor and the base begin an exponent of their own, so
+// that a^-b^c is a^-(b^c). A literal or constant is never negative, so a number whose own value
+// is -1 is always this factor.
+inline Token MakeSignFactor() { return MakeNumber(-1.0, 1); }
+inline bool IsSignFactor(const Token& t) { return t.kind == TokNumber && t.value == -1.0; }
 
 inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
   return Token{TokFolded,
@@ -72,32 +69,6 @@ inline Token MakeFolded(double value, int normalize_depth, int fold_depth) {
                value,
                {}};
 }
-
-// A run of factors over the values of `factors`, whose folds went as deep as given (each
-// counting its own list as one level, as for TokFolded). The token refers to the values'
-// storage, which stays in the arena.
-inline Token MakeFactors(const ArenaList<double>& factors, int normalize_depth, int fold_depth) {
-  Token run{TokFactors,
-            static_cast<uint8_t>(normalize_depth),
-            static_cast<uint8_t>(fold_depth),
-            1,
-            0,
-            0.0,
-            {}};
-  // The list of tokens is the carrier of the doubles' array here: the pointer converts back
-  // to the array it came from (both types have the alignment of a double).
-  static_assert(alignof(Token) >= alignof(double));
-  run.items.data = reinterpret_cast<Token*>(factors.data);
-  run.items.count = factors.count;
-  run.items.capacity = factors.capacity;
-  return run;
-}
-
-// The values of a TokFactors token.
-inline const double* FactorValues(const Token& run) {
-  return reinterpret_cast<const double*>(run.items.data);
-}
-inline double* FactorValues(Token& run) { return reinterpret_cast<double*>(run.items.data); }
 
 inline Token MakeCall(int32_t func_index, int32_t sign) {
   return Token{TokCall, 0, 0, static_cast<int16_t>(sign), static_cast<int16_t>(func_index),

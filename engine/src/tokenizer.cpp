@@ -100,34 +100,8 @@ class Reader {
   TokenList ReadBracketContents(int32_t& func_index);
   [[gnu::noinline]] void ReadName(TokenList& list, int32_t sign);
   // A power chain written at a function's name, read before the argument that its base (the
-  // call) still waits for. The normaliser splits a chain after each operand of sign -1 that a
-  // "^" follows: the operand's place takes the exponent -1, and the operand, of sign +1,
-  // starts a run of its own, a factor of the term. The chain is split so as it is read: the
-  // first run is kept, the runs between the first and the last are each folded ahead into
-  // their factor as soon as the next one starts, and the last run is kept. A long chain then
-  // needs no more room than a run and a double per run. (A divisor's reciprocal takes the
-  // whole chain, split or not: see NormalizeTokens.)
-  struct NameChain {
-    TokenList head;         // the first run after the call: "^" and operands
-    TokenList factor_runs;  // the runs between, folded: TokFactors tokens
-    TokenList tail;         // the last run, from its base on
-    bool split = false;     // whether `tail` is in use
-  };
-  void ReadNameChain(NameChain& chain);
-  // Ends the current run of `chain` at its last operand, of sign -1, which becomes the base of
-  // the next run; a run between the first and the last is folded ahead and its storage, taken
-  // from `run_mark` on, released.
-  void StartNextRun(NameChain& chain, Arena::Mark& run_mark);
-  // Folds `run`, a run of a split chain between its first and last, ahead into its factor,
-  // appended to `factors` after the storage from `release_from` on (if any), which holds the
-  // run, is released. `base`, the next run's base, is to outlive that storage: a call's list
-  // is folded ahead first and given back as a token to list again (ListOf) once the next run's
-  // storage starts.
-  Token FoldMiddleRun(TokenList& run, Token& base, TokenList& factors,
-                      const Arena::Mark* release_from);
-  // Appends the value of a folded run, `factor`, to the TokFactors token that ends `list`, or
-  // to a new one.
-  void AppendFactor(TokenList& list, const Token& factor);
+  // call) still waits for: "^" and operands, appended to `chain`.
+  void ReadNameChain(TokenList& chain);
   // Appends every token of `tokens` to `list`.
   void AppendTokens(TokenList& list, const TokenList& tokens);
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
@@ -138,11 +112,8 @@ class Reader {
   Token FoldListAhead(TokenList& items);
 
   // A list being folded in pieces as it is read: where its storage starts again after each
-  // piece, the fold, and the power chain that the list ends in, counted from the "^" after its
-  // last base of sign -1 (where the normaliser gives the power before the base the exponent -1,
-  // and the base a chain of its own): its "^" count, at most the depth that its fold nests; the
-  // position of the last "^" looked at; and whether the chain is left whole (it belongs to a
-  // divisor, whose reciprocal takes the whole chain, or some of it was read elsewhere).
+  // piece, the fold, and the power chain that the list ends in: its "^" count, at most the depth
+  // that its fold nests, and the position of the last "^" looked at.
   struct PieceFold {
     TokenList base;
     Arena::Mark mark;
@@ -152,15 +123,6 @@ class Reader {
     bool folded = false;
     int32_t chain_links = 0;
     int32_t last_power = -1;
-    bool whole_chain = false;
-    // A divisor's chain, which the reciprocal takes whole, is split as it is read like a chain
-    // at a name (see NameChain), in place in the list: whether the chain is a divisor's; once
-    // its first run has ended, where the current run starts in the list (else -1); and where
-    // the run's storage starts in the arena, while the list's own storage stays where it was.
-    bool divisor_chain = false;
-    int32_t divisor_run = -1;
-    Arena::Mark run_mark{};
-    const Token* run_list_data = nullptr;
   };
   // Checks, normalises and folds `list` as a piece, releases its storage and starts it again.
   void FoldPieceAndRestart(TokenList& list, PieceFold& fold);
@@ -171,14 +133,9 @@ class Reader {
   // list's value as the token that stands for it, with how deep its stages went.
   Token FoldLastPiece(TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
                       Nesting& fold_nesting);
-  // After a "^" was appended to `list`: counts its chain, fails when a run of it is too long
-  // for the nesting bound, and folds the piece before a base of sign -1 inside it.
-  void AfterPower(TokenList& list, PieceFold& fold);
-  // After a "^" that follows a base of sign -1 in a divisor's chain: ends the run there, and
-  // folds it ahead into a factor when it is neither the first nor the last.
-  void SplitDivisorChain(TokenList& list, PieceFold& fold);
-  // Marks where the storage of the divisor chain's next run starts.
-  void PrepareDivisorRun(TokenList& list, PieceFold& fold);
+  // After a "^" was appended to `list`: counts its chain, and fails when it is too long for the
+  // nesting bound.
+  void AfterPower(const TokenList& list, PieceFold& fold);
   // A new list holding `token` alone.
   TokenList ListOf(const Token& token);
   // Reads the "^" and operands that follow a function's argument into its list `items`.
@@ -340,7 +297,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   NestingGuard guard(nesting_);  // the argument may hold another call
 
   Token call = MakeCall(match.row, sign);
-  NameChain chain;
+  TokenList chain;
   SkipBlanks();
   if (Peek() == u'^') ReadNameChain(chain);
   if (Peek() == u'(') {
@@ -371,81 +328,30 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
       call.items = TokenList(only.items);
     }
   }
-  if (chain.head.Empty()) {
+  if (chain.Empty()) {
     list.Append(arena_, call);
     return;
   }
   WrapToken(arena_, call, IndexNothing);
   list.Append(arena_, call);
-  AppendTokens(list, chain.head);
-  AppendTokens(list, chain.factor_runs);
-  AppendTokens(list, chain.tail);
+  AppendTokens(list, chain);
 }
 
 void Reader::AppendTokens(TokenList& list, const TokenList& tokens) {
   for (int32_t i = 0; i < tokens.count; ++i) list.Append(arena_, tokens[i]);
 }
 
-void Reader::ReadNameChain(NameChain& chain) {
-  Arena::Mark run_mark = arena_.GetMark();
-  // The chain has the call as its base (of sign +1): a run of links too long for the nesting
-  // bound fails as it is read. Each operand but the last is one token, and each run but the
-  // last one factor: an operand that is a call by name takes every "^" after its argument,
-  // and so ends the chain.
-  for (int32_t links = 0; Peek() == u'^';) {
+void Reader::ReadNameChain(TokenList& chain) {
+  // The chain has the call as its base: a chain of links too long for the nesting bound fails
+  // as it is read. Each operand but the last is one token: an operand that is a call by name
+  // takes every "^" after its argument, and so ends the chain.
+  for (int32_t links = 1; Peek() == u'^'; ++links) {
     ++pos_;
-    const TokenList& run = chain.split ? chain.tail : chain.head;
-    const bool next_run = !run.Empty() && run.Last().sign == -1;
-    links = next_run ? 1 : links + 1;
     if (links >= kMaxNesting) Fail();
-    if (next_run) StartNextRun(chain, run_mark);
-    TokenList& into = chain.split ? chain.tail : chain.head;
-    into.Append(arena_, MakeOperator(TokPower));
-    ReadOperandInto(into);
+    chain.Append(arena_, MakeOperator(TokPower));
+    ReadOperandInto(chain);
     SkipBlanks();
   }
-}
-
-void Reader::StartNextRun(NameChain& chain, Arena::Mark& run_mark) {
-  TokenList& run = chain.split ? chain.tail : chain.head;
-  Token base = run.Last();
-  base.sign = 1;
-  run.Last() = MakeSplitMark();
-  if (chain.split) {
-    const Token base_items = FoldMiddleRun(chain.tail, base, chain.factor_runs, &run_mark);
-    run_mark = arena_.GetMark();
-    if (base.kind == TokCall) base.items = ListOf(base_items);
-  } else {
-    run_mark = arena_.GetMark();
-    chain.split = true;
-  }
-  chain.tail = ListOf(base);
-}
-
-Token Reader::FoldMiddleRun(TokenList& run, Token& base, TokenList& factors,
-                            const Arena::Mark* release_from) {
-  Token base_items;
-  if (base.kind == TokCall) base_items = FoldListAhead(base.items);
-  const Token factor = FoldListAhead(run);
-  if (release_from != nullptr) arena_.Rewind(*release_from);
-  AppendFactor(factors, factor);
-  return base_items;
-}
-
-void Reader::AppendFactor(TokenList& list, const Token& factor) {
-  // The values are kept in arrays of a fixed size, each filled before the next is taken, so
-  // that none is copied as a chain grows.
-  constexpr int32_t kFactorsPerToken = 512;
-  if (list.Empty() || list.Last().kind != TokFactors ||
-      list.Last().items.count == kFactorsPerToken) {
-    ArenaList<double> values;
-    values.Reserve(arena_, kFactorsPerToken);
-    list.Append(arena_, MakeFactors(values, 0, 0));
-  }
-  Token& run = list.Last();
-  FactorValues(run)[run.items.count++] = factor.value;
-  if (factor.normalizeDepth > run.normalizeDepth) run.normalizeDepth = factor.normalizeDepth;
-  if (factor.foldDepth > run.foldDepth) run.foldDepth = factor.foldDepth;
 }
 
 void Reader::ReadBracket(TokenList& list, int32_t sign) {
@@ -590,99 +496,29 @@ TokenList Reader::ListOf(const Token& token) {
   return list;
 }
 
-void Reader::AfterPower(TokenList& list, PieceFold& fold) {
+void Reader::AfterPower(const TokenList& list, PieceFold& fold) {
   const int32_t last = list.count - 1;
   if (last == 0) return;  // fails its check
-  const Token operand = list[last - 1];
-  const bool continues = last >= 2 && list[last - 2].kind == TokPower;
-  if (!continues) {
-    fold.whole_chain = last >= 2 && list[last - 2].kind == TokDivide;
-    fold.divisor_chain = fold.whole_chain;
-    fold.divisor_run = -1;
+  if (last < 2 || list[last - 2].kind != TokPower) {
     fold.chain_links = 1;
   } else if (fold.last_power != last - 2) {
-    fold.whole_chain = true;
-    fold.divisor_chain = false;
-    fold.chain_links = 1;
-  } else if (operand.sign == -1 && IsOperand(operand)) {
-    fold.chain_links = 1;
-    if (!fold.whole_chain && last >= kPieceTokens) {
-      // The piece ends with the power's exponent -1, and the base starts the next one.
-      Token chain_base = operand;
-      chain_base.sign = 1;
-      list[last - 1] = MakeSplitMark();
-      list.count = last;
-      FoldPieceCarrying(list, fold, chain_base);
-      list.Append(arena_, MakeOperator(TokPower));
-      fold.last_power = 1;
-      return;
-    }
-    if (fold.divisor_chain) {
-      SplitDivisorChain(list, fold);
-      return;
-    }
+    fold.chain_links = 1;  // the chain's start was read elsewhere (at a function's name)
   } else if (++fold.chain_links >= kMaxNesting) {
     Fail();  // its fold would nest deeper than the bound
   }
   fold.last_power = last;
 }
 
-void Reader::SplitDivisorChain(TokenList& list, PieceFold& fold) {
-  const int32_t last = list.count - 1;  // the "^"
-  Token base = list[last - 1];
-  base.sign = 1;
-  list[last - 1] = MakeSplitMark();
-  list.count = last;
-  if (fold.divisor_run >= 0) {
-    // A run between the first and the last, from its base to the mark, in place at the list's
-    // end: its factor follows the runs folded before it. Its storage is released unless the
-    // list itself moved into it.
-    TokenList run;
-    run.data = list.data + fold.divisor_run;
-    run.count = last - fold.divisor_run;
-    run.capacity = run.count;
-    list.count = fold.divisor_run;
-    const Token base_items =
-        FoldMiddleRun(run, base, list, list.data == fold.run_list_data ? &fold.run_mark : nullptr);
-    PrepareDivisorRun(list, fold);
-    if (base.kind == TokCall) base.items = ListOf(base_items);
-  } else {
-    PrepareDivisorRun(list, fold);
-  }
-  fold.divisor_run = list.count;
-  list.Append(arena_, base);
-  list.Append(arena_, MakeOperator(TokPower));
-  fold.last_power = list.count - 1;
-}
-
-void Reader::PrepareDivisorRun(TokenList& list, PieceFold& fold) {
-  // Room for the run (shorter than the nesting bound in links) before its storage starts, so
-  // that the list stays where it is while the run is read.
-  list.Reserve(arena_, list.count + 2 * kMaxNesting + 2);
-  fold.run_mark = arena_.GetMark();
-  fold.run_list_data = list.data;
-}
-
 void Reader::ReadArgumentPowers(TokenList& items) {
-  // A long chain is folded in pieces as it is read, as the argument's list of its own, like a
-  // bracket's long list.
-  Nesting normalize_nesting;
-  Nesting fold_nesting;
-  TermFolder folder(fold_nesting);
-  PieceFold fold{items, arena_.GetMark(), folder, normalize_nesting, fold_nesting};
-  fold.base.count = 0;
-  while (Peek() == u'^') {
+  // The argument is the chain's base: a chain of links too long for the nesting bound fails as
+  // it is read.
+  for (int32_t links = 1; Peek() == u'^'; ++links) {
     ++pos_;
+    if (links >= kMaxNesting) Fail();
     items.Append(arena_, MakeOperator(TokPower));
-    AfterPower(items, fold);
     ReadOperandInto(items);
     SkipBlanks();
   }
-  if (!fold.folded) return;
-  const Token whole = FoldLastPiece(items, folder, normalize_nesting, fold_nesting);
-  arena_.Rewind(fold.mark);
-  items = fold.base;
-  items.Append(arena_, whole);
 }
 
 Token Reader::FoldListAhead(TokenList& items) {

@@ -91,9 +91,14 @@ class FormMainTest : public ::testing::Test {
     GetTempPathW(MAX_PATH, folder);
     path_ = FromWide(folder) + u"nomiku-form-test-" +
             FromUtf8(std::to_string(GetCurrentProcessId())) + u".ini";
-    DeleteFileW(WidePtr(path_));
+    TearDown();
   }
-  void TearDown() override { DeleteFileW(WidePtr(path_)); }
+  // The store keeps the previous content as a backup and starts from it when the file is
+  // missing: both go.
+  void TearDown() override {
+    DeleteFileW(WidePtr(path_));
+    DeleteFileW(WidePtr(MemIniFile::BackupPath(path_)));
+  }
 
   void WriteSettings(const std::string& text) {
     HANDLE file = CreateFileW(WidePtr(path_), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

@@ -210,5 +210,96 @@ TEST_F(MemIniFileTest, ArbitraryBytesLoadAndSaveStably) {
   }
 }
 
+class MemIniFileSaveTest : public MemIniFileTest {
+ protected:
+  size_t FileCount() const {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      static_cast<void>(entry);
+      ++files;
+    }
+    return files;
+  }
+};
+
+TEST_F(MemIniFileSaveTest, KeepsThePreviousContentAsBackupAndStartsFromItWhenTheFileIsMissing) {
+  MemIniFile ini = Load("[A]\r\nv=1\r\n");
+  ini.WriteInteger(u"A", u"v", 2);
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(folder_.Read("test.ini.bak"), "[A]\r\nv=1\r\n");
+  EXPECT_EQ(folder_.Read("test.ini"), "[A]\r\nv=2\r\n");
+  EXPECT_EQ(FileCount(), 2u);  // no temporary file is left
+
+  std::filesystem::remove(folder_.path() / "test.ini");
+  MemIniFile recovered(folder_.File("test.ini"));
+  EXPECT_FALSE(recovered.ReadFailed());
+  EXPECT_EQ(recovered.ReadInteger(u"A", u"v", 0), 1);
+  // A file that is there wins over its backup, also when it is empty.
+  folder_.Write("test.ini", "");
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 0);
+}
+
+TEST_F(MemIniFileSaveTest, ReadOnlyFileIsNotReplaced) {
+  MemIniFile ini = Load("[A]\r\nv=1\r\n");
+  std::filesystem::permissions(folder_.path() / "test.ini",
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  ini.WriteInteger(u"A", u"v", 2);
+  EXPECT_FALSE(ini.UpdateFile());
+  EXPECT_EQ(ini.LastError().kind, platform_file::FileErrorKind::kReadOnly);
+  EXPECT_EQ(folder_.Read("test.ini"), "[A]\r\nv=1\r\n");
+  EXPECT_EQ(std::filesystem::status(folder_.path() / "test.ini").permissions() &
+                std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+  EXPECT_EQ(FileCount(), 1u);
+  std::filesystem::permissions(folder_.path() / "test.ini", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_TRUE(ini.UpdateFile());
+}
+
+TEST_F(MemIniFileSaveTest, ReloadTakesWhatOthersWroteAndKeepsTheStoreWhenTheFileIsGone) {
+  MemIniFile ini = Load("[A]\r\nv=1\r\n");
+  folder_.Write("test.ini", "[A]\r\nv=1\r\nw=2\r\n");
+  ASSERT_TRUE(ini.Reload());
+  EXPECT_EQ(ini.ReadInteger(u"A", u"w", 0), 2);
+  std::filesystem::remove(folder_.path() / "test.ini");
+  ASSERT_TRUE(ini.Reload());
+  EXPECT_EQ(ini.ReadInteger(u"A", u"w", 0), 2);
+  std::filesystem::create_directory(folder_.path() / "test.ini");
+  EXPECT_FALSE(ini.Reload());
+  EXPECT_EQ(ini.ReadInteger(u"A", u"w", 0), 2);
+  EXPECT_FALSE(ini.UpdateFile());
+  std::filesystem::remove(folder_.path() / "test.ini");
+  ASSERT_TRUE(ini.Reload());
+  EXPECT_TRUE(ini.UpdateFile());
+}
+
+TEST_F(MemIniFileSaveTest, RemovesTemporaryFilesOfProcessesThatNoLongerRun) {
+  MemIniFile ini = Load("[A]\r\nv=1\r\n");
+  folder_.Write("test.ini.~2999999999.tmp", "left by a dead process");
+  folder_.Write("test.ini.~12x.tmp", "not ours");
+  folder_.Write("other.ini.~2999999999.tmp", "another file's");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "test.ini.~2999999999.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "test.ini.~12x.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "other.ini.~2999999999.tmp"));
+}
+
+#ifndef _WIN32
+// Links are made here by the host system; the window's end-to-end test covers them under Wine.
+TEST_F(MemIniFileSaveTest, LinkedFileIsWrittenThroughAndTheLinkStays) {
+  std::filesystem::create_directory(folder_.path() / "real");
+  folder_.Write("real/target.ini", "[A]\r\nv=1\r\n");
+  std::filesystem::create_symlink("real/target.ini", folder_.path() / "test.ini");
+  MemIniFile ini(folder_.File("test.ini"));
+  EXPECT_EQ(ini.ReadInteger(u"A", u"v", 0), 1);
+  ini.WriteInteger(u"A", u"v", 2);
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "test.ini"));
+  EXPECT_EQ(folder_.Read("real/target.ini"), "[A]\r\nv=2\r\n");
+}
+#endif
+
 }  // namespace
 }  // namespace nomiku

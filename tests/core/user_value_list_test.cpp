@@ -160,11 +160,30 @@ TEST_F(UserValueStorageTest, SkipsMissingKeysAndIgnoresKeysBeyondCount) {
       LoadFrom("[userValList]\nCount=4\n0=a,1\n1=,\n3=c,3\n4=beyond,4\n02=padded,5\n");
   EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"a=1", u"c=3"}));
   EXPECT_TRUE(list.unreadable_entries().empty());
-  EXPECT_TRUE(LoadFrom("[userValList]\n0=a,1\n").empty());  // no "Count"
-  EXPECT_TRUE(LoadFrom("[userValList]\nCount=junk\n0=a,1\n").empty());
   EXPECT_TRUE(LoadFrom("[userValList]\nCount=-3\n0=a,1\n").empty());
   EXPECT_EQ(LoadFrom("[userValList]\nCount=2000000000\n5=f,5\n").size(), 1u);
   EXPECT_TRUE(LoadFrom("").empty());
+}
+
+TEST_F(UserValueStorageTest, DamagedCountReadsTheEntriesUpToTheFirstMissingKey) {
+  const struct {
+    const char* section;
+    std::vector<std::u16string> expected;
+  } cases[] = {
+      {"Count=2x\n0=a,1\n1=b,2\n", {u"a=1", u"b=2"}},
+      {"0=a,1\n1=b,2\n3=d,4\n", {u"a=1", u"b=2"}},  // no "Count": stops before the gap
+      {"Count=\n0=a,1\n", {u"a=1"}},
+      {"Count=junk\n0=a,1\n1=,\n2=c,3\n", {u"a=1", u"c=3"}},  // "," is a key, and skipped
+      {"Count=x\n1=b,2\n", {}},
+      {"Count=99999999999\n0=a,1\n", {u"a=1"}},  // beyond the int range: not a number
+      // A count that is a number keeps its rule.
+      {"Count=1\n0=a,1\n1=b,2\n", {u"a=1"}},
+      {"Count=0\n0=a,1\n", {}},
+      {"Count=$2\n0=a,1\n1=b,2\n2=c,3\n", {u"a=1", u"b=2"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Texts(LoadFrom(std::string("[userValList]\n") + c.section)), c.expected) << c.section;
+  }
 }
 
 TEST_F(UserValueStorageTest, DuplicateNamesKeepTheTopEntry) {

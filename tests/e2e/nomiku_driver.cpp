@@ -187,6 +187,18 @@ HWND NomikuProcess::WaitForDialog() {
   return found;
 }
 
+HWND NomikuProcess::WaitForWindowOfClass(const std::wstring& class_name,
+                                         std::chrono::milliseconds timeout) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        found = FindTopLevel([&](HWND w) { return ClassName(w) == class_name; });
+        return found != nullptr;
+      },
+      timeout);
+  return found;
+}
+
 HWND NomikuProcess::WaitForMenu() {
   HWND found = nullptr;
   WaitUntil([&] {

@@ -62,6 +62,10 @@ class NomikuProcess {
   HWND WaitForDialog();
   // A popup menu window of the process, once it is visible.
   HWND WaitForMenu();
+  // A visible top-level window of the process with that window class (null when none appeared
+  // within the time).
+  HWND WaitForWindowOfClass(const std::wstring& class_name,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
   // The exit code, or nullopt if the process has not ended within the time.
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   DWORD Id() const { return process_id_; }

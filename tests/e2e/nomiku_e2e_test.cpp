@@ -583,7 +583,7 @@ TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"q,7");
 }
 
-TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsNotOverwritten) {
+TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsMergedIntoOnceFree) {
   InstallLibrary();
   CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
   const std::string original = "[userValList]\r\nCount=1\r\n0=keep,1\r\n";
@@ -600,7 +600,8 @@ TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsNotOverwritte
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
   CloseAndExpectExitCode0(*process, w);
-  EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"keep,1");
+  EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"n,2");
+  EXPECT_EQ(Settings().ReadString(u"userValList", u"1", u""), u"keep,1");
 }
 
 TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {

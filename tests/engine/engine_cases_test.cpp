@@ -190,28 +190,127 @@ TEST(EngineTest, BracketsAndBars) {
 }
 
 TEST(EngineTest, StructureAndFoldOrder) {
-  ExpectCases("structure", {
-                               {"2*3", 6.0},
-                               {"8/2/2", 2.0},
-                               {"2^3^2", 512.0},
-                               {"(2^3)^2", 64.0},
-                               {"2^-1", 0.5},
-                               {"-2^2", -4.0},
-                               {"(-2)^2", 4.0},
-                               {"2-3^2", -7.0},
-                               {"2*-3^2", -18.0},
-                               {"1/-2^2", -0.25},
-                               {"1/(-2)^2", 0.25},
-                               {"8/2^2", 2.0},
-                               {"-2", -2.0},
-                               {"2^-3^2", 4.5},
-                               {"1+2+3", 6.0},
-                               {"2 3 4", 24.0},
-                               {"0.1+0.2", 0.30000000000000004},
-                               {"-0", 0.0},
-                               {"0*-1", 0.0},
-                               {"2^3 3", 24.0},
-                           });
+  ExpectCases("structure",
+              {
+                  {"2*3", 6.0},      {"8/2/2", 2.0},     {"2^3^2", 512.0},
+                  {"(2^3)^2", 64.0}, {"2^-1", 0.5},      {"-2^2", -4.0},
+                  {"(-2)^2", 4.0},   {"2-3^2", -7.0},    {"2*-3^2", -18.0},
+                  {"1/-2^2", -0.25}, {"1/(-2)^2", 0.25}, {"8/2^2", 2.0},
+                  {"-2", -2.0},      {"2^-3^2", 0x1p-9}, {"1/2^-3^2", 512.0},
+                  {"1+2+3", 6.0},    {"2 3 4", 24.0},    {"0.1+0.2", 0.30000000000000004},
+                  {"-0", 0.0},       {"0*-1", 0.0},      {"2^3 3", 24.0},
+              });
+}
+
+// A "-" before an operand inside a power chain negates all of the chain from that operand on,
+// as it negates a chain at the start of a term: a^-b^c is a^-(b^c). Each chain stands in every
+// place a chain can stand, read by the direct pass and by the general reader (a "," sends the
+// text there, inside a long list too), and gives there what its bracketed form gives; where the
+// value is exact, that value.
+TEST(EngineTest, MinusInsideAPowerChainNegatesTheRestOfIt) {
+  struct Chain {
+    const char* base;
+    const char* links;      // the chain after its base
+    const char* bracketed;  // the same links with the reading written out
+    std::optional<double> value;
+  };
+  const Chain kChains[] = {
+      {"2", "^-3^2", "^(-(3^2))", 0x1p-9},
+      {"2", "^-1^2", "^(-(1^2))", 0.5},
+      {"2", "^-3^2^0.5", "^(-(3^(2^0.5)))", std::nullopt},
+      {"2", "^3^-1^2", "^(3^(-(1^2)))", std::nullopt},
+      {"2", "^-2^-1^2", "^(-(2^(-(1^2))))", std::nullopt},
+      {"2", "^-(3)^2", "^(-((3)^2))", 0x1p-9},
+      {"2", "^- 3 ^ 2", "^(-(3^2))", 0x1p-9},
+      {"2", "^--3^2", "^(3^2)", 512.0},
+      {"2", "^-pi^0", "^(-(pi^0))", 0.5},
+      {"4", "^-sqrt 4^-1^2", "^(-(sqrt(4^(-(1^2)))))", std::nullopt},
+      {"2", "^-3!^2", "^((-3)!^2)", 2.0},  // the "!" takes the sign: no minus before a power
+      {"2", "^-3", "^(-3)", 0.125},
+      {"2", "^-0^2", "^(-(0^2))", 1.0},
+      {"0.5", "^-2^-1^3", "^(-(2^(-(1^3))))", std::nullopt},
+  };
+  std::string ones = "1";
+  for (int i = 0; i < 40; ++i) ones += "+1";
+  // Where a chain can stand, as a prefix and a suffix around it (the function's power prefix
+  // takes the base as its argument), and what the place makes of the chain's value.
+  struct Place {
+    std::string before;
+    std::string after;
+    bool prefix;  // the links are written at the function's name, before the base
+    double (*of)(double);
+  };
+  const auto same = [](double v) { return v; };
+  const auto reciprocal = [](double v) { return 1 / v; };
+  const Place kPlaces[] = {
+      {"", "", false, same},
+      {"", ",", false, same},
+      {"(", ")", false, same},
+      {"(", ",)", false, same},
+      {"|", "|", false, same},
+      {"-", "", false, nullptr},
+      {"1/", "", false, reciprocal},
+      {"1/", ",", false, reciprocal},
+      {"abs ", "", false, same},
+      {"abs ", ",", false, same},
+      {"abs", "", true, same},
+      {"1/abs", "", true, reciprocal},
+      {"3^", "", false, nullptr},
+      {ones + "+", ",", false, nullptr},
+      {ones + "/", ",", false, nullptr},
+  };
+  for (const Chain& chain : kChains) {
+    for (const Place& place : kPlaces) {
+      const auto text = [&](const char* links) {
+        return place.prefix ? place.before + links + " " + chain.base + place.after
+                            : place.before + chain.base + links + place.after;
+      };
+      const double got = EvalW(text(chain.links), kErr);
+      const double expected = EvalW(text(chain.bracketed), kErr);
+      EXPECT_NE(std::bit_cast<uint64_t>(expected), std::bit_cast<uint64_t>(kErr))
+          << text(chain.bracketed);
+      EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected))
+          << "\"" << text(chain.links) << "\" gave " << got << ", \"" << text(chain.bracketed)
+          << "\" " << expected;
+      if (chain.value && place.of != nullptr) {
+        EXPECT_EQ(got, place.of(*chain.value)) << text(chain.links);
+      }
+    }
+  }
+  // Every other place of a sign keeps its reading.
+  ExpectCases("signs around powers", {
+                                         {"-2^2", -4.0},
+                                         {"-2^-3^2", -0x1p-9},
+                                         {"2*-3^2", -18.0},
+                                         {"1/-2^2", -0.25},
+                                         {"-2^-3", -0.125},
+                                         {"(-2)^-3^2", -0x1p-9},
+                                         {"-sin^-1^2 1", EvalW("(-sin 1)^-1", kErr)},
+                                         {"sin^2^-1 1", EvalW("(sin 1)^0.5", kErr)},
+                                     });
+}
+
+// A chain nests one level deeper per link, a "-" inside it included: a chain of links up to
+// the bound is read, a longer one fails (at a function's name and in a divisor too), and a very
+// long one fails as soon as it passes the bound.
+TEST(EngineTest, PowerChainsWithMinusSignsKeepTheNestingBound) {
+  const auto chain = [](int links) {
+    std::string text;
+    for (int i = 0; i < links; ++i) text += i % 3 == 0 ? "^-1" : "^1";
+    return text;
+  };
+  for (const char* tail : {"", ","}) {
+    EXPECT_EQ(EvalW("2" + chain(150) + tail, kErr), 0.5) << tail;
+    EXPECT_EQ(EvalW("1/2" + chain(150) + tail, kErr), 2.0) << tail;
+    EXPECT_EQ(EvalW("abs" + chain(150) + " 2" + tail, kErr), 0.5) << tail;
+    EXPECT_EQ(EvalW("abs 2" + chain(150) + tail, kErr), 0.5) << tail;
+    for (int links : {250, 100000}) {
+      EXPECT_EQ(EvalW("2" + chain(links) + tail, kErr), kErr) << links << tail;
+      EXPECT_EQ(EvalW("1/2" + chain(links) + tail, kErr), kErr) << links << tail;
+      EXPECT_EQ(EvalW("abs" + chain(links) + " 2" + tail, kErr), kErr) << links << tail;
+      EXPECT_EQ(EvalW("abs 2" + chain(links) + tail, kErr), kErr) << links << tail;
+    }
+  }
 }
 
 // A divisor that is a power of two has an exact reciprocal, down to the smallest normal

@@ -227,7 +227,7 @@ class Generator {
           text += Pick(kSafe) + std::string(Below(2) == 0 ? "^2 " : " ") + Pick(kSmall);
           break;
         case 3:
-          if (Below(8) == 0) {  // a power chain, its bases of sign -1 now and then
+          if (Below(8) == 0) {  // a power chain, a "-" inside it now and then
             text += Pick(kSmall);
             for (int links = Below(300); links > 0; --links) {
               text += Below(6) == 0 ? "^-" : "^";
@@ -517,75 +517,62 @@ TEST(EngineDifferentialTest, PowerChainsAtTheBound) {
   EXPECT_EQ(tally.mismatches, 0);
 }
 
-// Long power chains whose links now and then have a base of sign -1, which splits them in the
-// fold: runs of links up to past the bound, in every place a chain can stand.
-TEST(EngineDifferentialTest, PowerChainsWithNegativeBases) {
+// Power chains whose links now and then have an operand of sign -1, which negates the rest of
+// the chain, of about as many links as the nesting bound allows (the sign adds no level), in
+// every place a chain can stand: alone, in a sum, a divisor and a difference, inside brackets,
+// as a function's argument with its powers and at a function's name (a number or a bracket
+// after the "-"), also in a divisor, an exponent and another name's chain.
+TEST(EngineDifferentialTest, PowerChainsWithMinusSignsAtTheBound) {
   const std::string ones = SumOfOnes(41);
   Tally tally;
-  for (int period : {1, 2, 3, 7, 50, 198, 199, 200, 201}) {
-    std::string chain = "1.5";
-    for (int i = 1; i <= 700; ++i) {
-      chain += i % period == 0 ? "^-1.001" : (i % 5 == 0 ? "^(1)" : "^1.001");
-    }
-    for (const std::string& text :
-         {chain + ",", ones + "+" + chain + ",", ones + "/" + chain + ",", ones + "-" + chain + ",",
-          "(" + ones + "*" + chain + "+" + ones + ",)", "sin " + chain + ",", "2^" + chain + ",",
-          "(" + ones + "+cos " + chain + "*" + ones + ",)"}) {
-      tally.Count(CompareWithReference(text),
-                  "period " + std::to_string(period) + ": \"" + text.substr(0, 60) + "...\"");
-    }
-  }
-  EXPECT_GT(tally.passed, 0);
-  EXPECT_EQ(tally.mismatches, 0);
-}
-
-// Power chains written at a function's name, read before the argument: long ones whose links
-// now and then have a base of sign -1 (a number or a bracket), so that the fold splits them into
-// runs, in every place a name can stand, a divisor's chain and another name's chain included;
-// and runs about as long as the bound allows, at a name and in a divisor's chain, at depths on
-// both sides of the bound.
-TEST(EngineDifferentialTest, PowerChainsAtANameWithNegativeBases) {
-  const std::string ones = SumOfOnes(41);
-  Tally tally;
-  for (int period : {1, 2, 3, 7, 198, 199, 200}) {
-    std::string chain;
-    for (int i = 1; i <= 1300; ++i) {
-      if (i % period != 0) {
-        chain += i % 5 == 0 ? "^(1)" : "^1.001";
-      } else {
-        chain += i % 3 == 0 ? "^-(1.3)" : "^-1.001";
+  for (int period : {1, 2, 3, 7, 50}) {
+    for (int links = 193; links <= 203; ++links) {
+      std::string chain;
+      for (int i = 1; i <= links; ++i) {
+        if (i % period != 0) {
+          chain += i % 5 == 0 ? "^(1)" : "^1.001";
+        } else {
+          chain += i % 3 == 0 ? "^-(1.3)" : "^-1.001";
+        }
+      }
+      const std::string base = "1.5" + chain;
+      for (const std::string& text :
+           {base + ",", ones + "+" + base + ",", ones + "/" + base + ",", ones + "-" + base + ",",
+            "(" + ones + "*" + base + "+" + ones + ",)", "sin " + base + ",", "2^" + base + ",",
+            "(" + ones + "+cos " + base + "*" + ones + ",)", "sin" + chain + " 2,",
+            ones + "+cos" + chain + "(2)*" + ones + ",", ones + "/sin" + chain + " 2,",
+            "2^sin" + chain + " 2,", "cos^sin" + chain + " 2 3,", "-sin" + chain + "(2)!,",
+            "sin" + chain + " 2^-1.001^2,", "sin^-1.5" + chain + " 2,"}) {
+        tally.Count(CompareWithReference(text), "period " + std::to_string(period) + ", " +
+                                                    std::to_string(links) + " links: \"" +
+                                                    text.substr(0, 60) + "...\"");
       }
     }
-    for (const std::string& text :
-         {"sin" + chain + " 2,", ones + "+cos" + chain + "(2)*" + ones + ",",
-          ones + "/sin" + chain + " 2,", ones + "-sin" + chain + " 2,", "2^sin" + chain + " 2,",
-          "1/2^sin" + chain + " 2,", "cos sin" + chain + " 2,", "cos^sin" + chain + " 2 3,",
-          "(" + ones + "*tan" + chain + " 0.5+" + ones + ",)", "sin" + chain + "^-1.5 2,",
-          "sin" + chain + " 2^-1.001^2,", "-sin" + chain + "(2)!,",
-          "sin" + chain + "^cos^-1.5^-2^1.1 3 2,", "sin" + chain + "^-cos" + chain + " 3 2,"}) {
-      tally.Count(CompareWithReference(text),
-                  "period " + std::to_string(period) + ": \"" + text.substr(0, 60) + "...\"");
-    }
   }
-  // Characters the general reader skips, between a "^" and its operand, after a split.
-  for (const std::string& text :
-       {std::string("8/1-2-2^(1)/5^-2^#2^5^2^-2^-2^3"), ones + "/5^-2^#2^5^2^-2^-2^3^-2^-2",
-        "sin^-2^#2^-2^-2 3+" + ones, ones + "/sin^-2^,-2^-2^2^-2 3",
-        std::string("1/2^-2^,-2^-2^2^-2,!")}) {
-    tally.Count(CompareWithReference(text), "\"" + text.substr(0, 60) + "...\"");
-  }
+  // Such chains at depths on both sides of the bound.
   for (int depth : {0, 60, 150}) {
     for (int links = 194 - depth; links <= 201 - depth; ++links) {
-      std::string run = "^-1.5";
-      for (int i = 0; i < links; ++i) run += i % 4 == 2 ? "^(1)" : "^1.001";
-      for (std::string text :
-           {"sin^1.001" + run + run + "^-2^1.001 2", "0.5/1.5^1.001" + run + run + "^-2^1.001+1"}) {
+      std::string chain = "^-1.5";
+      for (int i = 1; i < links; ++i) {
+        chain += i % 4 == 2 ? "^(1)" : (i % 7 == 0 ? "^-1.001" : "^1.001");
+      }
+      for (std::string text : {"sin" + chain + " 2", "0.5/1.5" + chain + "+1", "1.5" + chain}) {
         for (int level = 0; level < depth; ++level) text = "cos(" + text + ")";
         tally.Count(CompareWithReference(text + ","), std::to_string(links) + " links at depth " +
                                                           std::to_string(depth) + ": \"" +
                                                           text.substr(0, 60) + "...\"");
       }
     }
+  }
+  // Short chains with a sign in every position, and characters the general reader skips
+  // between a "^" and its operand.
+  for (const std::string& text :
+       {std::string("8/1-2-2^(1)/5^-2^#2^5^2^-2^-2^3"), ones + "/5^-2^#2^5^2^-2^-2^3^-2^-2",
+        "sin^-2^#2^-2^-2 3+" + ones, ones + "/sin^-2^,-2^-2^2^-2 3",
+        std::string("1/2^-2^,-2^-2^2^-2,!"), std::string("2^-3^2"), std::string("-2^-3^-2^-1"),
+        std::string("1/-2^-3^2"), std::string("sin^-2^-3^2 0.5^-1^2"),
+        std::string("|2^-(3)^-|2|^2|"), std::string("2^-3!^2^-1")}) {
+    tally.Count(CompareWithReference(text), "\"" + text.substr(0, 60) + "...\"");
   }
   EXPECT_GT(tally.passed, 0);
   EXPECT_GT(tally.failed, 0);

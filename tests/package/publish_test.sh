@@ -1,15 +1,21 @@
 #!/bin/bash
-# End-to-end test of tools/publish-update.sh with the self-update under Wine and Xvfb. The client
+# End-to-end test of tools/publish-update.sh, with the self-update under Wine and Xvfb. The client
 # is a build whose update server is 127.0.0.1; its share \\127.0.0.1\share is a local folder
 # mapped through the prefix's dosdevices/unc (as in tests/update/update_e2e.sh).
-#   1. Publishing release A into an empty share: the layout the program reads, no temporary files
-#      (into Nomiku_Metriva\x86 where the share has that folder).
-#   2. Publishing release B, killed while the library's temporary file is half written, and
-#      killed between the library and the program: every file on the share is either A's or B's,
-#      the program still A's. A second run completes it; A is kept as the previous release.
-#   3. A client with older files starts, takes B from the share and starts again.
-#   4. --rollback puts A back on the share (B becomes the previous release), and the client,
-#      started again, takes A.
+#   1. Publishing release A into an empty share: the layout the program reads, a manifest that
+#      agrees with the files, no temporary files (into Nomiku_Metriva\x86 where the share has
+#      that folder).
+#   2. Refused releases (a program without update server, program and library of different
+#      versions, an empty file): non-zero exit, the share unchanged.
+#   3. Publishing B keeps A as the previous release; publishing B again keeps A.
+#   4. Two publishers at once: never an empty file or a mixed set on the share, and exit codes
+#      that say what happened (both publish one after the other; with no waiting allowed, the
+#      second stops and says so).
+#   5. A kill at every step of a publish and of a rollback: every file stays whole, a manifest
+#      present always agrees with the files, and the next run (the same one, or the other kind)
+#      completes correctly, leaving nothing else on the share.
+#   6. A client with older files takes B from the share; a rollback right after (within a
+#      minute) puts A back and the client, started again at once, takes A.
 #
 # Usage: publish_test.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
 set -uo pipefail
@@ -33,7 +39,7 @@ install_pattern='NomikuPublish.Nomiku\.exe'
 share_root="$work/share"
 share="$share_root/!application/!latest"
 package="$share/Nomiku_Metriva"
-rm -rf "$share_root" "$work/releases" "$install"
+rm -rf "$share_root" "$work/releases" "$work/saved-shares" "$install"
 mkdir -p "$share" "$install"
 
 mkdir -p "$WINEPREFIX/dosdevices/unc/127.0.0.1"
@@ -44,25 +50,87 @@ set_enable_lua() {
 }
 set_enable_lua 0
 
-# Two releases whose files differ by a trailing mark (Windows ignores data after the image).
-for r in A B; do
+# Releases whose files differ by a trailing mark (Windows ignores data after the image).
+for r in A B C; do
   mkdir -p "$work/releases/$r"
   { cat "$program"; printf 'RELEASE-%s' "$r"; } >"$work/releases/$r/Nomiku.exe"
   { cat "$library"; printf 'RELEASE-%s' "$r"; } >"$work/releases/$r/Vexal.dll"
   printf 'Nomiku guide, release %s\r\n' "$r" >"$work/releases/$r/Nomiku.txt"
 done
-# share_is <release> [<folder>]: the folder holds exactly that release under the share's names.
+# release_like <name> <python statement on the bytes b of the file> <file>: a copy of release A
+# with one file changed.
+release_like() {
+  local dir="$work/releases/$1"
+  rm -rf "$dir"
+  cp -r "$work/releases/A" "$dir"
+  /usr/bin/python3 -c "import sys; p=sys.argv[1]; b=open(p,'rb').read(); $2; open(p,'wb').write(b)" "$dir/$3"
+}
+# A program built without an update server: the recorded server's text is blanked.
+utf16() { /usr/bin/python3 -c "import sys; print(repr(sys.argv[1].encode('utf-16-le')))" "$1"; }
+release_like serverless "i=b.index($(utf16 'UpdateServer')); v=$(utf16 127.0.0.1); j=b.index(v, i); assert j-i < 40; b=b[:j]+bytes(len(v))+b[j+len(v):]" Nomiku.exe
+# A library of another version: the fixed version information's file version changed.
+release_like mismatched "i=b.index(bytes.fromhex('bd04effe')); b=b[:i+12]+bytes([9,0])+b[i+14:]" Vexal.dll
+release_like empty "b=b''" Nomiku.txt
+
+# share_is <release> [<folder>]: the folder holds exactly that release under the share's names,
+# with its manifest.
 share_is() {
   local r="$work/releases/$1" folder="${2:-$package}"
   cmp -s "$r/Nomiku.exe" "$folder/Nomiku.ex\$" && cmp -s "$r/Vexal.dll" "$folder/Vexal.dll" &&
-    cmp -s "$r/Nomiku.txt" "$folder/Nomiku.txt" &&
-    [ "$(ls -A "$folder" | sort | tr '\n' ' ')" = 'Nomiku.ex$ Nomiku.txt Vexal.dll ' ]
+    cmp -s "$r/Nomiku.txt" "$folder/Nomiku.txt" && manifest_agrees "$folder" &&
+    [ "$(ls -A "$folder" | sort | tr '\n' ' ')" = 'Nomiku.ex$ Nomiku.manifest Nomiku.txt Vexal.dll ' ]
 }
-# one_of <file>: the share's file is release A's or release B's, whole.
+# The version of the releases' program (all of them carry the same).
+program_version="$(/usr/bin/python3 "$root/tools/pe-version-info.py" "$program" | sed -n 's/^version //p')"
+[[ "$program_version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "no version read from $program"
+# manifest_agrees <folder>: the manifest names each published file with its size and SHA-256,
+# and the program's version, as the self-update reads it.
+manifest_agrees() {
+  local folder="$1" name expected
+  expected="Nomiku release manifest 1
+version $program_version"
+  for name in Vexal.dll Nomiku.txt 'Nomiku.ex$'; do
+    expected+="
+$(sha256sum <"$folder/$name" | cut -d' ' -f1) $(stat -c %s "$folder/$name") $name"
+  done
+  [ "$(cat "$folder/Nomiku.manifest" 2>/dev/null)" = "$expected" ]
+}
+# one_of <file>: the share's file is whole, that of release A, B or C.
 one_of() {
-  local name="$1" source="$1"
+  local name="$1" source="$1" r
   [ "$name" = 'Nomiku.ex$' ] && source=Nomiku.exe
-  cmp -s "$package/$name" "$work/releases/A/$source" || cmp -s "$package/$name" "$work/releases/B/$source"
+  for r in A B C; do cmp -s "$package/$name" "$work/releases/$r/$source" && return 0; done
+  return 1
+}
+# share_whole: every file on the share is whole, and a manifest, when there is one, agrees.
+share_whole() {
+  local f
+  for f in 'Nomiku.ex$' Vexal.dll Nomiku.txt; do
+    [ ! -e "$package/$f" ] || one_of "$f" || return 1
+  done
+  [ ! -e "$package/Nomiku.manifest" ] || manifest_agrees "$package"
+}
+# share_clean: nothing beside the package and its previous release.
+share_clean() {
+  local listing
+  listing="$(ls -A "$share" | tr '\n' ' ')"
+  [ "$listing" = 'Nomiku_Metriva Nomiku_Metriva.previous ' ] || [ "$listing" = 'Nomiku_Metriva ' ]
+}
+# share_with <current> <previous>: a fresh share after publishing <previous>, then <current>
+# (made once, then copied).
+share_with() {
+  local saved="$work/saved-shares/$1-after-$2"
+  if [ ! -d "$saved" ]; then
+    rm -rf "$share"
+    mkdir -p "$share"
+    bash "$publish" "$share" "$work/releases/$2" >/dev/null 2>&1 &&
+      bash "$publish" "$share" "$work/releases/$1" >/dev/null 2>&1 || fail "setting up the share failed"
+    mkdir -p "$saved"
+    cp -a "$share/." "$saved"
+  fi
+  rm -rf "$share"
+  mkdir -p "$share"
+  cp -a "$saved/." "$share"
 }
 
 program_running() { pgrep -f "$install_pattern" >/dev/null; }
@@ -84,9 +152,10 @@ client_updates_to() {
 echo "== 1: first publish"
 output="$(bash "$publish" "$share" "$work/releases/A" 2>&1)" || fail "publishing A failed: $output"
 echo "$output"
-share_is A || fail "the share does not hold release A: $(ls -A "$package")"
+share_is A || fail "the share does not hold release A with its manifest: $(ls -A "$package")"
 grep -q 'Nomiku.ex\$' <<<"$output" || fail "the publisher did not say what it published"
 [ -e "$package.previous" ] && fail "a previous release appeared on an empty share"
+share_clean || fail "the publisher left files on the share: $(ls -A "$share")"
 
 # A share whose package has an "x86" folder: the program reads that folder, so the release goes
 # there.
@@ -96,57 +165,158 @@ mkdir -p "$x86_share/Nomiku_Metriva/x86"
 bash "$publish" "$x86_share" "$work/releases/A" >/dev/null 2>&1 || fail "publishing into x86 failed"
 share_is A "$x86_share/Nomiku_Metriva/x86" || fail "the release did not go into the x86 folder"
 
-echo "== 2: interrupted publishes"
-# Stand-ins for cp and mv that end the publisher at a chosen point, as a kill -9 would.
-shims="$work/shims"
-mkdir -p "$shims"
-cat >"$shims/cp" <<'SHIM'
-#!/bin/bash
-# Writes half of the library's temporary file, then kills the publisher.
-if [[ "${@: -1}" == *.Vexal.dll.publishing-* ]]; then
-  head -c "$(($(stat -c %s "${@: -2:1}") / 2))" "${@: -2:1}" >"${@: -1}"
-  kill -9 "$PPID"
-  exit 1
-fi
-exec /bin/cp "$@"
-SHIM
-cat >"$shims/mv" <<'SHIM'
-#!/bin/bash
-# Renames the library into place, then kills the publisher before the next file.
-/bin/mv "$@" || exit 1
-[[ "${@: -1}" == */Nomiku_Metriva/Vexal.dll ]] && kill -9 "$PPID"
-exit 0
-SHIM
-chmod +x "$shims/cp" "$shims/mv"
-PATH="$shims/cp-only:$PATH"
-mkdir -p "$shims/cp-only" && ln -sf "$shims/cp" "$shims/cp-only/cp"
-bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 && fail "the killed publish reported success"
-for f in 'Nomiku.ex$' Vexal.dll Nomiku.txt; do one_of "$f" || fail "$f is half written after a kill"; done
-cmp -s "$package/Vexal.dll" "$work/releases/A/Vexal.dll" || fail "the half-written library replaced A's"
-PATH="${PATH#"$shims/cp-only:"}"
-mkdir -p "$shims/mv-only" && ln -sf "$shims/mv" "$shims/mv-only/mv"
-PATH="$shims/mv-only:$PATH" bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 &&
-  fail "the killed publish reported success"
-for f in 'Nomiku.ex$' Vexal.dll Nomiku.txt; do one_of "$f" || fail "$f is half written after a kill"; done
-cmp -s "$package/Vexal.dll" "$work/releases/B/Vexal.dll" || fail "the library was not published first"
-cmp -s "$package/Nomiku.ex\$" "$work/releases/A/Nomiku.exe" || fail "the program was published before the library"
-bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "the second publish of B failed"
-share_is B || fail "the second publish did not complete release B: $(ls -A "$package")"
-share_is A "$package.previous" || fail "release A is not kept as the previous release"
+echo "== 2: refused releases"
+for r in serverless:'without an update server' mismatched:'both must be the same' empty:'is empty'; do
+  output="$(bash "$publish" "$share" "$work/releases/${r%%:*}" 2>&1)" &&
+    fail "the ${r%%:*} release was published"
+  grep -q "${r#*:}" <<<"$output" || fail "no reason given for refusing the ${r%%:*} release: $output"
+  share_is A || fail "refusing the ${r%%:*} release changed the share"
+  share_clean || fail "refusing the ${r%%:*} release left files: $(ls -A "$share")"
+done
 
-echo "== 3: a client takes the published release"
+echo "== 3: the previous release"
+bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B failed"
+share_is B && share_is A "$package.previous" || fail "B published, A not kept as the previous release"
+bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B again failed"
+share_is B && share_is A "$package.previous" || fail "publishing B twice lost release A"
+
+# Stand-ins for the commands that change files: the Nth call (counted over all of them, in the
+# file $shims/count) kills the publisher whose process ID is in $shims/pid, as kill -9 would; a
+# copy is killed halfway through writing. With $shims/slow present, each copy takes a second.
+shims="$work/shims"
+rm -rf "$shims"
+mkdir -p "$shims/bin"
+for command in cp mv rm touch mkdir; do
+  cat >"$shims/bin/$command" <<SHIM
+#!/bin/bash
+shims="$shims"
+real=/bin/$command
+[ -x "\$real" ] || real=/usr/bin/$command
+if [ "$command" = cp ] && [ -e "\$shims/slow" ]; then sleep 1; fi
+if [ -e "\$shims/kill-at" ]; then
+  count=\$((\$(cat "\$shims/count" 2>/dev/null || echo 0) + 1))
+  echo "\$count" >"\$shims/count"
+  if [ "\$count" -eq "\$(cat "\$shims/kill-at")" ]; then
+    if [ "$command" = cp ] && [ -f "\${@: -2:1}" ]; then
+      head -c "\$((\$(stat -c %s "\${@: -2:1}") / 2))" "\${@: -2:1}" >"\${@: -1}"
+    fi
+    kill -9 "\$(cat "\$shims/pid")"
+    exit 1
+  fi
+fi
+exec "\$real" "\$@"
+SHIM
+  chmod +x "$shims/bin/$command"
+done
+# run_shimmed <publisher arguments...>: one run with the stand-ins; its exit code.
+run_shimmed() {
+  (PATH="$shims/bin:$PATH" bash -c 'echo $$ >"$0/pid"; exec bash "$@"' "$shims" "$publish" "$@" \
+    >>"$shims/log" 2>&1; exit $?) 2>/dev/null
+}
+
+echo "== 4: two publishers at once"
+share_with A B
+touch "$shims/slow"
+rm -f "$shims/kill-at"
+run_shimmed "$share" "$work/releases/B" &
+first=$!
+wait_for 60 test -e "$package.lock" || fail "the first publisher took no lock"
+run_shimmed "$share" "$work/releases/C" &
+second=$!
+while [ -n "$(jobs -rp)" ]; do
+  for f in "$package"/*; do
+    [ -s "$f" ] || [ ! -e "$f" ] || { fail "an empty file appeared on the share: $f"; break 2; }
+  done
+  sleep 0.1
+done
+wait "$first" || fail "the first of two publishers failed: $(cat "$shims/log")"
+wait "$second" || fail "the second of two publishers failed: $(cat "$shims/log")"
+share_is C || fail "after two publishers the share does not hold the last one's release"
+share_is B "$package.previous" || fail "after two publishers the previous release is not the first one's"
+share_clean || fail "two publishers left files on the share: $(ls -A "$share")"
+# Without waiting: the second run stops, says why, and changes nothing.
+share_with A B
+: >"$shims/log"
+run_shimmed "$share" "$work/releases/B" &
+first=$!
+wait_for 60 test -e "$package.lock" || fail "the first publisher took no lock"
+output="$(NOMIKU_PUBLISH_LOCK_WAIT=0 bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
+  fail "a publisher that could not wait reported success"
+grep -q 'another publish is running' <<<"$output" || fail "no reason given: $output"
+wait "$first" || fail "the publisher that held the lock failed: $(cat "$shims/log")"
+share_is B || fail "the publisher that could not wait changed the share"
+rm -f "$shims/slow"
+
+echo "== 5: a kill at every step"
+# release_in <folder>: which release the folder holds (by its program file).
+release_in() {
+  local r
+  for r in A B C; do
+    cmp -s "$1/Nomiku.ex\$" "$work/releases/$r/Nomiku.exe" && { echo "$r"; return; }
+  done
+}
+# kill_every_step <setup> <current> <previous> <arguments...>: for N = 1, 2... sets up the share,
+# kills the run at its Nth step and runs it again, which must leave <current> on the share and
+# <previous> kept. For even N the next run is the other kind instead: after a publish, a
+# rollback, which restores the release kept as previous (the one from before the publish, or,
+# when the kill came before the share was changed, the one before that); after a rollback, a
+# publish of C, which keeps B (the release rolled back from) as previous, or A when the rollback
+# had completed before the kill.
+kill_every_step() {
+  local setup="$1" current="$2" previous="$3" n=1 code expected
+  shift 3
+  while :; do
+    $setup
+    echo "$n" >"$shims/kill-at"
+    echo 0 >"$shims/count"
+    run_shimmed "$@"
+    code=$?
+    rm -f "$shims/kill-at"
+    [ "$(cat "$shims/count")" -lt "$n" ] && break # the run completed before step N
+    [ "$code" -ne 0 ] || fail "the run killed at step $n reported success"
+    share_whole || fail "killed at step $n ($*): a file is not whole, or the manifest disagrees"
+    if [ $((n % 2)) -eq 1 ]; then
+      bash "$publish" "$@" >/dev/null 2>&1 || fail "killed at step $n ($*): the next run failed"
+      share_is "$current" && share_is "$previous" "$package.previous" ||
+        fail "killed at step $n ($*): the next run did not complete it: $(ls -A "$share")"
+    elif [ "$1" = --rollback ]; then
+      # B, unless the rollback had completed when it was killed (cleaning up).
+      expected=B
+      if [ ! -e "$package.publishing" ] && share_is A; then expected=A; fi
+      bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
+        fail "killed at step $n ($*): the next publish failed"
+      share_is C && share_is "$expected" "$package.previous" ||
+        fail "killed at step $n ($*): the next publish left: $(ls -A "$share")"
+    else
+      expected="$(release_in "$package.previous")"
+      [ -n "$expected" ] || expected="$(release_in "$package.previous.old")"
+      bash "$publish" --rollback "$share" >/dev/null 2>&1 ||
+        fail "killed at step $n ($*): the next rollback failed"
+      share_is "$expected" || fail "killed at step $n ($*): the next rollback did not restore $expected"
+    fi
+    share_clean || fail "killed at step $n ($*): left on the share: $(ls -A "$share")"
+    n=$((n + 1))
+  done
+  echo "$* killed at each of its $((n - 1)) steps"
+  [ "$n" -gt 10 ] || fail "the stand-ins saw only $((n - 1)) steps of $*"
+}
+share_A_after_C() { share_with A C; }
+share_B_after_A() { share_with B A; }
+kill_every_step share_A_after_C B A "$share" "$work/releases/B"
+kill_every_step share_B_after_A A B --rollback "$share"
+
+echo "== 6: a client takes the release, and the rollback at once"
+share_with B A
 cp "$work/releases/A/Nomiku.exe" "$install/Nomiku.exe"
 cp "$work/releases/A/Vexal.dll" "$install/Vexal.dll"
 touch -d '2020-01-01 12:00' "$install/Nomiku.exe" "$install/Vexal.dll"
 client_updates_to B
 
-echo "== 4: rollback"
+# The client took B a moment ago; the rollback must still reach it.
 output="$(bash "$publish" --rollback "$share" 2>&1)" || fail "the rollback failed: $output"
 echo "$output"
 share_is A || fail "the rollback did not restore release A: $(ls -A "$package")"
 share_is B "$package.previous" || fail "release B is not kept after the rollback"
-# The client took B less than a minute ago; let its files look older, as after a while.
-touch -d '2020-01-01 12:00' "$install/Nomiku.exe" "$install/Vexal.dll"
 client_updates_to A
 
 [ "$status" -eq 0 ] && echo "PASSED"

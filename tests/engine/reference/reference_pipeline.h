@@ -1,5 +1,6 @@
-// The engine's earlier evaluation pipeline, kept unchanged as the reference that the library's
-// results are compared with bit for bit (engine_differential_test.cpp).
+// The engine's earlier evaluation pipeline, kept as the reference that the library's results
+// are compared with bit for bit (engine_differential_test.cpp). It changes only where the
+// library's reading changes (a "-" inside a power chain negates the rest of the chain).
 //
 // It reads the whole text into a tree of token lists, normalises them, builds the complete
 // term and factor structure and then folds it. It shares the built-in tables, the number

@@ -74,10 +74,16 @@ TermList BuildTerms(Arena& arena, const Token* tokens, int32_t count, int& nesti
     }
     ++i;
     if (i + 1 < count && tokens[i].kind == TokPower) {
-      // The power chain: the operand after "^" and every "^"-operand pair that follows.
+      // The power chain: the operand after "^" and every "^"-operand pair that follows. An
+      // operand of sign -1 that a "^" follows has been given the factor -1 before it (a number
+      // whose own value is -1: literals and constants are never negative), and the two begin
+      // an exponent of their own: a^-b^c is a^((-1)·b^c).
       int32_t chain_start = i + 1;
-      int32_t chain_end = chain_start + 1;
-      while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) chain_end += 2;
+      int32_t chain_end = i;
+      while (chain_end + 1 < count && tokens[chain_end].kind == TokPower) {
+        const Token& next = tokens[chain_end + 1];
+        chain_end += next.kind == TokNumber && next.value == -1.0 ? 3 : 2;
+      }
       factor.exponentTerms =
           BuildTerms(arena, tokens + chain_start, chain_end - chain_start, nesting);
       i = chain_end;

@@ -1,0 +1,31 @@
+// The stored form of the list of user-defined values: the section "userValList" with "Count"
+// and one numbered key per entry, "0" for the top entry.
+#ifndef NOMIKU_APP_CORE_STORED_USER_VALUES_H_
+#define NOMIKU_APP_CORE_STORED_USER_VALUES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nomiku {
+
+class MemIniFile;
+
+// The settings section that holds the list.
+inline constexpr std::u16string_view kUserValueSection = u"userValList";
+
+// The stored texts, top entry first. With a "Count" that is a number, the keys below it that
+// exist; with "Count" missing or not a number, the keys "0", "1", ... up to the first missing
+// one. Keys that hold only "," are skipped.
+std::vector<std::u16string> ReadStoredUserValues(const MemIniFile& ini);
+
+// Writes "Count" and the keys "0", "1", ...; the other keys of the section stay.
+void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& texts);
+
+// The name in a stored text: its first field, trimmed of characters below 33 (empty when the
+// text has no field).
+std::u16string StoredUserValueName(std::u16string_view stored);
+
+}  // namespace nomiku
+
+#endif  // NOMIKU_APP_CORE_STORED_USER_VALUES_H_
