@@ -100,7 +100,11 @@ int PingHostWith(const std::u16string& host, int timeoutMs, const PingSeams& sea
   const std::unique_ptr<void, LocalMemoryFreer> reply(::LocalAlloc(LPTR, kReplyBufferSize));
   if (!reply) return kPingNoBuffer;
 
-  const UniqueModule icmp(::LoadLibraryW(seams.icmpLibrary));
+  // By its full path in the system folder: a bare name would also search the program's folder
+  // and the current one.
+  std::wstring icmpPath = seams.icmpLibrary;
+  if (icmpPath.find(L'\\') == std::wstring::npos) icmpPath = SystemFolderPath() + L"\\" + icmpPath;
+  const UniqueModule icmp(::LoadLibraryW(icmpPath.c_str()));
   if (!icmp) return kPingNoIcmp;
   const auto createFile = EntryPoint<IcmpCreateFileFunc>(icmp.get(), "IcmpCreateFile");
   const auto closeHandle = EntryPoint<IcmpCloseHandleFunc>(icmp.get(), "IcmpCloseHandle");

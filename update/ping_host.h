@@ -16,9 +16,9 @@ struct PingSeams {
   using SendEchoFunc = DWORD(WINAPI*)(HANDLE icmp, DWORD destination, void* requestData,
                                       WORD requestSize, void* options, void* replyBuffer,
                                       DWORD replySize, DWORD timeoutMs);
-  ResolveFunc resolve = nullptr;    // null: the socket library's gethostbyname
-  SendEchoFunc sendEcho = nullptr;  // null: IcmpSendEcho of the ICMP library
-  const wchar_t* icmpLibrary = L"icmp.dll";
+  ResolveFunc resolve = nullptr;             // null: the socket library's gethostbyname
+  SendEchoFunc sendEcho = nullptr;           // null: IcmpSendEcho of the ICMP library
+  const wchar_t* icmpLibrary = L"icmp.dll";  // a bare name is taken from the system folder
 };
 
 // PingHost with the given seams.

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,21 @@
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
 #include "common/rtl/path_text.h"
-#include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
 #include "common/rtl/system_function.h"
-#include "common/rtl/timed_file_copy.h"
+#include "common/rtl/system_random.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
 #include "common/rtl/unique_handle.h"
 #include "common/settings/platform_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/timed_message_dialog.h"
+#include "update/file_byte_source.h"
+#include "update/package_check.h"
+#include "update/package_image.h"
+#include "update/package_staging.h"
 #include "update/update_decision.h"
+#include "update/update_guard.h"
 #include "update/update_script.h"
 #include "update/update_script_file.h"
 #include "update/update_source.h"
@@ -32,16 +37,28 @@ namespace nomiku {
 namespace {
 
 constexpr uint32_t kStampProbeTimeoutMs = 1000;
-// Limit for copying one package file into the staging folder.
-constexpr uint32_t kStagingCopyTimeoutMs = 15000;
+// Limit for copying the whole package into the staging folder, and the time after which the
+// small window with its Cancel button appears.
+constexpr uint32_t kStagingTimeoutMs = 30000;
+constexpr uint32_t kStagingWindowDelayMs = 1000;
+// How long a start waits for another start's update check of the same installation.
+constexpr uint32_t kInstallationWaitMs = 120000;
 constexpr unsigned kConfirmationSeconds = 10;
+constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
 
 std::u16string UpperCase(std::u16string text) {
   if (!text.empty()) {
     ::CharUpperBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
   }
   return text;
+}
+
+std::u16string WithoutTrailingBackslash(std::u16string folder) {
+  while (folder.size() > 3 && folder.back() == u'\\') folder.pop_back();
+  return folder;
 }
 
 std::u16string ReadRegistryString(HKEY key, const wchar_t* name) {
@@ -86,59 +103,130 @@ bool IsProtectedFolder(const std::u16string& exePath, const std::u16string& loca
                                  programFiles, UpperCase(GetWindowsFolder()));
 }
 
-bool LaunchElevated(const std::u16string& scriptPath) {
+// Whether the installer's uninstall entry (32-bit view, as the installer writes it) belongs to
+// this installation.
+bool HasUninstallEntry(const std::u16string& exePath) {
+  HKEY rawKey = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &rawKey) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const UniqueRegistryKey key(rawKey);
+  const std::u16string location = ReadRegistryString(key.get(), L"InstallLocation");
+  return !location.empty() && UpperCase(WithoutTrailingBackslash(location)) ==
+                                  UpperCase(WithoutTrailingBackslash(ExtractFileDir(exePath)));
+}
+
+std::u16string HexText(uint32_t value) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  std::u16string text;
+  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xFu];
+  return text;
+}
+
+std::u16string SystemFolder() { return FromWide(SystemFolderPath().c_str()); }
+
+// The command interpreter, by its full path, with AutoRun commands and delayed expansion off.
+std::u16string InterpreterPath() { return SystemFolder() + u"\\cmd.exe"; }
+std::u16string InterpreterParameters(const std::u16string& scriptPath) {
+  // "/c" takes away the outer pair of quotes and keeps the inner pair around the path.
+  return u"/d /v:off /c \"\"" + scriptPath + u"\"\"";
+}
+
+// Starts the script elevated after the question; the interpreter's process ID, or 0.
+DWORD LaunchElevated(const std::u16string& scriptPath) {
   const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
   if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
                               kConfirmationSeconds) != mrOk) {
-    return false;
+    return 0;
   }
   static const auto shell_execute =
-      SystemFunction<decltype(&::ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
-  if (shell_execute == nullptr) return false;
-  const HINSTANCE result = shell_execute(
-      nullptr, L"runas", WidePtr(InterpreterArgument(scriptPath)), nullptr, nullptr, SW_HIDE);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+      SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+  if (shell_execute == nullptr) return 0;
+  const std::u16string file = InterpreterPath();
+  const std::u16string parameters = InterpreterParameters(scriptPath);
+  const std::u16string folder = SystemFolder();
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof(info);
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = L"runas";
+  info.lpFile = WidePtr(file);
+  info.lpParameters = WidePtr(parameters);
+  info.lpDirectory = WidePtr(folder);
+  info.nShow = SW_HIDE;
+  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return 0;
+  const UniqueHandle process(info.hProcess);
+  const DWORD id = process ? ::GetProcessId(process.get()) : 0;
+  return id != 0 ? id : 1;
 }
 
-bool LaunchDirectly(const std::u16string& scriptPath) {
-  return RunCommand(InterpreterArgument(scriptPath), false, SW_HIDE, std::u16string()) != -1;
+// Starts the script hidden in the system folder; the interpreter's process ID, or 0.
+DWORD LaunchDirectly(const std::u16string& scriptPath) {
+  std::u16string commandLine =
+      u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
+  const std::u16string folder = SystemFolder();
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
+                        FALSE, NORMAL_PRIORITY_CLASS, nullptr, WidePtr(folder), &startup,
+                        &process)) {
+    return 0;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return process.dwProcessId;
 }
 
-// The staging folder and what was copied into it; removed again unless the script takes it over.
-class StagingFolder {
- public:
-  StagingFolder() : folder_(IncludeTrailingBackslash(MakeTempFileName(u"$$update", u""))) {}
-  StagingFolder(const StagingFolder&) = delete;
-  StagingFolder& operator=(const StagingFolder&) = delete;
-  ~StagingFolder() {
-    if (handedOver_) return;
-    for (const std::u16string& file : files_) ::DeleteFileW(WidePtr(file));
-    if (created_) ::RemoveDirectoryW(WidePtr(folder_));
+// Writes the script under a new name in the temporary folder, never into an existing file;
+// "" when no name could be used.
+std::u16string SaveNewScript(const std::string& bytes) {
+  for (int i = 0; i < kScriptNameTries; ++i) {
+    const std::u16string path = MakeTempFileName(u"$$update", u".bat");
+    // The interpreter's command line would expand a "%" in the script's own path.
+    if (path.find(u'%') != std::u16string::npos) return std::u16string();
+    if (SaveNewScriptBytes(path, bytes)) return path;
   }
+  return std::u16string();
+}
 
-  const std::u16string& Path() const { return folder_; }
+// Probes a file's stamp: false on a time-out, which means no update this start.
+bool ProbeStamp(const std::u16string& path, int32_t* stamp) {
+  const int32_t result = RunTimedFileProbe(path, kStampProbeTimeoutMs, ProbeFileAge);
+  if (result == kProbePending) return false;
+  *stamp = result < -1 ? -1 : result;
+  return true;
+}
 
-  // Copies every package file of `steps` into the folder; false when one copy fails.
-  bool Fill(const std::vector<UpdateStep>& steps) {
-    created_ = ::CreateDirectoryW(WidePtr(folder_), nullptr) != 0;
-    if (!created_) return false;
-    for (const UpdateStep& step : steps) {
-      if (step.kind != UpdateStep::kCopy) continue;
-      const std::u16string copy = folder_ + ExtractFileName(step.source);
-      files_.push_back(copy);
-      if (!CopyFileWithTimeout(step.source, copy, kStagingCopyTimeoutMs)) return false;
-    }
-    return true;
-  }
-  // The started script removes the folder itself.
-  void HandOver() { handedOver_ = true; }
+std::u16string CurrentFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD length = ::GetCurrentDirectoryW(MAX_PATH + 1, folder);
+  return length == 0 || length > MAX_PATH ? std::u16string() : FromWide(folder);
+}
 
- private:
-  std::u16string folder_;
-  std::vector<std::u16string> files_;
-  bool created_ = false;
-  bool handedOver_ = false;
-};
+// The machine type of the running program's file.
+uint16_t InstalledMachine(const std::u16string& exePath) {
+  const FileByteSource file(exePath);
+  bool hasExport = false;
+  return ReadImageFacts(file, "", &hasExport).machine;
+}
+
+// "a.b.c", as the installer shows the version.
+std::u16string DisplayVersionText(const std::array<uint16_t, 4>& version) {
+  const std::u16string text = VersionText(version);
+  return text.substr(0, text.rfind(u'.'));
+}
+
+// The script's text in the console code page, which the command interpreter reads it in; false
+// when it cannot be written safely (a line break in a parameter) or exactly (a path outside the
+// code page would name another file).
+bool WriteScriptText(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps,
+                     std::string* bytes) {
+  const std::vector<std::u16string> lines = BuildUpdateScriptLines(inputs, steps);
+  return !lines.empty() && ToConsoleCodePageExactly(JoinScriptLines(lines), bytes);
+}
 
 bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool restartAfter,
                                   bool copyDocuments) {
@@ -148,29 +236,44 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (!IsDriveLetterPath(exePath)) return false;
   if (!GetNetworkDriveRemoteName(exePath[0]).empty()) return false;
 
+  // One update of this installation at a time. A start that meets a running update ends
+  // quietly; it is not an attempt of its own.
+  const std::u16string exeKey = UpperCase(exePath);
+  InstallationMutex installation(exeKey);
+  if (!installation.Acquire(kInstallationWaitMs)) return false;
+  const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
+  const std::u16string scriptMarker = attemptBase + u".run";
+  if (IsUpdateScriptRunning(scriptMarker)) return true;
+
+  // A probe without an answer in time means no update this start: it never chooses another
+  // package or file.
   std::u16string package = IncludeTrailingBackslash(updateFolder + packageFolder);
-  if (RunTimedFileProbe(package + u"x86", kStampProbeTimeoutMs, ProbeDirectoryExists) == 1) {
-    package += u"x86\\";
-  }
+  const int32_t x86 =
+      RunTimedFileProbe(package + u"x86", kStampProbeTimeoutMs, ProbeDirectoryExists);
+  if (x86 == kProbePending) return false;
+  if (x86 == 1) package += u"x86\\";
 
   std::u16string serverExe = package + ChangeFileExt(ExtractFileName(exePath), u".ex$");
-  int32_t serverExeStamp = FileAgeWithTimeout(serverExe, kStampProbeTimeoutMs);
+  int32_t serverExeStamp = -1;
+  if (!ProbeStamp(serverExe, &serverExeStamp)) return false;
   if (serverExeStamp < 0) {
     serverExe = ChangeFileExt(serverExe, u".exe");
-    serverExeStamp = FileAgeWithTimeout(serverExe, kStampProbeTimeoutMs);
+    if (!ProbeStamp(serverExe, &serverExeStamp)) return false;
   }
-  // Without a program file in the package the script would delete the installed program and
-  // have nothing to put in its place.
+  // Without a program file in the package there is nothing to install.
   if (serverExeStamp < 0) return false;
 
+  int32_t serverDllStamp = -1;
+  int32_t manifestStamp = -1;
+  if (!ProbeStamp(package + kLibraryName, &serverDllStamp) ||
+      !ProbeStamp(package + kManifestFileName, &manifestStamp)) {
+    return false;
+  }
+  // The installed library is the one this program has loaded.
+  const std::u16string localDll = LoadedLibraryPath(kLibraryName);
   bool libraryNewer = false;
-  std::u16string localDll;
   int32_t localDllStamp = -1;
-  const int32_t serverDllStamp =
-      FileAgeWithTimeout(ExtractFilePath(serverExe) + kLibraryName, kStampProbeTimeoutMs);
   if (serverDllStamp > 0) {
-    // The installed library is the one this program has loaded.
-    localDll = LoadedLibraryPath(kLibraryName);
     localDllStamp = localDll.empty() ? -1 : FileAgeWithTimeout(localDll, kStampProbeTimeoutMs);
     libraryNewer = IsPackageLibraryNewer(serverDllStamp, localDllStamp);
   }
@@ -178,21 +281,28 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (!libraryNewer && !IsPackageProgramNewer(serverExeStamp, localExeStamp)) return false;
 
   // An attempt on the same files that is still found necessary did not take effect (the wait
-  // ran out, a copy failed): the program then starts normally instead of trying again.
-  const std::u16string exeKey = UpperCase(exePath);
-  const std::u16string attemptPath = GetTempFolder() + UpdateAttemptFileName(exeKey);
-  const std::string attempt = ToUtf8(UpdateAttemptRecord(
-      exeKey, serverExe, serverExeStamp, serverDllStamp, localExeStamp, localDllStamp));
+  // ran out, a copy failed) or was refused: the program then starts normally instead of trying
+  // again.
+  const std::u16string attemptPath = attemptBase + u".txt";
+  const std::string attempt =
+      ToUtf8(UpdateAttemptRecord(exeKey, serverExe, serverExeStamp, serverDllStamp, localExeStamp,
+                                 localDllStamp, manifestStamp));
   std::string lastAttempt;
   if (platform_file::ReadWholeFile(attemptPath, &lastAttempt) == platform_file::ReadStatus::kOk &&
       lastAttempt == attempt) {
     return false;
   }
+  const auto recordAttempt = [&attemptPath, &attempt]() {
+    platform_file::ReplaceWithContents(attemptPath, attempt);
+  };
 
+  const bool uninstallEntry = HasUninstallEntry(exePath);
   const bool uacEnabled = IsUacEnabled();
-  const UpdateLaunch launch =
-      ChooseUpdateLaunch(uacEnabled, uacEnabled && IsProtectedFolder(exePath, localDll),
-                         CanWriteInFolder(ExtractFileDir(exePath)));
+  // The uninstall entry lies in the machine's part of the registry: writing it needs the rights
+  // a protected folder needs.
+  const UpdateLaunch launch = ChooseUpdateLaunch(
+      uacEnabled, uacEnabled && (uninstallEntry || IsProtectedFolder(exePath, localDll)),
+      CanWriteInFolder(ExtractFileDir(exePath)));
   if (launch == UpdateLaunch::kNone) return false;
 
   UpdateScriptInputs inputs;
@@ -202,32 +312,103 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   inputs.installedLibrary = localDll;
   inputs.restartAfter = restartAfter;
   inputs.copyDocuments = copyDocuments;
-  StagingFolder staging;
-  inputs.stagingFolder = staging.Path();
   const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, SystemScriptProbes());
-  // The command interpreter reads the script in the console code page; a path that cannot be
-  // written there exactly would name another file.
+  uint32_t random = 0;
+  if (!SystemRandom32(&random)) return false;
+  inputs.systemFolder = SystemFolder();
+  inputs.scriptMarker = scriptMarker;
+  inputs.uniqueTag = HexText(random);
+  inputs.currentFolder = CurrentFolder();
+  inputs.parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
+  if (inputs.systemFolder.empty()) return false;
+
+  // The package files are copied and checked before the program ends, so that a share that
+  // drops or holds a half-written or mismatched release cannot harm the installation.
+  StagingFolder staging;
+  if (!staging.Created()) return false;
+  inputs.stagingFolder = staging.Path();
+  inputs.programLock = staging.Path() + u"program.lock";
+  // A parameter with a line break, or a path the console code page cannot hold, makes the
+  // script impossible: no update this start, before anything is copied.
   std::string scriptBytes;
-  if (!ToConsoleCodePageExactly(
-          JoinScriptLines(BuildUpdateScriptLines(inputs, steps, SystemCommandLineParameters())),
-          &scriptBytes)) {
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
+  std::vector<std::u16string> sources;
+  for (const UpdateStep& step : steps) {
+    if (step.kind == UpdateStep::kCopy) sources.push_back(step.source);
+  }
+  if (manifestStamp >= 0) sources.push_back(package + kManifestFileName);
+  switch (staging.Fill(sources, kStagingTimeoutMs, kStagingWindowDelayMs)) {
+    case StagingResult::kStaged:
+      break;
+    case StagingResult::kStalled:
+      recordAttempt();
+      return false;
+    case StagingResult::kFailed:
+    case StagingResult::kCancelled:
+      return false;
+  }
+
+  PackageFacts facts;
+  std::vector<std::unique_ptr<FileByteSource>> files;
+  const auto open = [&files](const std::u16string& path) {
+    files.push_back(std::make_unique<FileByteSource>(path));
+    return files.back()->IsOpen() ? files.back().get() : nullptr;
+  };
+  for (const UpdateStep& step : steps) {
+    if (step.kind != UpdateStep::kCopy) continue;
+    StagedFile file;
+    file.shareName = ExtractFileName(step.source);
+    file.role = facts.files.empty()              ? StagedFile::kProgram
+                : file.shareName == kLibraryName ? StagedFile::kLibrary
+                                                 : StagedFile::kOther;
+    file.staged = open(staging.Path() + file.shareName);
+    if (file.staged == nullptr) return false;
+    file.installed = step.targetExists ? open(step.target) : nullptr;
+    facts.files.push_back(file);
+  }
+  facts.installedMachine = InstalledMachine(exePath);
+  facts.installedLibrary = localDll.empty() ? nullptr : open(localDll);
+  facts.packageProgramName = ExtractFileName(serverExe);
+  facts.packageLibraryName = kLibraryName;
+  if (manifestStamp >= 0) {
+    std::string manifest;
+    if (!ReadSmallFile(staging.Path() + kManifestFileName, kMaxManifestBytes, &manifest)) {
+      manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed
+    }
+    facts.manifestText = manifest;
+  }
+  std::array<uint16_t, 4> version = {};
+  const PackageVerdict verdict = CheckStagedPackage(facts, &version);
+  files.clear();
+  if (verdict != PackageVerdict::kInstall) {
+    recordAttempt();
     return false;
   }
-  // The package files are copied before the program ends, so that a share that drops now
-  // cannot leave the installation without its program.
-  if (!staging.Fill(steps)) return false;
 
-  const std::u16string scriptPath = MakeTempFileName(u"$$update", u".bat");
-  SaveScriptBytes(scriptPath, scriptBytes);
-  platform_file::ReplaceWithContents(attemptPath, attempt);
-  const bool started =
+  if (uninstallEntry) {
+    inputs.uninstallKey = FromWide(kUninstallKey);
+    inputs.displayVersion = DisplayVersionText(version);
+  }
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
+
+  UniqueHandle programLock = CreateProgramLock(inputs.programLock);
+  if (programLock.get() == INVALID_HANDLE_VALUE) return false;
+  const std::u16string scriptPath = SaveNewScript(scriptBytes);
+  if (scriptPath.empty()) return false;
+  recordAttempt();
+  const DWORD script =
       launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
-  if (!started) {
+  if (script == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));
     return false;
   }
+  // Another start must see the update running before this one lets the installation go.
+  WriteScriptMarker(scriptMarker, script);
   staging.HandOver();
+  // Both end with the process: the script waits for the lock file to go.
+  programLock.release();
+  installation.KeepUntilExit();
   return true;
 }
 

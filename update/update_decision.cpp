@@ -45,22 +45,27 @@ std::u16string Decimal(int32_t value) {
 std::u16string UpdateAttemptRecord(const std::u16string& programPath,
                                    const std::u16string& packageProgram,
                                    int32_t packageProgramStamp, int32_t packageLibraryStamp,
-                                   int32_t installedProgramStamp, int32_t installedLibraryStamp) {
+                                   int32_t installedProgramStamp, int32_t installedLibraryStamp,
+                                   int32_t manifestStamp) {
   return programPath + u"\n" + packageProgram + u"\n" + Decimal(packageProgramStamp) + u" " +
          Decimal(packageLibraryStamp) + u" " + Decimal(installedProgramStamp) + u" " +
-         Decimal(installedLibraryStamp) + u"\n";
+         Decimal(installedLibraryStamp) + u" " + Decimal(manifestStamp) + u"\n";
 }
 
-std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
+std::u16string PathHashText(const std::u16string& programPath) {
   uint32_t hash = 2166136261u;  // 32-bit FNV-1a over the UTF-16 code units
   for (const char16_t unit : programPath) {
     hash = (hash ^ (unit & 0xFFu)) * 16777619u;
     hash = (hash ^ (unit >> 8)) * 16777619u;
   }
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string name = u"$$updateAttempt";
-  for (int shift = 28; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xFu];
-  return name + u".txt";
+  std::u16string text;
+  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(hash >> shift) & 0xFu];
+  return text;
+}
+
+std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
+  return u"$$updateAttempt" + PathHashText(programPath) + u".txt";
 }
 
 std::u16string UpdateConfirmationText(const std::u16string& programFileName) {

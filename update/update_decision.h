@@ -36,12 +36,16 @@ enum class UpdateLaunch {
 // control on the script is started elevated; with it off the update could not succeed.
 UpdateLaunch ChooseUpdateLaunch(bool uacEnabled, bool protectedFolder, bool folderWritable);
 // What an update attempt is about: the program (its upper-cased path), the package program and
-// the stamps of the package's and the installed program and library. An attempt with the same
-// record that is still found necessary did not take effect, and is not made again.
+// the stamps of the package's and the installed program and library, and of the package's
+// manifest (-1: none). An attempt with the same record that is still found necessary did not
+// take effect, or was refused, and is not made again.
 std::u16string UpdateAttemptRecord(const std::u16string& programPath,
                                    const std::u16string& packageProgram,
                                    int32_t packageProgramStamp, int32_t packageLibraryStamp,
-                                   int32_t installedProgramStamp, int32_t installedLibraryStamp);
+                                   int32_t installedProgramStamp, int32_t installedLibraryStamp,
+                                   int32_t manifestStamp);
+// 8 hexadecimal digits of a hash of an upper-cased program path.
+std::u16string PathHashText(const std::u16string& programPath);
 // The file name (no folder) of the record kept for the program with the upper-cased path
 // `programPath`: "$$updateAttempt", 8 hexadecimal digits of a hash of the path, ".txt".
 std::u16string UpdateAttemptFileName(const std::u16string& programPath);

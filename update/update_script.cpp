@@ -2,26 +2,21 @@
 
 #include <string>
 
-#include "common/rtl/command_line_quote.h"
 #include "common/rtl/path_text.h"
 
 namespace nomiku {
 namespace {
 
-// Characters that split a command or have a meaning of their own for the command interpreter.
-constexpr char16_t kInterpreterSpecial[] = u",;=<>|@&^()%!";
-
-// One second without output: the second echo request to the loopback address follows the first
-// after a second. Every Windows version (and Wine) has "ping"; not every one has "timeout".
-constexpr char16_t kOneSecondDelay[] = u"ping -n 2 127.0.0.1 > nul";
+// The interpreter's operators, which a "^" makes literal outside double quotes.
+constexpr char16_t kOperators[] = u"&|<>^()";
 
 std::u16string DecimalText(int value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
 }
 
-std::u16string QuoteAll(const std::u16string& text) {
-  return u"\"" + ReplaceAll(text, u"\"", u"\"\"") + u"\"";
+bool HoldsLineBreak(const std::u16string& text) {
+  return text.find_first_of(u"\r\n") != std::u16string::npos;
 }
 
 std::u16string WithoutTrailingBackslash(std::u16string folder) {
@@ -29,26 +24,125 @@ std::u16string WithoutTrailingBackslash(std::u16string folder) {
   return folder;
 }
 
-std::u16string CopyLine(const std::u16string& source, const std::u16string& dest) {
-  return u"copy " + ScriptPathArgument(source) + u" " + ScriptPathArgument(dest) + u" /Y";
+std::u16string NewName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
+  return step.target + u".$$new" + inputs.uniqueTag;
+}
+std::u16string BackupName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
+  return step.target + u".$$old" + inputs.uniqueTag;
+}
+// "ren" takes the new name without a folder.
+std::u16string RenameLine(const std::u16string& from, const std::u16string& to) {
+  return u"ren " + ScriptPathArgument(from) + u" " + ScriptPathArgument(ExtractFileName(to));
+}
+std::u16string Tool(const UpdateScriptInputs& inputs, const char16_t* name) {
+  return ScriptPathArgument(inputs.systemFolder + u"\\" + name);
+}
+
+// Copies every new file beside its target, swaps them in by renames and removes the backups;
+// when a copy or a rename fails, the renames made so far are undone.
+void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps,
+                       std::vector<std::u16string>* lines) {
+  std::vector<const UpdateStep*> copies;
+  for (const UpdateStep& step : steps) {
+    if (step.kind == UpdateStep::kCopy) copies.push_back(&step);
+  }
+  lines->push_back(u":COPY");
+  for (const UpdateStep* step : copies) {
+    lines->push_back(u"copy /b /y " +
+                     ScriptPathArgument(inputs.stagingFolder + ExtractFileName(step->source)) +
+                     u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul");
+    lines->push_back(u"IF ERRORLEVEL 1 GOTO CLEAN");
+  }
+  // Each rename is followed by a test of its effect; a failed one jumps to the undoing of the
+  // renames before it.
+  std::vector<std::u16string> undo;  // undo[k]: reverses rename k
+  int renames = 0;
+  for (const UpdateStep* step : copies) {
+    const std::u16string target = ScriptPathArgument(step->target);
+    if (step->targetExists) {
+      lines->push_back(RenameLine(step->target, BackupName(inputs, *step)));
+      lines->push_back(u"IF EXIST " + target + u" GOTO UNDO" + DecimalText(renames));
+      undo.push_back(RenameLine(BackupName(inputs, *step), step->target));
+      ++renames;
+    }
+    lines->push_back(RenameLine(NewName(inputs, *step), step->target));
+    lines->push_back(u"IF NOT EXIST " + target + u" GOTO UNDO" + DecimalText(renames));
+    undo.push_back(RenameLine(step->target, NewName(inputs, *step)));
+    ++renames;
+  }
+  for (const UpdateStep& step : steps) {
+    if (step.kind == UpdateStep::kDelete) {
+      lines->push_back(u"del /f /q " + ScriptPathArgument(step.target));
+    }
+  }
+  for (const UpdateStep* step : copies) {
+    if (step->targetExists) {
+      lines->push_back(u"del /f /q " + ScriptPathArgument(BackupName(inputs, *step)));
+    }
+  }
+  if (!inputs.uninstallKey.empty()) {
+    lines->push_back(Tool(inputs, u"reg.exe") + u" add " +
+                     ScriptPathArgument(u"HKLM\\" + inputs.uninstallKey) +
+                     u" /v DisplayVersion /t REG_SZ /d " +
+                     ScriptPathArgument(inputs.displayVersion) + u" /f /reg:32 > nul");
+  }
+  lines->push_back(u"GOTO CLEAN");
+  // "UNDOk": rename k failed; the renames before it are reversed, last first.
+  for (int k = renames - 1; k > 0; --k) {
+    lines->push_back(u":UNDO" + DecimalText(k));
+    lines->push_back(undo[k - 1]);
+  }
+  lines->push_back(u":UNDO0");
+  lines->push_back(u":CLEAN");
+  for (const UpdateStep* step : copies) {
+    lines->push_back(u"IF EXIST " + ScriptPathArgument(NewName(inputs, *step)) + u" del /f /q " +
+                     ScriptPathArgument(NewName(inputs, *step)));
+  }
 }
 
 }  // namespace
 
-std::u16string InterpreterArgument(const std::u16string& text) {
-  if (text.find_first_of(kInterpreterSpecial) != std::u16string::npos) return QuoteAll(text);
-  return QuoteIfNeeded(text, kTab, kDoubleQuote);
+std::u16string ScriptPathArgument(const std::u16string& path) {
+  return u"\"" + ReplaceAll(path, u"%", u"%%") + u"\"";
 }
 
-std::u16string ScriptPathArgument(const std::u16string& path) {
-  return InterpreterArgument(ReplaceAll(path, u"%", u"%%"));
+bool ScriptParameterText(const std::u16string& text, std::u16string* line) {
+  line->clear();
+  if (HoldsLineBreak(text)) return false;
+  bool quoted = false;
+  for (const char16_t c : text) {
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (c == u'%') {
+      *line += u'%';
+    } else if (!quoted && std::u16string(kOperators).find(c) != std::u16string::npos) {
+      *line += u'^';
+    }
+    *line += c;
+  }
+  return true;
+}
+
+std::u16string CommandLineParameterText(const std::u16string& commandLine) {
+  size_t end = 0;
+  if (!commandLine.empty() && commandLine[0] == u'"') {
+    end = commandLine.find(u'"', 1);
+    end = end == std::u16string::npos ? commandLine.size() : end + 1;
+  } else {
+    end = commandLine.find_first_of(u" \t");
+    if (end == std::u16string::npos) end = commandLine.size();
+  }
+  std::u16string rest = commandLine.substr(end);
+  // A parameter glued to a quoted program name is still a parameter of its own.
+  if (!rest.empty() && rest[0] != u' ' && rest[0] != u'\t') rest.insert(0, u" ");
+  return rest;
 }
 
 std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
                                         const UpdateScriptProbes& probes) {
   std::vector<UpdateStep> steps;
-  const auto copy = [&steps](const std::u16string& source, const std::u16string& target) {
-    steps.push_back({UpdateStep::kCopy, source, target});
+  const auto copy = [&steps, &probes](const std::u16string& source, const std::u16string& target) {
+    steps.push_back({UpdateStep::kCopy, source, target, probes.FileExists(target)});
   };
   copy(inputs.packageProgram, inputs.programPath);
 
@@ -82,61 +176,54 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
 }
 
 std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
-                                                   const std::vector<UpdateStep>& steps,
-                                                   const std::vector<std::u16string>& parameters) {
-  std::vector<std::u16string> lines;
-  const std::u16string program = ScriptPathArgument(inputs.programPath);
-  // Wait until the program file can be deleted, that is until the program has ended; give up
-  // after a bounded time (read-only file, no right, another copy still running), so that no
-  // script is left waiting for ever.
-  lines.push_back(u"set NomikuWait=0");
-  lines.push_back(u":LOOP");
-  lines.push_back(u"del " + program);
-  lines.push_back(u"IF NOT EXIST " + program + u" GOTO REPLACE");
-  lines.push_back(u"set /a NomikuWait+=1");
-  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kScriptWaitSeconds) + u" GOTO FINISH");
-  lines.push_back(kOneSecondDelay);
-  lines.push_back(u"GOTO LOOP");
-  lines.push_back(u":REPLACE");
-
+                                                   const std::vector<UpdateStep>& steps) {
+  std::u16string parameters;
+  if (!ScriptParameterText(inputs.parameterText, &parameters)) return {};
+  std::vector<std::u16string> paths = {
+      inputs.programPath, inputs.stagingFolder, inputs.systemFolder,
+      inputs.programLock, inputs.scriptMarker,  inputs.currentFolder,
+      inputs.uniqueTag,   inputs.uninstallKey,  inputs.displayVersion};
   for (const UpdateStep& step : steps) {
-    if (step.kind == UpdateStep::kDelete) {
-      lines.push_back(u"del " + ScriptPathArgument(step.target));
-      continue;
-    }
-    const std::u16string source = inputs.stagingFolder.empty()
-                                      ? step.source
-                                      : inputs.stagingFolder + ExtractFileName(step.source);
-    lines.push_back(CopyLine(source, step.target));
+    paths.push_back(step.source);
+    paths.push_back(step.target);
+  }
+  for (const std::u16string& path : paths) {
+    if (HoldsLineBreak(path) || path.find(u'"') != std::u16string::npos) return {};
   }
 
-  lines.push_back(u":FINISH");
-  if (!inputs.stagingFolder.empty()) {
-    lines.push_back(u"rd /s /q " +
-                    ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
-  }
+  std::vector<std::u16string> lines;
+  // Delayed expansion would take "!" out of any text, quoted or not.
+  lines.push_back(u"setlocal DisableDelayedExpansion");
+  lines.push_back(u"call :REPLACE");
+  // The update is over: another start of the program may check again.
+  lines.push_back(u"del " + ScriptPathArgument(inputs.scriptMarker));
   if (inputs.restartAfter) {
-    if (parameters.empty()) {
-      lines.push_back(QuoteAll(program));
-    } else {
-      // Enclosed in quotes as a whole, the command would name a program "path parameters" that
-      // does not exist; each parameter is quoted on its own where it needs it instead.
-      std::u16string command = program;
-      for (const std::u16string& parameter : parameters) {
-        command += u" " + ScriptPathArgument(parameter);
-      }
-      lines.push_back(command);
+    if (!inputs.currentFolder.empty()) {
+      lines.push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));
     }
+    lines.push_back(ScriptPathArgument(inputs.programPath) + parameters);
   }
   lines.push_back(u"del %0");
   lines.push_back(u"exit");
-  return lines;
-}
 
-std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
-                                                   const UpdateScriptProbes& probes) {
-  return BuildUpdateScriptLines(inputs, PlanUpdateSteps(inputs, probes),
-                                probes.CommandLineParameters());
+  lines.push_back(u":REPLACE");
+  // Wait until the program has ended (its lock file can be deleted); give up after a bounded
+  // time, so that no script is left waiting for ever.
+  lines.push_back(u"set NomikuWait=0");
+  lines.push_back(u":WAIT");
+  lines.push_back(u"del " + ScriptPathArgument(inputs.programLock));
+  lines.push_back(u"IF NOT EXIST " + ScriptPathArgument(inputs.programLock) + u" GOTO COPY");
+  lines.push_back(u"set /a NomikuWait+=1");
+  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kScriptWaitSeconds) + u" GOTO CLEAN");
+  // One second without output: the second echo request to the loopback address follows the
+  // first after a second. Every Windows version (and Wine) has "ping"; not every one "timeout".
+  lines.push_back(Tool(inputs, u"ping.exe") + u" -n 2 127.0.0.1 > nul");
+  lines.push_back(u"GOTO WAIT");
+  AppendReplacement(inputs, steps, &lines);
+  lines.push_back(u"rd /s /q " +
+                  ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
+  lines.push_back(u"goto :EOF");
+  return lines;
 }
 
 std::u16string JoinScriptLines(const std::vector<std::u16string>& lines) {

@@ -8,8 +8,8 @@
 
 namespace nomiku {
 
-// How long the script waits, second by second, for the program file to become deletable before
-// it gives up and replaces nothing.
+// How long the script waits, second by second, for the program's end before it gives up and
+// replaces nothing.
 inline constexpr int kScriptWaitSeconds = 60;
 
 // What the update check decided.
@@ -21,8 +21,25 @@ struct UpdateScriptInputs {
   bool restartAfter = false;        // start the program again at the end
   bool copyDocuments = false;       // consider the ".chm", ".txt" and ".pdf" companions
   // Folder (with trailing "\") holding copies of the package files under their own names; the
-  // script copies from there and removes it at its end. Empty: copy straight from the package.
+  // script copies from there and removes it at its end.
   std::u16string stagingFolder;
+  std::u16string systemFolder;  // the system folder (no trailing "\"), where the tools are
+  // A file the program holds open, undeletable, until it ends: the script waits for its end by
+  // deleting it.
+  std::u16string programLock;
+  // The file naming the script's process while it replaces files (another start of the
+  // program sees an update running); the script removes it before the restart.
+  std::u16string scriptMarker;
+  // Random hexadecimal digits for the names of the new files and of the backups beside the
+  // installed ones.
+  std::u16string uniqueTag;
+  std::u16string currentFolder;  // the program's current folder, restored for the restart
+  // The program's command line after the program's own name, as the system gave it.
+  std::u16string parameterText;
+  // The installation's uninstall entry (a key below HKLM, 32-bit view) and the version to show
+  // there after the update; no entry when the key is empty.
+  std::u16string uninstallKey;
+  std::u16string displayVersion;
 };
 
 // The system's answers the script text depends on.
@@ -33,37 +50,37 @@ class UpdateScriptProbes {
   virtual bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const = 0;
   virtual bool FileExists(const std::u16string& path) const = 0;
   virtual int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const = 0;
-  // The running program's command-line parameters, without the program itself.
-  virtual std::vector<std::u16string> CommandLineParameters() const = 0;
 };
 
 // One change the script makes to the installation, in script order.
 struct UpdateStep {
   enum Kind { kCopy, kDelete };
   Kind kind = kCopy;
-  std::u16string source;  // kCopy: the package file
-  std::u16string target;  // the installed file
+  std::u16string source;      // kCopy: the package file
+  std::u16string target;      // the installed file
+  bool targetExists = false;  // kCopy: there is an installed file to replace
 };
 
 // The changes to make; the first is always the copy of the package program.
 std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
                                         const UpdateScriptProbes& probes);
 
-// A text as one argument of a command line that the command interpreter reads: enclosed in
-// double quotes (inner double quotes doubled) when it holds a blank, tab, line feed, double
-// quote, a separator ("," ";" "=") or a character with a meaning of its own ("<" ">" "|" "@"
-// "&" "^" "(" ")" "%" "!"). Other texts are quoted only where QuoteIfNeeded quotes them.
-std::u16string InterpreterArgument(const std::u16string& text);
-// InterpreterArgument for a line of a script file, where "%" is written as "%%".
+// A path as one argument in a line of a script file: always enclosed in double quotes (inside
+// them every character a Windows path may hold is literal), "%" written as "%%".
 std::u16string ScriptPathArgument(const std::u16string& path);
+// A program's command-line text (after its name) as the rest of a script line that passes it on
+// unchanged: "%" written as "%%", and outside double quotes the interpreter's operators escaped
+// with "^". False when the text holds a line break, which would end the line.
+bool ScriptParameterText(const std::u16string& text, std::u16string* line);
 
-// The script's lines, in order, for the given steps and command-line parameters.
+// The text of a command line after the program's own name (the first token: up to its closing
+// double quote when it starts with one, else up to the first blank or tab), unchanged.
+std::u16string CommandLineParameterText(const std::u16string& commandLine);
+
+// The script's lines, in order, for the given steps; empty when a path or the parameters cannot
+// be written safely (a line break, a double quote in a path).
 std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
-                                                   const std::vector<UpdateStep>& steps,
-                                                   const std::vector<std::u16string>& parameters);
-// The same for the steps and parameters that `probes` give.
-std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
-                                                   const UpdateScriptProbes& probes);
+                                                   const std::vector<UpdateStep>& steps);
 // The lines joined, each one (the last included) ended by CR LF.
 std::u16string JoinScriptLines(const std::vector<std::u16string>& lines);
 

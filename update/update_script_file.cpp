@@ -2,16 +2,12 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_folders.h"
 #include "common/rtl/file_system_queries.h"
-#include "common/rtl/system_function.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
@@ -29,9 +25,6 @@ class SystemProbes : public UpdateScriptProbes {
   int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const override {
     return nomiku::FileAgeWithTimeout(path, timeoutMs);
   }
-  std::vector<std::u16string> CommandLineParameters() const override {
-    return SystemCommandLineParameters();
-  }
 };
 
 }  // namespace
@@ -41,17 +34,19 @@ const UpdateScriptProbes& SystemScriptProbes() {
   return probes;
 }
 
-std::vector<std::u16string> SystemCommandLineParameters() {
-  std::vector<std::u16string> parameters;
-  static const auto split =
-      SystemFunction<decltype(&::CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
-  if (split == nullptr) return parameters;
-  int count = 0;
-  const std::unique_ptr<LPWSTR, decltype(&::LocalFree)> arguments(
-      split(::GetCommandLineW(), &count), &::LocalFree);
-  if (!arguments) return parameters;
-  for (int i = 1; i < count; ++i) parameters.push_back(FromWide(arguments.get()[i]));
-  return parameters;
+bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& bytes) {
+  bool written = false;
+  {
+    const UniqueHandle file(::CreateFileW(WidePtr(scriptPath), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    DWORD count = 0;
+    written =
+        ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr) &&
+        count == bytes.size();
+  }
+  if (!written) ::DeleteFileW(WidePtr(scriptPath));
+  return written;
 }
 
 void SaveScriptBytes(const std::u16string& scriptPath, const std::string& bytes) {

@@ -9,14 +9,15 @@
 
 namespace nomiku {
 
-// The answers of the running system (locale, file stamps, command line).
+// The answers of the running system (locale, file stamps).
 const UpdateScriptProbes& SystemScriptProbes();
-// The running program's command-line parameters, without the program itself.
-std::vector<std::u16string> SystemCommandLineParameters();
 
 // Writes `bytes` as the script file, creating or replacing it. Throws std::runtime_error when
 // the file cannot be written.
 void SaveScriptBytes(const std::u16string& scriptPath, const std::string& bytes);
+// Writes `bytes` as a new script file; false when a file of that name exists or the file cannot
+// be written (a partly written file is removed).
+bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& bytes);
 // Writes the script text in the console code page, which the command interpreter reads (no
 // byte-order mark, CR LF line ends). Throws std::runtime_error when the file cannot be written
 // or a line cannot be written exactly in that code page.

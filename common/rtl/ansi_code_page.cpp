@@ -22,13 +22,15 @@ bool ToConsoleCodePageExactly(const std::u16string& text, std::string* bytes) {
   if (text.empty()) return true;
   const UINT codePage = ::GetOEMCP();
   const int units = static_cast<int>(text.size());
-  const int length = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, WidePtr(text), units,
-                                           nullptr, 0, nullptr, nullptr);
+  const CodePageConversion conversion = ExactConversionFor(codePage);
+  const DWORD flags = conversion.flags;
+  const int length =
+      ::WideCharToMultiByte(codePage, flags, WidePtr(text), units, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return false;
   std::string encoded(length, '\0');
   BOOL usedDefault = FALSE;
-  if (::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, WidePtr(text), units, encoded.data(),
-                            length, nullptr, &usedDefault) != length) {
+  if (::WideCharToMultiByte(codePage, flags, WidePtr(text), units, encoded.data(), length, nullptr,
+                            conversion.reportsDefaultChar ? &usedDefault : nullptr) != length) {
     return false;
   }
   const int readLength = ::MultiByteToWideChar(codePage, 0, encoded.data(), length, nullptr, 0);

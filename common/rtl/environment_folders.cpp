@@ -3,11 +3,10 @@
 #include <windows.h>
 #include <winnetwk.h>
 
-#include <cstdlib>
-
 #include "common/rtl/environment_text.h"
 #include "common/rtl/environment_variable.h"
 #include "common/rtl/system_function.h"
+#include "common/rtl/system_random.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku {
@@ -20,7 +19,10 @@ std::u16string GetWindowsFolder() {
 
 std::u16string MakeTempFileName(const std::u16string& prefix, const std::u16string& suffix) {
   const uint32_t tick = ::GetTickCount();
-  return FormatTempFileName(GetTempFolder(), prefix, tick, std::rand(), suffix);
+  uint32_t random = 0;
+  if (!SystemRandom32(&random)) random = ::GetCurrentProcessId() ^ tick;
+  return FormatTempFileName(GetTempFolder(), prefix, tick, static_cast<int>(random & 0xFFu),
+                            suffix);
 }
 
 std::u16string GetNetworkDriveRemoteName(char16_t driveLetter) {

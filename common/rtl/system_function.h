@@ -6,7 +6,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace nomiku {
+
+// The system folder (no trailing "\"), or "" when it cannot be read.
+std::wstring SystemFolderPath();
 
 // The export `name` of the library `library` (a bare file name), loaded from the system folder
 // and kept loaded for the rest of the process; null when the library or the export is missing.

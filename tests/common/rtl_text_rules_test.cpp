@@ -51,6 +51,26 @@ TEST(CodePageFitTest, OnlyAnExactRoundTripFits) {
   }
 }
 
+// The flags each console code page accepts for an exact conversion: UTF-8 (a console set to
+// 65001) and GB 18030 refuse the best-fit switch and the default-character report, which would
+// make every conversion fail.
+TEST(CodePageFitTest, ConversionFlagsEachCodePageAccepts) {
+  const struct {
+    uint32_t codePage, flags;
+    bool reportsDefault;
+  } cases[] = {
+      {437, 0x400, true},   {850, 0x400, true},   {932, 0x400, true}, {1252, 0x400, true},
+      {65001, 0x80, false}, {54936, 0x80, false}, {65000, 0, false},  {42, 0, false},
+      {50220, 0, false},    {50222, 0, false},    {50229, 0, false},  {57002, 0, false},
+      {57011, 0, false},
+  };
+  for (const auto& c : cases) {
+    const CodePageConversion conversion = ExactConversionFor(c.codePage);
+    EXPECT_EQ(conversion.flags, c.flags) << c.codePage;
+    EXPECT_EQ(conversion.reportsDefaultChar, c.reportsDefault) << c.codePage;
+  }
+}
+
 TEST(QuoteIfNeededTest, QuotesOnlyForInnerSeparatorsAndQuotes) {
   struct Case {
     std::u16string text, expected;

@@ -74,16 +74,19 @@ TEST(UpdateDecisionTest, LaunchFollowsAccountControlAndWritability) {
 
 TEST(UpdateDecisionTest, AttemptRecordChangesWithEveryStamp) {
   const std::u16string base =
-      UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40);
+      UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40, -1);
   EXPECT_EQ(base, UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200,
-                                      30, 40));
+                                      30, 40, -1));
   for (const std::u16string& other :
-       {UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 101, 200, 30, 40),
-        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 201, 30, 40),
-        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 31, 40),
-        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 41),
-        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.exe", 100, 200, 30, 40),
-        UpdateAttemptRecord(u"D:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40)}) {
+       {UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 101, 200, 30, 40, -1),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 201, 30, 40, -1),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 31, 40, -1),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 41, -1),
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.exe", 100, 200, 30, 40, -1),
+        UpdateAttemptRecord(u"D:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40, -1),
+        // A manifest that appeared, or was completed, after a refused attempt.
+        UpdateAttemptRecord(u"C:\\CALC\\NOMIKU.EXE", u"\\\\s\\p\\Nomiku.ex$", 100, 200, 30, 40,
+                            7)}) {
     EXPECT_NE(base, other);
   }
   const std::u16string name = UpdateAttemptFileName(u"C:\\CALC\\NOMIKU.EXE");

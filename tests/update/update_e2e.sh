@@ -16,8 +16,9 @@
 #   6. "EnableLUA" missing from the registry: the program starts normally without updating.
 #   7. A program folder whose name holds ",", ";" and "=", with files of the names the command
 #      interpreter would split it into beside it: the update completes, the neighbours stay.
-#   8. A program file that cannot be deleted: the script gives up after about a minute, replaces
-#      nothing, restarts the program, which then opens its window instead of trying again.
+#   8. A library held open by another program, so that it cannot be renamed: the script puts the
+#      program it had already swapped back, restarts the old program, which then opens its
+#      window instead of trying again.
 #   9. The package changed after that failed attempt: the update is tried again and completes.
 #  10. The share removed as soon as the program has ended: the files come from the program's
 #      own copy of the package, so the installation is complete and the program opens.
@@ -26,13 +27,28 @@
 #  13. A program folder without the library, started from a current folder that holds one: the
 #      library is not loaded from there; the missing-library message, exit code 2.
 #  14. A package in the "x86" sub-folder of the package folder: the update completes from there.
+#  15. The program folder C:\C++\Nomiku: the update completes.
+#  16. A temporary folder whose path holds "+": the update completes.
+#  17. A truncated program in the package: no update, the window opens, the program is intact,
+#      and the next start does not copy the package again.
+#  18. A package whose library carries another version than its program: no update.
+#  19. The replacement script killed in the middle of its copies: the installed program is
+#      whole and starts.
+#  20. Two starts 0.5 s apart: one window, the update done.
+#  21. A "ping.bat" in the program's current folder: never run.
+#  22. A package identical to the installed files (stamped newer), protected folder: no question,
+#      the window opens.
+#  23. An installation with an uninstall entry: the entry shows the new version afterwards.
+#  24. A release manifest beside the package: a matching one lets the update through; one whose
+#      digest differs stops it.
 #
-# Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
+# Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
 library="$3"
 work="$4"
+hold_file="$5"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../wine_e2e_session.sh
@@ -53,7 +69,12 @@ ln -sfn "$share" "$share_link"
 # A stand-in "timeout" left in the prefix by an older run would hide a script that relies on it.
 rm -f "$drive_c/windows/system32/timeout.exe" "$drive_c/windows/syswow64/timeout.exe"
 odd_temp="$drive_c/tmp&x"
-temp_folders() { echo "$drive_c/users"; [ -d "$odd_temp" ] && echo "$odd_temp"; }
+plus_temp="$drive_c/tmp+x"
+temp_folders() {
+  echo "$drive_c/users"
+  for folder in "$odd_temp" "$plus_temp"; do [ -d "$folder" ] && echo "$folder"; done
+  return 0
+}
 scripts() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*.bat' 2>/dev/null; }
 # Staging folders and attempt records of the update check.
 update_leftovers() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*' 2>/dev/null; }
@@ -203,30 +224,36 @@ update_and_restart "7"
 [ "$(cat "$drive_c/E2E/2/Nomiku.exe" 2>/dev/null)" = neighbour ] ||
   fail "7: the file C:\E2E\2\Nomiku.exe was touched"
 
-echo "== 8: program file that cannot be deleted"
+echo "== 8: library held open by another program"
 install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
-chmod a-w "$install/Nomiku.exe"
+# Another program holds the library open without sharing its deletion, for 90 s.
+cp "$hold_file" "$drive_c/hold_file.exe"
+"$wine_run" 'C:\hold_file.exe' 'C:\NomikuE2E\Vexal.dll' 90 &
+holder_pid=$!
+sleep 3
 timeout 120 "$wine_run" "$install_win" alpha beta
 code=$?
 [ "$code" -eq 1 ] || fail "8: exit code $code, expected 1 after starting the update"
-started=$SECONDS
-# The script gives up after about a minute and starts the program again, which now opens.
+# The swap fails at the library: the program swapped before it is put back, and the old program
+# starts again and opens its window.
 wait_for 100 restarted_with_parameters || fail "8: the program was not started again"
-[ $((SECONDS - started)) -ge 45 ] || fail "8: the script did not wait for the program file"
 wait_for 60 main_window_shown || fail "8: the restarted program shows no window"
 wait_for 10 eval '[ -z "$(staging_folders)" ]' || fail "8: staging folder left: $(staging_folders)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "8: the installed program changed"
-# The script waits for the program it started again, then deletes itself.
+cmp -s "$library" "$install/Vexal.dll" || fail "8: the installed library changed"
+[ -z "$(find "$install" -name '*$$*')" ] || fail "8: files left beside the program: $(ls "$install")"
 close_program || fail "8: the restarted program did not end"
 wait_for 30 no_scripts_left || fail "8: script left: $(scripts)"
 script_running && fail "8: an update script is still running"
+"$wine_run" taskkill /f /im hold_file.exe >/dev/null 2>&1
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
 opens_without_update "8, next start"
 
 echo "== 9: package changed after the failed attempt"
-chmod u+w "$install/Nomiku.exe"
 touch -d '2024-07-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
 update_and_restart "9"
 
@@ -290,6 +317,230 @@ echo "== 14: package in the \"x86\" sub-folder"
 package="$share/!application/!latest/Nomiku_Metriva/x86"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 update_and_restart "14"
+
+package="$share/!application/!latest/Nomiku_Metriva"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 15: program folder C:\\C++\\Nomiku"
+install="$drive_c/C++/Nomiku"
+install_win='C:\C++\Nomiku\Nomiku.exe'
+install_pattern='C\+\+.Nomiku.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "15"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 16: temporary folder with \"+\""
+mkdir -p "$plus_temp"
+for name in TEMP TMP; do
+  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d 'C:\tmp+x' /f >/dev/null 2>&1
+done
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "16"
+for name in TEMP TMP; do
+  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved_temp" /f >/dev/null 2>&1
+done
+
+echo "== 17: truncated program in the package"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+head -c $(($(stat -c %s "$program") / 2)) "$program" >"$package/Nomiku.ex\$"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
+opens_without_update "17"
+cmp -s "$library" "$install/Vexal.dll" || fail "17: the installed library changed"
+[ -z "$(staging_folders)" ] || fail "17: staging folder left: $(staging_folders)"
+# The refused package is recorded: the next start does not copy it again.
+staged_again() { [ -n "$(staging_folders)" ]; }
+"$wine_run" "$install_win" &
+wine_pid=$!
+while ! main_window_shown && ! process_ended "$wine_pid"; do
+  staged_again && { fail "17: the refused package was copied again"; break; }
+  sleep 0.05
+done
+wait_for 60 main_window_shown || fail "17: the window did not open on the next start"
+close_program || fail "17: the program did not end"
+wait "$wine_pid" 2>/dev/null
+
+# set_library_version <file> <low word>: changes the build part of FILEVERSION in the version
+# resource of a binary.
+set_library_version() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+path, low = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, 'rb').read())
+# The fixed version information: its signature followed by its structure version (the code
+# may hold the signature's number too).
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
+assert at > 0
+data[at + 12:at + 16] = struct.pack('<I', low)
+open(path, 'wb').write(bytes(data))
+PY
+}
+# file_version <file>: "a.b.c" of the FILEVERSION in the version resource.
+file_version() {
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+# The fixed version information: its signature followed by its structure version (the code
+# may hold the signature's number too).
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
+ms, ls = struct.unpack('<II', data[at + 8:at + 16])
+print('%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16))
+PY
+}
+
+echo "== 18: package library of another version"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_library_version "$package/Vexal.dll" $((0x00090009))
+touch -d '2024-06-01 12:00' "$package/Vexal.dll"
+opens_without_update "18"
+cmp -s "$library" "$install/Vexal.dll" || fail "18: the installed library changed"
+
+echo "== 19: script killed in the middle of its copies"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+# Data after the image makes the package program large, so that its copy takes a while.
+{ cat "$program"; printf 'NOMIKU-E2E-PACKAGE'; head -c 400000000 /dev/zero; } >"$package/Nomiku.ex\$"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
+script_pids() {
+  local pid
+  for pid in $(pgrep -f 'update[0-9A-Fa-f]*\.bat'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+}
+copies_begun() {
+  [ -n "$(find "$install" -name '*$$new*')" ] || ! cmp -s "$program" "$install/Nomiku.exe"
+}
+timeout 120 "$wine_run" "$install_win"
+code=$?
+[ "$code" -eq 1 ] || fail "19: exit code $code, expected 1 after starting the update"
+for _ in $(seq 3000); do
+  copies_begun && break
+  sleep 0.02
+done
+pids="$(script_pids)"
+[ -n "$pids" ] || fail "19: no script running during the copies"
+kill -9 $pids 2>/dev/null
+sleep 1
+cmp -s "$program" "$install/Nomiku.exe" || cmp -s "$package/Nomiku.ex\$" "$install/Nomiku.exe" ||
+  fail "19: the installed program is not whole after the script was killed"
+cmp -s "$library" "$install/Vexal.dll" || cmp -s "$package/Vexal.dll" "$install/Vexal.dll" ||
+  fail "19: the installed library is not whole after the script was killed"
+"$wine_run" "$install_win" &
+wine_pid=$!
+wait_for 60 main_window_shown || fail "19: the program does not start after the killed script"
+close_program || fail "19: the program did not end"
+wait "$wine_pid" 2>/dev/null
+rm -f "$package/Nomiku.ex\$"
+
+echo "== 20: two starts 0.5 s apart"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+"$wine_run" "$install_win" &
+first_pid=$!
+sleep 0.5
+"$wine_run" "$install_win" &
+second_pid=$!
+wait_for_exit "$first_pid"
+first_code=$?
+wait_for_exit "$second_pid"
+second_code=$?
+[ "$first_code" -eq 1 ] || fail "20: first start ended with $first_code, expected 1"
+[ "$second_code" -eq 1 ] || fail "20: second start ended with $second_code, expected 1 (quietly)"
+wait_for 60 installed_from_package || fail "20: the installed files were not replaced"
+wait_for 60 main_window_shown || fail "20: no window after the update"
+sleep 5
+windows="$(xdotool search --onlyvisible --name '^Nomiku$' 2>/dev/null | wc -l)"
+[ "$windows" -eq 1 ] || fail "20: $windows windows, expected 1"
+close_program || fail "20: the program did not end"
+wait_for 30 no_scripts_left || fail "20: script or staging folder left: $(scripts) $(staging_folders)"
+
+echo "== 21: ping.bat in the current folder"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+trap_folder="$drive_c/PingTrap"
+rm -rf "$trap_folder"
+mkdir -p "$trap_folder"
+printf 'echo ran > C:\\PingTrap\\ran.txt\r\n' >"$trap_folder/ping.bat"
+printf 'echo ran > C:\\PingTrap\\ran.txt\r\n' >"$trap_folder/ping.cmd"
+(cd "$trap_folder" && timeout 120 "$wine_run" "$install_win" alpha beta)
+code=$?
+[ "$code" -eq 1 ] || fail "21: exit code $code, expected 1 after starting the update"
+wait_for 60 installed_from_package || fail "21: the installed files were not replaced"
+wait_for 60 main_window_shown || fail "21: the restarted program shows no window"
+close_program || fail "21: the restarted program did not end"
+wait_for 30 no_scripts_left || fail "21: script or staging folder left"
+[ -e "$trap_folder/ran.txt" ] && fail "21: the ping.bat of the current folder was run"
+
+echo "== 22: identical files, protected folder"
+install="$drive_c/Program Files/NomikuE2E"
+install_win='C:\Program Files\NomikuE2E\Nomiku.exe'
+install_pattern='Program Files.NomikuE2E.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+cp "$program" "$package/Nomiku.ex\$"
+cp "$library" "$package/Vexal.dll"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+set_enable_lua 1
+"$wine_run" "$install_win" &
+wine_pid=$!
+for _ in $(seq 240); do
+  question_counting_down && { fail "22: the question was asked for identical files"; break; }
+  main_window_shown && break
+  sleep 0.25
+done
+wait_for 60 main_window_shown || fail "22: the window did not open"
+close_program || fail "22: the program did not end"
+wait_for_exit "$wine_pid"
+code=$?
+[ "$code" -eq 0 ] || fail "22: exit code $code, expected 0"
+[ -z "$(staging_folders)" ] || fail "22: staging folder left: $(staging_folders)"
+set_enable_lua 0
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 23: uninstall entry"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+"$wine_run" reg add "$uninstall_key" /v InstallLocation /d 'C:\NomikuE2E' /f /reg:32 >/dev/null 2>&1
+"$wine_run" reg add "$uninstall_key" /v DisplayVersion /d '0.0.1' /f /reg:32 >/dev/null 2>&1
+update_and_restart "23"
+shown="$("$wine_run" reg query "$uninstall_key" /v DisplayVersion /reg:32 2>/dev/null |
+  sed -n 's/.*DisplayVersion[[:space:]]*REG_SZ[[:space:]]*//p' | tr -d '\r')"
+[ "$shown" = "$(file_version "$program")" ] ||
+  fail "23: DisplayVersion is \"$shown\", expected \"$(file_version "$program")\""
+"$wine_run" reg delete "$uninstall_key" /f /reg:32 >/dev/null 2>&1
+
+# write_manifest [<digest of the program>]: the release manifest of the package, in the
+# publisher's format.
+write_manifest() {
+  local name digest
+  {
+    echo "Nomiku release manifest 1"
+    python3 - "$package/Nomiku.ex\$" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+# The fixed version information: its signature followed by its structure version (the code
+# may hold the signature's number too).
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
+ms, ls = struct.unpack('<II', data[at + 8:at + 16])
+print('version %d.%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
+PY
+    for name in 'Nomiku.ex$' Vexal.dll; do
+      digest="$(sha256sum "$package/$name" | cut -d' ' -f1)"
+      [ "$name" = 'Nomiku.ex$' ] && [ -n "${1:-}" ] && digest="$1"
+      echo "$digest $(stat -c %s "$package/$name") $name"
+    done
+  } >"$package/Nomiku.manifest"
+}
+
+echo "== 24: release manifest"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+write_manifest "$(printf '0%.0s' $(seq 64))"
+opens_without_update "24, digest differs"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+write_manifest
+update_and_restart "24, matching manifest"
+rm -f "$package/Nomiku.manifest"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status

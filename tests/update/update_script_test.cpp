@@ -1,4 +1,5 @@
-// The replacement script's lines for the cases the update check can produce.
+// The replacement script's lines: which files it replaces, how every path and parameter is
+// written, and how the replacement keeps a startable installation at every moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +23,8 @@ class FakeProbes : public UpdateScriptProbes {
  public:
   bool japanese = false;
   std::set<std::pair<std::u16string, std::u16string>> newer;  // (source, dest)
-  std::set<std::u16string> existing;
+  std::set<std::u16string> existing = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Vexal.dll"};
   std::map<std::u16string, int32_t> ages;
-  std::vector<std::u16string> parameters;
 
   bool IsJapaneseUserLocale() const override { return japanese; }
   bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const override {
@@ -36,39 +36,29 @@ class FakeProbes : public UpdateScriptProbes {
     const auto found = ages.find(path);
     return found == ages.end() ? -1 : found->second;
   }
-  std::vector<std::u16string> CommandLineParameters() const override { return parameters; }
 };
+
+const std::u16string kPkg = u"\\\\10.0.0.1\\share\\Nomiku_Metriva\\";
 
 UpdateScriptInputs PlainInputs() {
   UpdateScriptInputs inputs;
   inputs.programPath = u"C:\\Calc\\Nomiku.exe";
-  inputs.packageProgram = u"\\\\10.0.0.1\\share\\Nomiku_Metriva\\Nomiku.ex$";
+  inputs.packageProgram = kPkg + u"Nomiku.ex$";
   inputs.restartAfter = true;
   inputs.copyDocuments = true;
+  inputs.stagingFolder = u"C:\\Temp\\$$update0001\\";
+  inputs.systemFolder = u"C:\\windows\\system32";
+  inputs.programLock = u"C:\\Temp\\$$update0001\\program.lock";
+  inputs.scriptMarker = u"C:\\Temp\\$$updateAttemptAB.run";
+  inputs.uniqueTag = u"1A2B";
+  inputs.currentFolder = u"C:\\Work";
+  inputs.parameterText = u" alpha beta";
   return inputs;
 }
 
-const std::u16string kPkg = u"\\\\10.0.0.1\\share\\Nomiku_Metriva\\";
-
-// The wait for the program's end, for a program path already written as a script argument.
-Lines WaitLines(const std::u16string& program) {
-  return {u"set NomikuWait=0",
-          u":LOOP",
-          u"del " + program,
-          u"IF NOT EXIST " + program + u" GOTO REPLACE",
-          u"set /a NomikuWait+=1",
-          u"IF %NomikuWait% GEQ 60 GOTO FINISH",
-          u"ping -n 2 127.0.0.1 > nul",
-          u"GOTO LOOP",
-          u":REPLACE"};
+Lines Build(const UpdateScriptInputs& inputs, const FakeProbes& probes = FakeProbes()) {
+  return BuildUpdateScriptLines(inputs, PlanUpdateSteps(inputs, probes));
 }
-
-Lines Concat(Lines first, const Lines& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
-constexpr size_t kWait = 9;  // number of wait lines before the first copy
 
 std::string Dump(const Lines& lines) {
   std::string text;
@@ -76,20 +66,69 @@ std::string Dump(const Lines& lines) {
   return text;
 }
 
-TEST(UpdateScriptTest, PlainPathNothingElseNewer) {
-  const Lines lines = BuildUpdateScriptLines(PlainInputs(), FakeProbes());
-  const Lines expected = Concat(WaitLines(u"C:\\Calc\\Nomiku.exe"),
-                                {
-                                    u"copy " + kPkg + u"Nomiku.ex$ C:\\Calc\\Nomiku.exe /Y",
-                                    u":FINISH",
-                                    u"\"C:\\Calc\\Nomiku.exe\"",
-                                    u"del %0",
-                                    u"exit",
-                                });
+TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
+  UpdateScriptInputs inputs = PlainInputs();
+  inputs.libraryNewer = true;
+  inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
+  const Lines expected = {
+      u"setlocal DisableDelayedExpansion",
+      u"call :REPLACE",
+      u"del \"C:\\Temp\\$$updateAttemptAB.run\"",
+      u"cd /d \"C:\\Work\"",
+      u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
+      u"del %0",
+      u"exit",
+      u":REPLACE",
+      u"set NomikuWait=0",
+      u":WAIT",
+      u"del \"C:\\Temp\\$$update0001\\program.lock\"",
+      u"IF NOT EXIST \"C:\\Temp\\$$update0001\\program.lock\" GOTO COPY",
+      u"set /a NomikuWait+=1",
+      u"IF %NomikuWait% GEQ 60 GOTO CLEAN",
+      u"\"C:\\windows\\system32\\ping.exe\" -n 2 127.0.0.1 > nul",
+      u"GOTO WAIT",
+      u":COPY",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.ex$\" \"C:\\Calc\\Nomiku.exe.$$new1A2B\" > nul",
+      u"IF ERRORLEVEL 1 GOTO CLEAN",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$new1A2B\" > nul",
+      u"IF ERRORLEVEL 1 GOTO CLEAN",
+      u"ren \"C:\\Calc\\Nomiku.exe\" \"Nomiku.exe.$$old1A2B\"",
+      u"IF EXIST \"C:\\Calc\\Nomiku.exe\" GOTO UNDO0",
+      u"ren \"C:\\Calc\\Nomiku.exe.$$new1A2B\" \"Nomiku.exe\"",
+      u"IF NOT EXIST \"C:\\Calc\\Nomiku.exe\" GOTO UNDO1",
+      u"ren \"C:\\Calc\\Vexal.dll\" \"Vexal.dll.$$old1A2B\"",
+      u"IF EXIST \"C:\\Calc\\Vexal.dll\" GOTO UNDO2",
+      u"ren \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"Vexal.dll\"",
+      u"IF NOT EXIST \"C:\\Calc\\Vexal.dll\" GOTO UNDO3",
+      u"del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
+      u"del /f /q \"C:\\Calc\\Vexal.dll.$$old1A2B\"",
+      u"GOTO CLEAN",
+      u":UNDO3",
+      u"ren \"C:\\Calc\\Vexal.dll.$$old1A2B\" \"Vexal.dll\"",
+      u":UNDO2",
+      u"ren \"C:\\Calc\\Nomiku.exe\" \"Nomiku.exe.$$new1A2B\"",
+      u":UNDO1",
+      u"ren \"C:\\Calc\\Nomiku.exe.$$old1A2B\" \"Nomiku.exe\"",
+      u":UNDO0",
+      u":CLEAN",
+      u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$new1A2B\"",
+      u"rd /s /q \"C:\\Temp\\$$update0001\"",
+      u"goto :EOF",
+  };
+  const Lines lines = Build(inputs);
   EXPECT_EQ(lines, expected) << Dump(lines);
+  // The wait never deletes the program: nothing but the lock file is deleted before the copies.
+  const auto copy = std::find(lines.begin(), lines.end(), u":COPY");
+  for (auto line = lines.begin(); line != copy; ++line) {
+    EXPECT_EQ(line->find(u"Nomiku.exe\" ") == std::u16string::npos ||
+                  line->rfind(u"\"C:\\Calc\\Nomiku.exe\" alpha", 0) == 0,
+              true)
+        << ToUtf8(*line);
+  }
 }
 
-TEST(UpdateScriptTest, EveryOptionalLineInOrder) {
+TEST(UpdateScriptTest, OptionalFilesInOrder) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
   inputs.installedLibrary = u"C:\\Windows\\Vexal.dll";
@@ -99,182 +138,315 @@ TEST(UpdateScriptTest, EveryOptionalLineInOrder) {
     probes.newer.insert({kPkg + u"Nomiku" + ext, std::u16string(u"C:\\Calc\\Nomiku") + ext});
   }
   probes.existing.insert(u"C:\\Calc\\NomikuOstrega.exe");
+  probes.existing.insert(u"C:\\Calc\\Nomiku.txt");
   probes.ages[kPkg + u"Pelorin.$xe"] = 12345;
   probes.newer.insert({kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"});
-  probes.parameters = {u"-a", u"b"};
-  const Lines lines = BuildUpdateScriptLines(inputs, probes);
-  const Lines expected = Concat(WaitLines(u"C:\\Calc\\Nomiku.exe"),
-                                {
-                                    u"copy " + kPkg + u"Nomiku.ex$ C:\\Calc\\Nomiku.exe /Y",
-                                    u"copy " + kPkg + u"Nomiku.jpn C:\\Calc\\Nomiku.jpn /Y",
-                                    u"copy " + kPkg + u"Nomiku.chm C:\\Calc\\Nomiku.chm /Y",
-                                    u"copy " + kPkg + u"Nomiku.txt C:\\Calc\\Nomiku.txt /Y",
-                                    u"copy " + kPkg + u"Nomiku.pdf C:\\Calc\\Nomiku.pdf /Y",
-                                    u"del C:\\Calc\\NomikuOstrega.exe",
-                                    u"copy " + kPkg + u"Pelorin.$xe C:\\Calc\\Pelorin.exe /Y",
-                                    u"copy " + kPkg + u"Vexal.dll C:\\Windows\\Vexal.dll /Y",
-                                    u":FINISH",
-                                    u"C:\\Calc\\Nomiku.exe -a b",
-                                    u"del %0",
-                                    u"exit",
-                                });
-  EXPECT_EQ(lines, expected) << Dump(lines);
+  const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, probes);
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {kPkg + u"Nomiku.ex$", u"C:\\Calc\\Nomiku.exe"},
+      {kPkg + u"Nomiku.jpn", u"C:\\Calc\\Nomiku.jpn"},
+      {kPkg + u"Nomiku.chm", u"C:\\Calc\\Nomiku.chm"},
+      {kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"},
+      {kPkg + u"Nomiku.pdf", u"C:\\Calc\\Nomiku.pdf"},
+      {u"", u"C:\\Calc\\NomikuOstrega.exe"},
+      {kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"},
+      {kPkg + u"Vexal.dll", u"C:\\Windows\\Vexal.dll"},
+  };
+  ASSERT_EQ(steps.size(), expected.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].source, expected[i].first) << i;
+    EXPECT_EQ(steps[i].target, expected[i].second) << i;
+    EXPECT_EQ(steps[i].kind, expected[i].first.empty() ? UpdateStep::kDelete : UpdateStep::kCopy);
+  }
+  EXPECT_TRUE(steps[0].targetExists);
+  EXPECT_FALSE(steps[1].targetExists);  // no Nomiku.jpn installed: nothing to back up
+  EXPECT_TRUE(steps[3].targetExists);
+  const Lines lines = BuildUpdateScriptLines(inputs, steps);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), u"del /f /q \"C:\\Calc\\NomikuOstrega.exe\""),
+            lines.end())
+      << Dump(lines);
+  // A new file has no backup: its only rename is the new one into place.
+  EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                      u"ren \"C:\\Calc\\Nomiku.jpn\" \"Nomiku.jpn.$$old1A2B\""),
+            lines.end());
 }
 
-TEST(UpdateScriptTest, ProgramPathWithBlankIsQuotedEverywhere) {
-  UpdateScriptInputs inputs = PlainInputs();
-  inputs.programPath = u"C:\\Program Files\\Calc\\Nomiku.exe";
-  const Lines lines = BuildUpdateScriptLines(inputs, FakeProbes());
-  const std::u16string quoted = u"\"C:\\Program Files\\Calc\\Nomiku.exe\"";
-  ASSERT_EQ(lines.size(), kWait + 5) << Dump(lines);
-  EXPECT_EQ(Lines(lines.begin(), lines.begin() + kWait), WaitLines(quoted));
-  EXPECT_EQ(lines[kWait], u"copy " + kPkg + u"Nomiku.ex$ " + quoted + u" /Y");
-  EXPECT_EQ(lines[kWait + 2], u"\"\"\"C:\\Program Files\\Calc\\Nomiku.exe\"\"\"");
-}
-
-TEST(UpdateScriptTest, JapaneseFileOnlyForJapaneseLocale) {
+TEST(UpdateScriptTest, CompanionsFollowLocaleAndDocumentsSwitch) {
   FakeProbes probes;
   probes.newer.insert({kPkg + u"Nomiku.jpn", u"C:\\Calc\\Nomiku.jpn"});
-  EXPECT_EQ(BuildUpdateScriptLines(PlainInputs(), probes).size(), kWait + 5);
-  probes.japanese = true;
-  EXPECT_EQ(BuildUpdateScriptLines(PlainInputs(), probes)[kWait + 1],
-            u"copy " + kPkg + u"Nomiku.jpn C:\\Calc\\Nomiku.jpn /Y");
-}
-
-TEST(UpdateScriptTest, DocumentsOnlyWhenAsked) {
+  probes.newer.insert({kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"});
   UpdateScriptInputs inputs = PlainInputs();
   inputs.copyDocuments = false;
-  FakeProbes probes;
-  probes.newer.insert({kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"});
-  EXPECT_EQ(BuildUpdateScriptLines(inputs, probes).size(), kWait + 5);
+  EXPECT_EQ(PlanUpdateSteps(inputs, probes).size(), 1u);
+  probes.japanese = true;
   inputs.copyDocuments = true;
-  EXPECT_EQ(BuildUpdateScriptLines(inputs, probes)[kWait + 1],
-            u"copy " + kPkg + u"Nomiku.txt C:\\Calc\\Nomiku.txt /Y");
-}
-
-TEST(UpdateScriptTest, ToolFallsBackToExeWhenPackageHasNoDollarFile) {
-  FakeProbes probes;
+  EXPECT_EQ(PlanUpdateSteps(inputs, probes).size(), 3u);
+  // Without a ".$xe" tool in the package the ".exe" is compared.
   probes.newer.insert({kPkg + u"Pelorin.exe", u"C:\\Calc\\Pelorin.exe"});
-  EXPECT_EQ(BuildUpdateScriptLines(PlainInputs(), probes)[kWait + 1],
-            u"copy " + kPkg + u"Pelorin.exe C:\\Calc\\Pelorin.exe /Y");
-  // With a ".$xe" in the package the ".exe" is not looked at.
+  EXPECT_EQ(PlanUpdateSteps(inputs, probes).back().source, kPkg + u"Pelorin.exe");
   probes.ages[kPkg + u"Pelorin.$xe"] = 1;
-  EXPECT_EQ(BuildUpdateScriptLines(PlainInputs(), probes).size(), kWait + 5);
+  EXPECT_EQ(PlanUpdateSteps(inputs, probes).size(), 3u);
 }
 
-TEST(UpdateScriptTest, LibraryLineOnlyWhenNewerAndBesideProgramWhenNotFound) {
+TEST(UpdateScriptTest, UninstallEntryGetsTheNewVersion) {
   UpdateScriptInputs inputs = PlainInputs();
-  EXPECT_EQ(BuildUpdateScriptLines(inputs, FakeProbes()).size(), kWait + 5);
-  inputs.libraryNewer = true;
-  EXPECT_EQ(BuildUpdateScriptLines(inputs, FakeProbes())[kWait + 1],
-            u"copy " + kPkg + u"Vexal.dll C:\\Calc\\Vexal.dll /Y");
+  const Lines without = Build(inputs);
+  EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const std::u16string& line) {
+    return line.find(u"reg.exe") != std::u16string::npos;
+  }));
+  inputs.uninstallKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
+  inputs.displayVersion = u"1.2.3";
+  const Lines lines = Build(inputs);
+  const std::u16string reg =
+      u"\"C:\\windows\\system32\\reg.exe\" add "
+      u"\"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku\" /v "
+      u"DisplayVersion /t REG_SZ /d \"1.2.3\" /f /reg:32 > nul";
+  const auto found = std::find(lines.begin(), lines.end(), reg);
+  ASSERT_NE(found, lines.end()) << Dump(lines);
+  // Only after every file is in place.
+  EXPECT_EQ(*(found + 1), u"GOTO CLEAN");
 }
 
-TEST(UpdateScriptTest, NoRestartEndsRightAfterTheCopies) {
+TEST(UpdateScriptTest, NoRestartEndsAfterTheReplacement) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.restartAfter = false;
-  const Lines lines = BuildUpdateScriptLines(inputs, FakeProbes());
-  ASSERT_EQ(lines.size(), kWait + 4);
-  EXPECT_EQ(Lines(lines.begin() + kWait + 1, lines.end()), (Lines{u":FINISH", u"del %0", u"exit"}));
+  const Lines lines = Build(inputs);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
+            (Lines{u"setlocal DisableDelayedExpansion", u"call :REPLACE",
+                   u"del \"C:\\Temp\\$$updateAttemptAB.run\"", u"del %0", u"exit"}));
 }
 
-// The wait ends after about a minute; the copies are skipped then, but the program is still
-// started again and the script still removes what it brought.
-TEST(UpdateScriptTest, BoundedWaitSkipsOnlyTheCopies) {
-  const Lines lines = BuildUpdateScriptLines(PlainInputs(), FakeProbes());
-  EXPECT_EQ(lines[5], u"IF %NomikuWait% GEQ 60 GOTO FINISH");
-  const auto finish = std::find(lines.begin(), lines.end(), u":FINISH");
-  ASSERT_NE(finish, lines.end());
-  EXPECT_EQ(*(finish + 1), u"\"C:\\Calc\\Nomiku.exe\"");
-  EXPECT_TRUE(std::none_of(finish, lines.end(), [](const std::u16string& line) {
-    return line.rfind(u"copy ", 0) == 0;
-  }));
+// Removes the quoted parts of a line (a quote toggles the interpreter's quoted state).
+std::u16string OutsideQuotes(const std::u16string& line) {
+  std::u16string rest;
+  bool quoted = false;
+  for (const char16_t c : line) {
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      rest += c;
+    }
+  }
+  return rest;
 }
 
-TEST(UpdateScriptTest, StagedCopiesComeFromTheStagingFolderWhichIsRemovedAtTheEnd) {
-  UpdateScriptInputs inputs = PlainInputs();
-  inputs.libraryNewer = true;
-  inputs.stagingFolder = u"C:\\Temp&1\\$$update0001;2\\";
-  FakeProbes probes;
-  probes.existing.insert(u"C:\\Calc\\NomikuOstrega.exe");
-  const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, probes);
-  ASSERT_EQ(steps.size(), 3u);
-  EXPECT_EQ(steps[0].source, kPkg + u"Nomiku.ex$");
-  EXPECT_EQ(steps[1].kind, UpdateStep::kDelete);
-  EXPECT_EQ(steps[2].source, kPkg + u"Vexal.dll");
-  const Lines lines = BuildUpdateScriptLines(inputs, steps, {});
-  const Lines expected =
-      Concat(WaitLines(u"C:\\Calc\\Nomiku.exe"),
-             {u"copy \"C:\\Temp&1\\$$update0001;2\\Nomiku.ex$\" C:\\Calc\\Nomiku.exe /Y",
-              u"del C:\\Calc\\NomikuOstrega.exe",
-              u"copy \"C:\\Temp&1\\$$update0001;2\\Vexal.dll\" C:\\Calc\\Vexal.dll /Y", u":FINISH",
-              u"rd /s /q \"C:\\Temp&1\\$$update0001;2\"", u"\"C:\\Calc\\Nomiku.exe\"", u"del %0",
-              u"exit"});
-  EXPECT_EQ(lines, expected) << Dump(lines);
-}
-
-// A path holding a separator or operator of the command interpreter is quoted in every line
-// (the restart line included), so that no line can name another file; "%" is doubled.
-TEST(UpdateScriptTest, InterpreterCharactersCannotChangeALine) {
-  for (const char16_t* folder :
-       {u"C:\\v1,2", u"C:\\v1;2", u"C:\\v1=2", u"C:\\a<b", u"C:\\a>b", u"C:\\a|b", u"C:\\@v",
-        u"C:\\R&D", u"C:\\a^b", u"C:\\(1)", u"C:\\50%", u"C:\\x!y"}) {
+// Every character the interpreter's help names as needing quotes, "%", "!" and a blank, in the
+// program folder, the temporary folder and the current folder: every line holds each path
+// inside double quotes only ("%" doubled), never a part of it outside them.
+TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
+  const std::u16string specials = u" &()[]{}^=;!'+,`~%";
+  for (const char16_t c : specials) {
+    const std::u16string odd = std::u16string(u"\u00a7") + c + u"\u00a7";
     UpdateScriptInputs inputs = PlainInputs();
-    inputs.programPath = std::u16string(folder) + u"\\Nomiku.exe";
+    inputs.programPath = u"C:\\" + odd + u"\\Nomiku.exe";
     inputs.libraryNewer = true;
-    const std::u16string quoted = u"\"" + ReplaceAll(inputs.programPath, u"%", u"%%") + u"\"";
-    const std::u16string library =
-        u"\"" + ReplaceAll(std::u16string(folder), u"%", u"%%") + u"\\Vexal.dll\"";
-    const Lines lines = BuildUpdateScriptLines(inputs, FakeProbes());
-    ASSERT_EQ(lines.size(), kWait + 6) << Dump(lines);
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + kWait), WaitLines(quoted)) << Dump(lines);
-    EXPECT_EQ(lines[kWait], u"copy " + kPkg + u"Nomiku.ex$ " + quoted + u" /Y");
-    EXPECT_EQ(lines[kWait + 1], u"copy " + kPkg + u"Vexal.dll " + library + u" /Y");
-    EXPECT_EQ(lines[kWait + 3], u"\"" + ReplaceAll(quoted, u"\"", u"\"\"") + u"\"");
+    inputs.installedLibrary = u"C:\\" + odd + u"\\Vexal.dll";
+    inputs.stagingFolder = u"C:\\T" + odd + u"\\$$update0001\\";
+    inputs.programLock = inputs.stagingFolder + u"program.lock";
+    inputs.scriptMarker = u"C:\\T" + odd + u"\\$$updateAttemptAB.run";
+    inputs.currentFolder = u"C:\\W" + odd;
+    inputs.uninstallKey = u"Software\\Nomiku";
+    inputs.displayVersion = u"1.2.3";
+    FakeProbes probes;
+    probes.existing = {inputs.programPath, inputs.installedLibrary};
+    const Lines lines = Build(inputs, probes);
+    ASSERT_FALSE(lines.empty());
+    const std::u16string written = c == u'%' ? u"\u00a7%%\u00a7" : odd;
+    int mentions = 0;
+    for (const std::u16string& line : lines) {
+      EXPECT_EQ(std::count(line.begin(), line.end(), u'"') % 2, 0) << ToUtf8(line);
+      EXPECT_EQ(OutsideQuotes(line).find(u"\u00a7"), std::u16string::npos) << ToUtf8(line);
+      if (line.find(written) != std::u16string::npos) ++mentions;
+      // A single "%" would start a variable, quoted or not.
+      if (c == u'%') EXPECT_EQ(line.find(u"\u00a7%\u00a7"), std::u16string::npos) << ToUtf8(line);
+    }
+    EXPECT_GT(mentions, 20) << Dump(lines);
   }
 }
 
-TEST(UpdateScriptTest, ArgumentQuotingTable) {
+TEST(UpdateScriptTest, LineBreakInAParameterOrPathMeansNoScript) {
+  for (const char16_t* text : {u" a\r\nexit", u" a\nb", u" \"a\rb\""}) {
+    UpdateScriptInputs inputs = PlainInputs();
+    inputs.parameterText = text;
+    EXPECT_TRUE(Build(inputs).empty()) << ToUtf8(text);
+  }
+  UpdateScriptInputs inputs = PlainInputs();
+  inputs.currentFolder = u"C:\\a\nb";
+  EXPECT_TRUE(Build(inputs).empty());
+  inputs = PlainInputs();
+  inputs.stagingFolder = u"C:\\a\"b\\";
+  EXPECT_TRUE(Build(inputs).empty());
+}
+
+TEST(UpdateScriptTest, ParametersPassedOnExactly) {
   const struct {
-    const char16_t* text;
-    const char16_t* argument;
+    const char16_t* commandLine;
+    const char16_t* restart;  // the restart line after the quoted program
   } cases[] = {
-      {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Nomiku.exe"},
-      {u"C:\\Program Files\\a.exe", u"\"C:\\Program Files\\a.exe\""},
-      {u"a\tb", u"\"a\tb\""},
-      {u"", u"\"\""},
-      {u"-x", u"-x"},
-      {u"a,b", u"\"a,b\""},
-      {u"a;b", u"\"a;b\""},
-      {u"a=b", u"\"a=b\""},
-      {u"<in", u"\"<in\""},
-      {u"out>", u"\"out>\""},
-      {u"a|b", u"\"a|b\""},
-      {u"@x", u"\"@x\""},
-      {u"a&b", u"\"a&b\""},
-      {u"a^b", u"\"a^b\""},
-      {u"(a)", u"\"(a)\""},
-      {u"!a!", u"\"!a!\""},
-      {u"100%", u"\"100%%\""},
-      {u"%PATH%", u"\"%%PATH%%\""},
-      {u"a\"b|c", u"\"a\"\"b|c\""},
+      {u"\"C:\\A B\\Nomiku.exe\"", u""},
+      {u"C:\\Calc\\Nomiku.exe", u""},
+      {u"\"C:\\A B\\Nomiku.exe\" alpha beta", u" alpha beta"},
+      {u"C:\\Calc\\Nomiku.exe  \"a b\"  c", u"  \"a b\"  c"},
+      {u"Nomiku \"C:\\dir\\\\\" x", u" \"C:\\dir\\\\\" x"},        // trailing backslash
+      {u"Nomiku \"say \\\"hi\\\"\" y", u" \"say \\\"hi\\\"\" y"},  // quotes inside
+      {u"Nomiku a&b", u" a^&b"},
+      {u"Nomiku \"a&b\" c|d", u" \"a&b\" c^|d"},
+      {u"Nomiku <in >out (x) ^y", u" ^<in ^>out ^(x^) ^^y"},
+      {u"Nomiku 100% %PATH% !x!", u" 100%% %%PATH%% !x!"},
+      {u"\"C:\\x.exe\"y", u" y"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ScriptPathArgument(c.text), c.argument) << ToUtf8(c.text);
+    UpdateScriptInputs inputs = PlainInputs();
+    inputs.parameterText = CommandLineParameterText(c.commandLine);
+    const Lines lines = Build(inputs);
+    ASSERT_GT(lines.size(), 4u) << ToUtf8(c.commandLine);
+    EXPECT_EQ(lines[4], u"\"C:\\Calc\\Nomiku.exe\"" + std::u16string(c.restart))
+        << ToUtf8(c.commandLine);
   }
-  // On a command line "%" stays single.
-  EXPECT_EQ(InterpreterArgument(u"C:\\tmp&x\\50%\\a.bat"), u"\"C:\\tmp&x\\50%\\a.bat\"");
-  EXPECT_EQ(InterpreterArgument(u"C:\\Temp\\a.bat"), u"C:\\Temp\\a.bat");
 }
 
-TEST(UpdateScriptTest, RestartPassesEveryParameter) {
+// A small model of the interpreter for the lines of the replacement: files by name, "copy",
+// "ren", "del", "IF [NOT] EXIST ... GOTO/del", "IF ERRORLEVEL 1 GOTO", labels. An operation can
+// be made to fail, and the run can be stopped after any number of operations (a killed script).
+class ScriptModel {
+ public:
+  std::map<std::u16string, std::u16string> files;  // path -> contents
+  int failAt = -1;                                 // the copy or rename with this number fails
+  int stopAfter = -1;  // the script is killed after this many operations
+  int operations = 0;
+
+  void Run(const Lines& lines) {
+    size_t pc = std::find(lines.begin(), lines.end(), u":COPY") - lines.begin();
+    int errorLevel = 0;
+    while (pc < lines.size()) {
+      const std::vector<std::u16string> w = Words(lines[pc]);
+      ++pc;
+      if (w.empty() || w[0][0] == u':') continue;
+      if (w[0] == u"goto" || w[0] == u"rd") return;
+      if (w[0] == u"GOTO") {
+        pc = Label(lines, w[1]);
+        continue;
+      }
+      if (w[0] == u"IF" && w[1] == u"ERRORLEVEL") {
+        if (errorLevel >= 1) pc = Label(lines, w[4]);
+        continue;
+      }
+      if (w[0] == u"IF") {
+        const bool negate = w[1] == u"NOT";
+        const std::u16string& path = w[negate ? 3 : 2];
+        const std::vector<std::u16string> rest(w.begin() + (negate ? 4 : 3), w.end());
+        if ((files.count(path) != 0) != negate) {
+          if (rest[0] == u"GOTO") {
+            pc = Label(lines, rest[1]);
+          } else if (!Operate(rest, &errorLevel)) {
+            return;
+          }
+        }
+        continue;
+      }
+      if (!Operate(w, &errorLevel)) return;
+    }
+  }
+
+ private:
+  static std::vector<std::u16string> Words(const std::u16string& line) {
+    std::vector<std::u16string> words;
+    std::u16string word;
+    bool quoted = false;
+    for (const char16_t c : line + u" ") {
+      if (c == u'"') {
+        quoted = !quoted;
+      } else if (c == u' ' && !quoted) {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return words;
+  }
+  static size_t Label(const Lines& lines, const std::u16string& name) {
+    return std::find(lines.begin(), lines.end(), u":" + name) - lines.begin() + 1;
+  }
+  // False when the script is killed.
+  bool Operate(const std::vector<std::u16string>& w, int* errorLevel) {
+    if (w[0] == u"copy") {
+      const bool ok = Attempt() && files.count(w[3]) != 0;
+      if (ok) files[w[4]] = files[w[3]];
+      *errorLevel = ok ? 0 : 1;
+    } else if (w[0] == u"ren") {
+      const std::u16string to = ExtractFilePath(w[1]) + w[2];
+      if (Attempt() && files.count(w[1]) != 0 && files.count(to) == 0) {
+        files[to] = files[w[1]];
+        files.erase(w[1]);
+      }
+    } else if (w[0] == u"del") {
+      files.erase(w.back());
+    } else {
+      return true;  // the registry line
+    }
+    return stopAfter < 0 || operations < stopAfter;
+  }
+  bool Attempt() { return operations++ != failAt; }
+};
+
+TEST(UpdateScriptTest, FailedCopyOrRenameLeavesTheOldFilesAndKilledScriptAStartableOne) {
   UpdateScriptInputs inputs = PlainInputs();
-  inputs.programPath = u"C:\\Program Files\\Calc\\Nomiku.exe";
+  inputs.libraryNewer = true;
+  inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
   FakeProbes probes;
-  probes.parameters = {u"-a", u"b c", u"d", u"<in", u"x>y", u"p|q", u"100%"};
-  EXPECT_EQ(BuildUpdateScriptLines(inputs, probes)[kWait + 2],
-            u"\"C:\\Program Files\\Calc\\Nomiku.exe\" -a \"b c\" d \"<in\" \"x>y\" \"p|q\" "
-            u"\"100%%\"");
+  probes.newer.insert({kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"});
+  const Lines lines = Build(inputs, probes);
+  const std::u16string staging = inputs.stagingFolder;
+  const std::map<std::u16string, std::u16string> before = {
+      {u"C:\\Calc\\Nomiku.exe", u"old program"}, {u"C:\\Calc\\Vexal.dll", u"old library"},
+      {staging + u"Nomiku.ex$", u"new program"}, {staging + u"Vexal.dll", u"new library"},
+      {staging + u"Nomiku.txt", u"new guide"},
+  };
+  const auto installed = [](const std::map<std::u16string, std::u16string>& files) {
+    std::map<std::u16string, std::u16string> in;
+    for (const auto& file : files) {
+      if (file.first.rfind(u"C:\\Calc\\", 0) == 0) in.insert(file);
+    }
+    return in;
+  };
+  const std::map<std::u16string, std::u16string> oldFiles = installed(before);
+  const std::map<std::u16string, std::u16string> newFiles = {
+      {u"C:\\Calc\\Nomiku.exe", u"new program"},
+      {u"C:\\Calc\\Vexal.dll", u"new library"},
+      {u"C:\\Calc\\Nomiku.txt", u"new guide"},
+  };
+  ScriptModel clean;
+  clean.files = before;
+  clean.Run(lines);
+  EXPECT_EQ(installed(clean.files), newFiles);
+  const int operations = clean.operations;
+  ASSERT_GE(operations, 8);
+
+  // Every copy or rename that can fail: the installation is as before, nothing left beside it.
+  for (int fail = 0; fail < operations; ++fail) {
+    ScriptModel model;
+    model.files = before;
+    model.failAt = fail;
+    model.Run(lines);
+    const auto result = installed(model.files);
+    EXPECT_TRUE(result == oldFiles || result == newFiles) << "failure at " << fail;
+    if (fail < 9) EXPECT_EQ(result, oldFiles) << "failure at " << fail;
+  }
+  // Killed after any operation: a program and a library are always there, except right after
+  // the first of the two renames of one of them (once each).
+  int incomplete = 0;
+  for (int stop = 1; stop <= operations; ++stop) {
+    ScriptModel model;
+    model.files = before;
+    model.stopAfter = stop;
+    model.Run(lines);
+    if (model.files.count(u"C:\\Calc\\Nomiku.exe") == 0 ||
+        model.files.count(u"C:\\Calc\\Vexal.dll") == 0) {
+      ++incomplete;
+    }
+  }
+  EXPECT_LE(incomplete, 2);
 }
 
 TEST(UpdateScriptTest, ScriptTextEndsEveryLineWithCrLf) {

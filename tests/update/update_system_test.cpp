@@ -14,8 +14,10 @@
 
 #include "common/rtl/environment_folders.h"
 #include "common/text/wide_text.h"
+#include "update/file_byte_source.h"
 #include "update/ping_host.h"
 #include "update/update_check.h"
+#include "update/update_guard.h"
 #include "update/update_script_file.h"
 #include "update/update_source.h"
 #include "update/update_source_rules.h"
@@ -153,6 +155,73 @@ TEST(UpdateScriptFileTest, ConsoleCodePageWithCrLfAndNoByteOrderMark) {
 
 TEST(UpdateScriptFileTest, UnwritablePathThrows) {
   EXPECT_THROW(SaveScriptFile(u"C:\\nomiku_no_such_dir\\x\\y.bat", {u"exit"}), std::runtime_error);
+}
+
+// A script is only ever written into a file of its own: an existing file of the name (planted,
+// or left behind) is neither used nor changed.
+TEST(UpdateScriptFileTest, NewScriptNeverReusesAFile) {
+  const std::u16string path = MakeTempFileName(u"nomiku_script_", u".bat");
+  ASSERT_TRUE(SaveNewScriptBytes(path, "exit\r\n"));
+  EXPECT_FALSE(SaveNewScriptBytes(path, "del C:\\x\r\n"));
+  std::string bytes;
+  EXPECT_TRUE(ReadSmallFile(path, 100, &bytes));
+  EXPECT_EQ(bytes, "exit\r\n");
+  EXPECT_FALSE(ReadSmallFile(path, 3, &bytes));  // larger than the limit
+  ::DeleteFileW(WidePtr(path));
+}
+
+// The files by which program and script see each other.
+TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
+  const std::u16string lock = MakeTempFileName(u"nomiku_lock_", u".run");
+  // A marker naming a running command interpreter: an update is running.
+  std::u16string commandLine = u"cmd.exe /c ping -n 30 127.0.0.1 > nul";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
+                               nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &process));
+  ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId));
+  EXPECT_TRUE(IsUpdateScriptRunning(lock));
+  ::TerminateProcess(process.hProcess, 1);
+  ::WaitForSingleObject(process.hProcess, 10000);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  // Its process has ended: not running, and the marker is removed.
+  EXPECT_FALSE(IsUpdateScriptRunning(lock));
+  EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
+  // A marker naming a process that is not the interpreter (its number taken since).
+  ASSERT_TRUE(WriteScriptMarker(lock, ::GetCurrentProcessId()));
+  EXPECT_FALSE(IsUpdateScriptRunning(lock));
+  EXPECT_FALSE(IsUpdateScriptRunning(lock));
+
+  // The program's lock: created exclusively, undeletable while held, gone when closed.
+  {
+    UniqueHandle programLock = CreateProgramLock(lock);
+    ASSERT_NE(programLock.get(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateProgramLock(lock).get(), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(::DeleteFileW(WidePtr(lock)));
+    EXPECT_NE(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
+  }
+  EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
+}
+
+DWORD WINAPI TryInstallationMutex(void* result) {
+  InstallationMutex second(u"C:\\NOMIKU_TEST\\NOMIKU.EXE");
+  *static_cast<bool*>(result) = second.Acquire(200);
+  return 0;
+}
+
+TEST(UpdateGuardTest, InstallationMutexIsHeldByOneAtATime) {
+  InstallationMutex first(u"C:\\NOMIKU_TEST\\NOMIKU.EXE");
+  ASSERT_TRUE(first.Acquire(0));
+  bool otherGot = true;
+  // A mutex is owned by a thread: another thread stands for another start.
+  HANDLE thread = ::CreateThread(nullptr, 0, TryInstallationMutex, &otherGot, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  ::WaitForSingleObject(thread, INFINITE);
+  ::CloseHandle(thread);
+  EXPECT_FALSE(otherGot);
 }
 
 TEST(UpdateCheckTest, WithoutConfiguredServerNothingHappens) {
