@@ -223,7 +223,8 @@ first=$!
 wait_for 60 test -e "$package.lock" || fail "the first publisher took no lock"
 run_shimmed "$share" "$work/releases/C" &
 second=$!
-while [ -n "$(jobs -rp)" ]; do
+# (The test's own display server is a background job too: the two runs are asked by their ids.)
+while kill -0 "$first" 2>/dev/null || kill -0 "$second" 2>/dev/null; do
   for f in "$package"/*; do
     [ -s "$f" ] || [ ! -e "$f" ] || { fail "an empty file appeared on the share: $f"; break 2; }
   done
