@@ -37,11 +37,9 @@ else
   toolchain=cmake/toolchain-mingw-i686.cmake
 fi
 build="${NOMIKU_BUILD_DIR:-$default_build}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
-fi
-cmake --build "$build" --target nomiku_app vexal -j 2
-bash tools/wine-prefix-setup.sh "$build/wine-run.sh"
+# shellcheck source=screenshot_session.sh
+source tools/screenshot_session.sh
+prepare_build "$build" "$toolchain"
 
 if [ "$mode" = run ]; then
   if [ -z "${DISPLAY:-}" ]; then
@@ -52,8 +50,6 @@ if [ "$mode" = run ]; then
 fi
 
 # --- screenshots ---
-# shellcheck source=screenshot_session.sh
-source tools/screenshot_session.sh
 shots_prefix="$(shots_prefix_of "$build" wineprefix-shots)"
 # shellcheck source=private_display.sh
 source tools/private_display.sh

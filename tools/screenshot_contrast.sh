@@ -12,18 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs/nomiku-high-contrast.png}"
 build="${NOMIKU_BUILD_DIR:-build/win64}"
-case "$build" in
-  *win32*) toolchain=cmake/toolchain-mingw-i686.cmake ;;
-  *) toolchain=cmake/toolchain-mingw-x86_64.cmake ;;
-esac
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
-fi
-cmake --build "$build" --target nomiku_app vexal -j 2
-bash tools/wine-prefix-setup.sh "$build/wine-run.sh"
-
 # shellcheck source=screenshot_session.sh
 source tools/screenshot_session.sh
+prepare_build "$build"
+
 shots_prefix="$(shots_prefix_of "$build" wineprefix-shots-contrast)"
 
 # shellcheck source=private_display.sh

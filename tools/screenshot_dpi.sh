@@ -12,19 +12,11 @@ cd "$(dirname "$0")/.."
 dpi="${1:-144}"
 out="${2:-docs}"
 build="${NOMIKU_BUILD_DIR:-build/win64}"
-case "$build" in
-  *win32*) toolchain=cmake/toolchain-mingw-i686.cmake ;;
-  *) toolchain=cmake/toolchain-mingw-x86_64.cmake ;;
-esac
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
-fi
-cmake --build "$build" --target nomiku_app vexal -j 2
-bash tools/wine-prefix-setup.sh "$build/wine-run.sh"
-
-# A copy of the prefix at the wanted resolution, so that the real one keeps 96 DPI.
 # shellcheck source=screenshot_session.sh
 source tools/screenshot_session.sh
+prepare_build "$build"
+
+# A copy of the prefix at the wanted resolution, so that the real one keeps 96 DPI.
 shots_prefix="$(shots_prefix_of "$build" "wineprefix-shots-$dpi")"
 
 # shellcheck source=private_display.sh

@@ -1,6 +1,24 @@
-# Sourced by the scripts that take the window's pictures (tools/run.sh --screenshot,
-# tools/screenshot_dpi.sh).
+# Sourced by the scripts that take the window's pictures (tools/run.sh, tools/screenshot_dpi.sh,
+# tools/screenshot_contrast.sh).
 #
+# prepare_build <build folder> [toolchain file]: configures the folder when it has no build yet
+# (with the toolchain given, else the one its name asks for: 32-bit where it holds "win32", 64-bit
+# otherwise), builds Nomiku.exe and Vexal.dll and prepares the build's Wine prefix.
+prepare_build() {
+  local build="$1" toolchain="${2:-}"
+  if [ -z "$toolchain" ]; then
+    case "$build" in
+      *win32*) toolchain=cmake/toolchain-mingw-i686.cmake ;;
+      *) toolchain=cmake/toolchain-mingw-x86_64.cmake ;;
+    esac
+  fi
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+  fi
+  cmake --build "$build" --target nomiku_app vexal -j 2
+  bash tools/wine-prefix-setup.sh "$build/wine-run.sh"
+}
+
 # shots_prefix_of <build folder> <copy name>: a copy of the build's Wine prefix, made once, so
 # that the settings written for the pictures stay out of the real one; prints its path.
 shots_prefix_of() {
