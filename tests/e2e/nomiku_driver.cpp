@@ -217,6 +217,17 @@ std::optional<DWORD> NomikuProcess::WaitForExit(std::chrono::milliseconds timeou
   return code;
 }
 
+RunningNomiku StartNomiku(const std::wstring& exe_path, const std::wstring& appdata) {
+  auto process = std::make_unique<NomikuProcess>(exe_path, appdata);
+  HWND window = process->Started() ? process->WaitForMainWindow() : nullptr;
+  return {std::move(process), MainWindow(window)};
+}
+
+std::optional<DWORD> CloseAndWaitForExit(NomikuProcess& process, const MainWindow& window) {
+  PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+  return process.WaitForExit();
+}
+
 void MainWindow::SetText(int id, const std::wstring& text) const {
   SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,17 @@ class MainWindow {
  private:
   HWND window_;
 };
+
+// A started program and its main window (a null handle when none appeared).
+struct RunningNomiku {
+  std::unique_ptr<NomikuProcess> process;
+  MainWindow window;
+};
+// Starts `exe_path` with its own APPDATA folder and waits for its main window.
+RunningNomiku StartNomiku(const std::wstring& exe_path, const std::wstring& appdata);
+// Closes the main window (WM_CLOSE) and waits for the process's exit code (nullopt when it has
+// not ended within the time).
+std::optional<DWORD> CloseAndWaitForExit(NomikuProcess& process, const MainWindow& window);
 
 }  // namespace nomiku::e2e
 

@@ -31,24 +31,12 @@ class NomikuE2eTest : public ::testing::Test {
   std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
-  // A started program and its main window (a null handle when none appeared).
-  struct Running {
-    std::unique_ptr<NomikuProcess> process;
-    MainWindow window;
-  };
   // Starts the program and waits for its main window.
-  Running Start() {
-    auto process = std::make_unique<NomikuProcess>(exe_, appdata_.Path());
-    EXPECT_TRUE(process->Started());
-    HWND window = process->WaitForMainWindow();
-    EXPECT_NE(window, nullptr);
-    return {std::move(process), MainWindow(window)};
-  }
-  void CloseAndExpectExitCode0(NomikuProcess& process, const MainWindow& window) {
-    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
-    std::optional<DWORD> code = process.WaitForExit();
-    ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0u);
+  RunningNomiku Start() {
+    RunningNomiku running = StartNomiku(exe_, appdata_.Path());
+    EXPECT_TRUE(running.process->Started());
+    EXPECT_NE(running.window.Handle(), nullptr);
+    return running;
   }
   // The message box's text, then closes it with its OK button.
   std::wstring ReadAndConfirmDialog(HWND dialog) {
@@ -87,7 +75,7 @@ TEST_F(NomikuE2eTest, SmokeCalculatesAndCloses) {
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"3"; }));
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"x=3"});
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"x,3");
 }
 
@@ -194,7 +182,7 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   ASSERT_TRUE(WaitUntil([&] { return w.TopMost(); }));
 
   RECT bounds = w.Bounds();
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
 
   MemIniFile ini = Settings();
   EXPECT_EQ(ini.ReadInteger(u"userValList", u"Count", -1), 2);
@@ -222,7 +210,7 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   ASSERT_TRUE(WaitUntil([&] { return second.ListItems().empty(); }));
-  CloseAndExpectExitCode0(*second_process, second);
+  EXPECT_EQ(CloseAndWaitForExit(*second_process, second), 0u);
   EXPECT_EQ(Settings().ReadInteger(u"userValList", u"Count", -1), 0);
 }
 
@@ -247,7 +235,7 @@ TEST_F(NomikuE2eTest, MinimisedWindowSavesWhereItIsRestoredTo) {
 
   // Closing from the task bar while minimised.
   ASSERT_TRUE(DeleteFileW(SettingsPath().c_str()));
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Left", -1), 140);
   EXPECT_EQ(Settings().ReadInteger(u"FormMain", u"Top", -1), 100);
 }
@@ -318,7 +306,7 @@ TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
   ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() == expression; }));
   EXPECT_EQ(w.Text(kIdEditEqu), L"3*4");
   EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(0, 0));
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
 }
 
 TEST_F(NomikuE2eTest, FocusComesBackAfterMinimiseAndAfterAnotherWindow) {
@@ -364,7 +352,7 @@ TEST_F(NomikuE2eTest, FocusComesBackAfterMinimiseAndAfterAnotherWindow) {
   DestroyWindow(other);
   w.Type(L"8");
   EXPECT_EQ(w.Text(kIdEditEqu), L"78");
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
 }
 
 TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
@@ -395,7 +383,7 @@ TEST_F(NomikuE2eTest, SpinButtonsGiveTheFocusBackAlsoAtTheirLimits) {
         << "from " << std::string(c.before, c.before + wcslen(c.before));
     EXPECT_EQ(w.Text(kIdNumberBox1), c.after);
   }
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
 }
 
 TEST_F(NomikuE2eTest, KeypadButtonsClickWithTheMouseAndLeaveTheFocusInTheExpressionBox) {
@@ -427,7 +415,7 @@ TEST_F(NomikuE2eTest, KeypadButtonsClickWithTheMouseAndLeaveTheFocusInTheExpress
   // Enter still clicks the default button.
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"error!!"; }));
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
 }
 
 TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
@@ -542,7 +530,7 @@ TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   }
   PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
 }
 
 TEST_F(NomikuE2eTest, MissingLibraryIsReportedWithExitCode2) {
@@ -578,7 +566,7 @@ TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"q=7"});
   EXPECT_EQ(w.Bounds().left, 120);
   EXPECT_EQ(w.Bounds().top, 90);
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_TRUE(FileExists(program_folder_.File(L"Nomiku.ini")));
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"q,7");
 }
@@ -599,7 +587,7 @@ TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsMergedIntoOnc
   w.Type(L"n=2");
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"n,2");
   EXPECT_EQ(Settings().ReadString(u"userValList", u"1", u""), u"keep,1");
 }
@@ -613,7 +601,7 @@ TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   w.Type(L"z=5");
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_FALSE(FileExists(SettingsPath()));
   MemIniFile beside(U16(program_folder_.File(L"Nomiku.ini")));
   EXPECT_EQ(beside.ReadString(u"userValList", u"0", u""), u"z,5");

@@ -137,16 +137,11 @@ class NomikuSettingsE2eTest : public ::testing::Test {
   std::wstring SettingsFolder() const { return appdata_.File(L"Morivane"); }
   std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
 
-  struct Running {
-    std::unique_ptr<NomikuProcess> process;
-    MainWindow window;
-  };
-  Running Start() {
-    auto process = std::make_unique<NomikuProcess>(exe_, appdata_.Path());
-    EXPECT_TRUE(process->Started());
-    HWND window = process->WaitForMainWindow();
-    EXPECT_NE(window, nullptr);
-    return {std::move(process), MainWindow(window)};
+  RunningNomiku Start() {
+    RunningNomiku running = StartNomiku(exe_, appdata_.Path());
+    EXPECT_TRUE(running.process->Started());
+    EXPECT_NE(running.window.Handle(), nullptr);
+    return running;
   }
   // Defines a value and waits until the list shows `entries` entries.
   static void Define(const MainWindow& w, const std::wstring& text, size_t entries) {
@@ -154,12 +149,6 @@ class NomikuSettingsE2eTest : public ::testing::Test {
     w.Type(text);
     w.PressEnter();
     ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == entries; }));
-  }
-  static void CloseAndExpectExitCode0(NomikuProcess& process, const MainWindow& window) {
-    PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
-    std::optional<DWORD> code = process.WaitForExit();
-    ASSERT_TRUE(code.has_value());
-    EXPECT_EQ(*code, 0u);
   }
   // The failure message's text; then presses the button with caption `answer`.
   static std::wstring AnswerFailure(NomikuProcess& process, const std::wstring& answer) {
@@ -218,11 +207,11 @@ TEST_F(NomikuSettingsE2eTest, TwoWindowsKeepEachOthersValuesClosedInEitherOrder)
     std::string text = ReadFileBytes(SettingsPath());
     WriteTextFile(SettingsPath(), text + "[Hand]\r\nadded=1\r\n");
     if (a_first) {
-      CloseAndExpectExitCode0(*a_process, a);
-      CloseAndExpectExitCode0(*b_process, b);
+      EXPECT_EQ(CloseAndWaitForExit(*a_process, a), 0u);
+      EXPECT_EQ(CloseAndWaitForExit(*b_process, b), 0u);
     } else {
-      CloseAndExpectExitCode0(*b_process, b);
-      CloseAndExpectExitCode0(*a_process, a);
+      EXPECT_EQ(CloseAndWaitForExit(*b_process, b), 0u);
+      EXPECT_EQ(CloseAndWaitForExit(*a_process, a), 0u);
     }
     EXPECT_EQ(StoredValues(SettingsPath()),
               (std::vector<std::u16string>{u"b,2", u"a,1", u"old,1"}));
@@ -305,7 +294,7 @@ TEST_F(NomikuSettingsE2eTest, LinkedFileIsWrittenThroughAndTheLinkStays) {
   ASSERT_NE(w.Handle(), nullptr);
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"linked=1"});
   Define(w, L"s=1", 2);
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(StoredValues(target), (std::vector<std::u16string>{u"s,1", u"linked,1"}));
   // Still a link: what is written to the file it points to shows through it.
   WriteTextFile(target, "[Probe]\r\nk=1\r\n");
@@ -323,7 +312,7 @@ TEST_F(NomikuSettingsE2eTest, MissingFileStartsFromTheBackupAndStaleTemporaryFil
   ASSERT_NE(w.Handle(), nullptr);
   EXPECT_EQ(w.ListItems(), std::vector<std::wstring>{L"bk=4"});
   EXPECT_EQ(w.Bounds().left, 130);
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(StoredValues(SettingsPath()), std::vector<std::u16string>{u"bk,4"});
   EXPECT_FALSE(FileExists(stale));
 }
@@ -342,7 +331,7 @@ TEST_F(NomikuSettingsE2eTest, FileLockedAtStartIsMergedIntoAtClose) {
   EXPECT_NE(message.find(L"in use by another program"), std::wstring::npos)
       << std::string(message.begin(), message.end());
   CloseHandle(lock);
-  CloseAndExpectExitCode0(*process, w);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(StoredValues(SettingsPath()), (std::vector<std::u16string>{u"n,2", u"keep,1"}));
 }
 
