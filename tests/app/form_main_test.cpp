@@ -56,6 +56,15 @@ std::vector<uint32_t> WindowPixels(HWND window, const RECT& rect) {
   return pixels;
 }
 
+// How many pixels differ between two captures of one rectangle (captures of different sizes are a
+// failure).
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  EXPECT_EQ(a.size(), b.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+  return differing;
+}
+
 // A control's window rectangle in the client coordinates of its parent.
 RECT RectInParent(HWND control) {
   RECT r;
@@ -180,10 +189,7 @@ TEST_F(FormMainTest, HistoryBoxStandsInUntilShownAndLooksTheSame) {
     for (HWND w = form.EditEqu->Handle(); w; w = GetWindow(w, GW_HWNDNEXT))
       edit_above |= w == history.Handle();
     EXPECT_TRUE(edit_above);
-    ASSERT_EQ(before.size(), after.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i];
-    EXPECT_EQ(differing, 0u) << "of " << before.size() << " pixels";
+    EXPECT_EQ(DifferingPixels(before, after), 0u) << "of " << before.size() << " pixels";
   }
   styles.TrySetStyle(start_style);
 }
@@ -468,10 +474,7 @@ TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
       control->SetFocus();
       ASSERT_TRUE(control->Focused());
       const std::vector<uint32_t> with = look();
-      ASSERT_EQ(without.size(), with.size());
-      size_t differing = 0;
-      for (size_t i = 0; i < with.size(); ++i) differing += with[i] != without[i];
-      EXPECT_GE(differing, 8u) << "of " << with.size() << " pixels";
+      EXPECT_GE(DifferingPixels(without, with), 8u) << "of " << with.size() << " pixels";
     }
   }
   styles.TrySetStyle(start_style);
