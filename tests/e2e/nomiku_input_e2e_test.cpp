@@ -229,26 +229,26 @@ TEST_F(NomikuInputE2eTest, KeysDeleteClearAndHistoryCanBeUndone) {
   ExpectAnswer(L"3*4", L"12");
   ExpectAnswer(L"1+2", L"3");
 
-  // Clear.
-  start_with(L"1+2", 3);
-  w_->Click(kIdButtonClear);
-  ExpectExpression(L"");
-  undo();
-  ExpectExpression(L"1+2");
-
-  // A keypad key.
-  start_with(L"1+2", 3);
-  w_->Click(kKey3);
-  ExpectExpression(L"1+23");
-  undo();
-  ExpectExpression(L"1+2");
-
-  // Delete.
-  start_with(L"1+2", 0);
-  w_->Click(kIdButtonDel);
-  ExpectExpression(L"+2");
-  undo();
-  ExpectExpression(L"1+2");
+  // The buttons: from "1+2" with the caret at `caret`, the click leaves `after`.
+  struct ButtonCase {
+    const char* name;
+    int button;
+    int caret;
+    const wchar_t* after;
+  };
+  const ButtonCase buttons[] = {
+      {"Clear", kIdButtonClear, 3, L""},
+      {"a keypad key", kKey3, 3, L"1+23"},
+      {"Delete", kIdButtonDel, 0, L"+2"},
+  };
+  for (const ButtonCase& c : buttons) {
+    SCOPED_TRACE(c.name);
+    start_with(L"1+2", c.caret);
+    w_->Click(c.button);
+    ExpectExpression(c.after);
+    undo();
+    ExpectExpression(L"1+2");
+  }
 
   // A history choice (the older of the two entries).
   start_with(L"9", 1);
