@@ -99,9 +99,10 @@ class Reader {
   // the function it stands for ("nothing" or "abs").
   TokenList ReadBracketContents(int32_t& func_index);
   [[gnu::noinline]] void ReadName(TokenList& list, int32_t sign);
-  // A power chain written at a function's name, read before the argument that its base (the
-  // call) still waits for: "^" and operands, appended to `chain`.
-  void ReadNameChain(TokenList& chain);
+  // Reads a power chain's "^" and operands into `list`, after its base: a function's name (the
+  // call, which still waits for its argument) or a function's argument. A chain of links too long
+  // for the nesting bound fails as it is read.
+  void ReadPowerChain(TokenList& list);
   // Appends every token of `tokens` to `list`.
   void AppendTokens(TokenList& list, const TokenList& tokens);
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
@@ -138,8 +139,6 @@ class Reader {
   void AfterPower(const TokenList& list, PieceFold& fold);
   // A new list holding `token` alone.
   TokenList ListOf(const Token& token);
-  // Reads the "^" and operands that follow a function's argument into its list `items`.
-  void ReadArgumentPowers(TokenList& items);
 
   Arena& arena_;
   const char16_t* text_;
@@ -299,7 +298,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   Token call = MakeCall(match.row, sign);
   TokenList chain;
   SkipBlanks();
-  if (Peek() == u'^') ReadNameChain(chain);
+  if (Peek() == u'^') ReadPowerChain(chain);
   if (Peek() == u'(') {
     // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
     // postfix operator or a power after the bracket keeps the bracket as an operand.
@@ -319,7 +318,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     ReadOperandInto(call.items);
   }
   SkipBlanks();
-  if (Peek() == u'^') ReadArgumentPowers(call.items);
+  if (Peek() == u'^') ReadPowerChain(call.items);
   // A bracketed argument reached through a sign, "sin +(x)", needs no list of its own either
   // (the plain "sin(x)" was read straight into the list above).
   if (call.items.count == 1) {
@@ -341,15 +340,14 @@ void Reader::AppendTokens(TokenList& list, const TokenList& tokens) {
   for (int32_t i = 0; i < tokens.count; ++i) list.Append(arena_, tokens[i]);
 }
 
-void Reader::ReadNameChain(TokenList& chain) {
-  // The chain has the call as its base: a chain of links too long for the nesting bound fails
-  // as it is read. Each operand but the last is one token: an operand that is a call by name
-  // takes every "^" after its argument, and so ends the chain.
+void Reader::ReadPowerChain(TokenList& list) {
+  // Each operand but the last is one token: an operand that is a call by name takes every "^"
+  // after its argument, and so ends the chain.
   for (int32_t links = 1; Peek() == u'^'; ++links) {
     ++pos_;
     if (links >= kMaxNesting) Fail();
-    chain.Append(arena_, MakeOperator(TokPower));
-    ReadOperandInto(chain);
+    list.Append(arena_, MakeOperator(TokPower));
+    ReadOperandInto(list);
     SkipBlanks();
   }
 }
@@ -507,18 +505,6 @@ void Reader::AfterPower(const TokenList& list, PieceFold& fold) {
     Fail();  // its fold would nest deeper than the bound
   }
   fold.last_power = last;
-}
-
-void Reader::ReadArgumentPowers(TokenList& items) {
-  // The argument is the chain's base: a chain of links too long for the nesting bound fails as
-  // it is read.
-  for (int32_t links = 1; Peek() == u'^'; ++links) {
-    ++pos_;
-    if (links >= kMaxNesting) Fail();
-    items.Append(arena_, MakeOperator(TokPower));
-    ReadOperandInto(items);
-    SkipBlanks();
-  }
 }
 
 Token Reader::FoldListAhead(TokenList& items) {
