@@ -204,10 +204,7 @@ bool TComboBox::OwnsWindow(HWND window) const {
 
 HBRUSH TComboBox::HandleCtlColor(HDC dc) {
   StyleManager& styles = StyleManager::Instance();
-  const StyleSheet& sheet = styles.Sheet();
-  SetTextColor(dc, ToColorRef(sheet.edit_text));
-  SetBkColor(dc, ToColorRef(sheet.edit));
-  return styles.Brush(sheet.edit);
+  return styles.ColorControl(dc, styles.Sheet().edit_text, styles.Sheet().edit);
 }
 
 LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -240,10 +240,7 @@ void TControl::AttachHint() {
 
 HBRUSH TControl::HandleCtlColor(HDC dc) {
   StyleManager& styles = StyleManager::Instance();
-  const StyleSheet& sheet = styles.Sheet();
-  SetTextColor(dc, ToColorRef(sheet.window_text));
-  SetBkColor(dc, ToColorRef(sheet.window));
-  return styles.Brush(sheet.window);
+  return styles.ColorControl(dc, styles.Sheet().window_text, styles.Sheet().window);
 }
 
 void TControl::PaintStyledBorder(Rgb inner) {

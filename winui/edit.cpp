@@ -48,11 +48,8 @@ void TEdit::HandleCommand(WORD notification) {
 HBRUSH TEdit::HandleCtlColor(HDC dc) {
   StyleManager& styles = StyleManager::Instance();
   const StyleSheet& sheet = styles.Sheet();
-  bool enabled = Enabled();
-  SetTextColor(dc, ToColorRef(enabled ? sheet.edit_text : sheet.disabled_text));
-  Rgb back = enabled ? sheet.edit : sheet.edit_disabled;
-  SetBkColor(dc, ToColorRef(back));
-  return styles.Brush(back);
+  if (!Enabled()) return styles.ColorControl(dc, sheet.disabled_text, sheet.edit_disabled);
+  return styles.ColorControl(dc, sheet.edit_text, sheet.edit);
 }
 
 LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {

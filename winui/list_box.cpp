@@ -52,10 +52,7 @@ void TListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL, in
 
 HBRUSH TListBox::HandleCtlColor(HDC dc) {
   StyleManager& styles = StyleManager::Instance();
-  const StyleSheet& sheet = styles.Sheet();
-  SetTextColor(dc, ToColorRef(sheet.list_text));
-  SetBkColor(dc, ToColorRef(sheet.list));
-  return styles.Brush(sheet.list);
+  return styles.ColorControl(dc, styles.Sheet().list_text, styles.Sheet().list);
 }
 
 void TListBox::HandleCommand(WORD notification) {

@@ -163,6 +163,12 @@ HBRUSH StyleManager::Brush(Rgb colour) {
   return brush;
 }
 
+HBRUSH StyleManager::ColorControl(HDC dc, Rgb text, Rgb background) {
+  SetTextColor(dc, ToColorRef(text));
+  SetBkColor(dc, ToColorRef(background));
+  return Brush(background);
+}
+
 void StyleManager::RegisterWindow(HWND window) { windows_.push_back(window); }
 
 void StyleManager::UnregisterWindow(HWND window) {

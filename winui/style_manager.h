@@ -45,6 +45,9 @@ class StyleManager {
   void RefreshSystemColours();
   // A solid brush of that colour, owned by the manager.
   HBRUSH Brush(Rgb colour);
+  // Sets a control's text and background colours in `dc` (for WM_CTLCOLOR*); returns the brush
+  // of the background.
+  HBRUSH ColorControl(HDC dc, Rgb text, Rgb background);
 
   void RegisterWindow(HWND window);
   void UnregisterWindow(HWND window);
