@@ -283,8 +283,7 @@ TEST_F(NomikuAccessE2eTest, RightClickChoosesTheEntryTheMenuActsOn) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
   // "削除", the first item, acts on the entry under the pointer.
-  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ChooseMenuItem(menu, 1);
   ASSERT_TRUE(WaitUntil([&] { return w_->ListItems().size() == 2u; }));
   EXPECT_EQ(w_->ListItems(), (std::vector<std::wstring>{L"alpha=1", L"gamma=3"}));
   Close();

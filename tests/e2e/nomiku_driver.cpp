@@ -217,6 +217,17 @@ std::optional<DWORD> NomikuProcess::WaitForExit(std::chrono::milliseconds timeou
   return code;
 }
 
+HWND OpenListMenu(NomikuProcess& process, const MainWindow& window) {
+  PostMessageW(window.Handle(), WM_CONTEXTMENU,
+               reinterpret_cast<WPARAM>(window.Control(kIdListBox1)), MAKELPARAM(300, 300));
+  return process.WaitForMenu();
+}
+
+void ChooseMenuItem(HWND menu, int position) {
+  for (int i = 0; i < position; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
 RunningNomiku StartNomiku(const std::wstring& exe_path, const std::wstring& appdata) {
   auto process = std::make_unique<NomikuProcess>(exe_path, appdata);
   HWND window = process->Started() ? process->WaitForMainWindow() : nullptr;

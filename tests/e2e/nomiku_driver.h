@@ -125,6 +125,12 @@ class MainWindow {
   HWND window_;
 };
 
+// Opens the list's context menu as the context-menu key does (WM_CONTEXTMENU) and waits for it;
+// null when none appeared.
+HWND OpenListMenu(NomikuProcess& process, const MainWindow& window);
+// Chooses item `position` (from 1) of an open popup menu with the arrow keys and Enter.
+void ChooseMenuItem(HWND menu, int position);
+
 // A started program and its main window (a null handle when none appeared).
 struct RunningNomiku {
   std::unique_ptr<NomikuProcess> process;

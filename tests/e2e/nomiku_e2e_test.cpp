@@ -164,12 +164,9 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   }
   EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"b=2", L"a=1", L"r=6.28318530717959"}));
   SendMessageW(w.Control(kIdListBox1), LB_SETCURSEL, 1, 0);
-  PostMessageW(w.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.Control(kIdListBox1)),
-               MAKELPARAM(300, 300));
-  HWND menu = process->WaitForMenu();
+  HWND menu = OpenListMenu(*process, w);
   ASSERT_NE(menu, nullptr);
-  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ChooseMenuItem(menu, 1);
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 2u; }));
   EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"b=2", L"r=6.28318530717959"}));
 
@@ -202,13 +199,9 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   EXPECT_EQ(second.Bounds().top, bounds.top);
   EXPECT_TRUE(second.TopMost());
   EXPECT_TRUE(second.HistoryItems().empty());
-  PostMessageW(second.Handle(), WM_CONTEXTMENU,
-               reinterpret_cast<WPARAM>(second.Control(kIdListBox1)), MAKELPARAM(300, 300));
-  menu = second_process->WaitForMenu();
+  menu = OpenListMenu(*second_process, second);
   ASSERT_NE(menu, nullptr);
-  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ChooseMenuItem(menu, 2);
   ASSERT_TRUE(WaitUntil([&] { return second.ListItems().empty(); }));
   EXPECT_EQ(CloseAndWaitForExit(*second_process, second), 0u);
   EXPECT_EQ(Settings().ReadInteger(u"userValList", u"Count", -1), 0);
@@ -509,8 +502,7 @@ TEST_F(NomikuE2eTest, DarkStylePaintsScrollBarsAndMenuFrameDark) {
   ASSERT_TRUE(WaitUntil([&] { return !w.HistoryDroppedDown(); }));
 
   // The list's popup menu: its frame is dark too, all round.
-  PostMessageW(w.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(values), MAKELPARAM(300, 300));
-  HWND menu = process->WaitForMenu();
+  HWND menu = OpenListMenu(*process, w);
   ASSERT_NE(menu, nullptr);
   RECT frame{};
   GetWindowRect(menu, &frame);

@@ -196,12 +196,9 @@ TEST_F(NomikuSettingsE2eTest, TwoWindowsKeepEachOthersValuesClosedInEitherOrder)
     Define(b, L"b=2", 3);
     // B deletes an entry that A still shows.
     SendMessageW(b.Control(kIdListBox1), LB_SETCURSEL, 2, 0);
-    PostMessageW(b.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(b.Control(kIdListBox1)),
-                 MAKELPARAM(300, 300));
-    HWND menu = b_process->WaitForMenu();
+    HWND menu = OpenListMenu(*b_process, b);
     ASSERT_NE(menu, nullptr);
-    PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+    ChooseMenuItem(menu, 1);
     ASSERT_TRUE(WaitUntil([&] { return b.ListItems().size() == 2u; }));
     // A line added by hand while both run.
     std::string text = ReadFileBytes(SettingsPath());
