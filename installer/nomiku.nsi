@@ -1,18 +1,26 @@
 ; Installer of Nomiku: per-machine installation into the 32-bit program-files folder, Start-menu
 ; shortcuts for the program and its guide, an "Apps & features" entry and an uninstaller that
-; leaves the user's settings alone. Built by tools/make-dist.sh, which passes:
-;   VERSION   the product version (1.1.0)
-;   MAKER     the maker's name (publisher)
-;   STAGE     folder holding Nomiku.exe, Vexal.dll, Nomiku.txt and Licenses.txt
-;   ICON      the program icon (.ico)
-;   OUTFILE   the installer to write
-;   SIGN      (optional) a command that signs and verifies the file given as its argument; the
-;             uninstaller and the installer are signed with it
+; leaves the user's settings alone. Built by tools/make-installer.sh in two passes, so that the
+; uninstaller carries version information of its own:
+;   1. with UNINSTALLER_ONLY defined: a small program whose only job is to write the uninstaller
+;      (Uninstall.exe beside itself); it is run once at package time, and the uninstaller it
+;      wrote is signed when a certificate is configured;
+;   2. without it: the installer, which ships that uninstaller as a file (UNINSTALLER).
+; Defines:
+;   VERSION      the product version (1.1.0)
+;   MAKER        the maker's name (publisher)
+;   ICON         the program icon (.ico)
+;   OUTFILE      the program to write
+;   STAGE        (pass 2) folder holding Nomiku.exe, Vexal.dll, Nomiku.txt and Licenses.txt
+;   UNINSTALLER  (pass 2) the uninstaller written in pass 1
+;   SIGN         (optional, pass 2) a command that signs and verifies the file given as its
+;                argument; the installer is signed with it
 ;
 ; Silent installation: Nomiku-<version>-setup.exe /S [/ALLOWDOWNGRADE] [/D=<folder>]
 ; Silent removal:      "<folder>\Uninstall.exe" /S _?=<folder>
 ;                      (returns when the removal is done; without _?= the uninstaller copies
-;                      itself to the temporary folder and returns at once)
+;                      itself to the temporary folder and returns at once). The folder after _?=
+;                      is not quoted, even when it holds blanks.
 ; Exit codes: 0 done; 1 cancelled by the user; 2 failed (for example no right to write the
 ; folder; nothing is registered); 3 Nomiku is running and did not close; 4 a newer version is
 ; installed (a downgrade needs /ALLOWDOWNGRADE).
@@ -51,11 +59,17 @@ VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "CompanyName" "${MAKER}"
+!ifdef UNINSTALLER_ONLY
+; The uninstaller written by this pass carries this block.
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} Uninstaller"
+VIAddVersionKey /LANG=0 "OriginalFilename" "Uninstall.exe"
+!else
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=0 "OriginalFilename" "Nomiku-${VERSION}-setup.exe"
+!endif
 VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) ${MAKER}"
 
 !ifdef SIGN
-!uninstfinalize `${SIGN} "%1"` = 0
 !finalize `${SIGN} "%1"` = 0
 !endif
 
@@ -65,12 +79,15 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) ${MAKER}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Nomiku.exe"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Nomiku.txt"
 
+!ifdef UNINSTALLER_ONLY
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!else
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
+!endif
 
 ; The first language is the fallback; the system's language picks Japanese where it is set.
 !insertmacro MUI_LANGUAGE "English"
@@ -192,10 +209,29 @@ Function ${un}ClearTemporaryCopies
   Pop $0
 FunctionEnd
 !macroend
-!insertmacro RUNNING_FUNCTIONS ""
+
+!ifdef UNINSTALLER_ONLY
+; ---- Pass 1: writing the uninstaller -------------------------------------------------------------
 !insertmacro RUNNING_FUNCTIONS "un."
 
-; ---- Installation --------------------------------------------------------------------------------
+Function .onInit
+  ClearErrors
+  WriteUninstaller "$EXEDIR\Uninstall.exe"
+  ${If} ${Errors}
+    SetErrorLevel ${EXIT_FAILED}
+  ${Else}
+    SetErrorLevel 0
+  ${EndIf}
+  Quit
+FunctionEnd
+
+Section
+SectionEnd
+
+!else
+; ---- Pass 2: installation ------------------------------------------------------------------------
+!insertmacro RUNNING_FUNCTIONS ""
+
 Function .onInit
   SetShellVarContext all
   Call ClearTemporaryCopies
@@ -268,7 +304,7 @@ Section "Nomiku" SecMain
   File "${STAGE}\Vexal.dll"
   File "${STAGE}\Nomiku.txt"
   File "${STAGE}\Licenses.txt"
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  File "/oname=Uninstall.exe" "${UNINSTALLER}"
   ${If} ${Errors}
     !insertmacro FAIL_INSTALL "$(CannotWrite)"
   ${EndIf}
@@ -299,7 +335,9 @@ SectionEnd
 Function .onInstFailed
   SetErrorLevel ${EXIT_FAILED}
 FunctionEnd
+!endif
 
+!ifdef UNINSTALLER_ONLY
 ; ---- Removal -------------------------------------------------------------------------------------
 Function un.onInit
   SetShellVarContext all
@@ -307,9 +345,63 @@ Function un.onInit
   Call un.EnsureNotRunning
 FunctionEnd
 
+; un.ReleaseOwnFile: closes the handle this program keeps open on its own file (it reads its data
+; from there; by now everything is read). That handle does not share deletion, so while it is
+; open the file cannot even be moved. The handle is found by the file's identity (volume serial
+; number and file index), whatever the spelling of its path.
+Function un.ReleaseOwnFile
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  ; BY_HANDLE_FILE_INFORMATION: 52 bytes; serial number at 28, file index at 44 and 48.
+  System::Alloc 52
+  Pop $1
+  ; FILE_READ_ATTRIBUTES, sharing everything, OPEN_EXISTING.
+  System::Call 'kernel32::CreateFileW(w "$EXEPATH", i 0x80, i 7, p 0, i 3, i 0, p 0) p .r0'
+  ${If} $0 P<> -1
+    System::Call 'kernel32::GetFileInformationByHandle(p r0, p r1) i .r2'
+    System::Call '*$1(i, l, l, l, i .r3, i, i, i, i .r4, i .r5)'
+    System::Call 'kernel32::CloseHandle(p r0)'
+    ${If} $2 <> 0
+      StrCpy $0 4
+      ${Do}
+        ; FILE_TYPE_DISK
+        System::Call 'kernel32::GetFileType(p r0) i .r2'
+        ${If} $2 = 1
+          System::Call 'kernel32::GetFileInformationByHandle(p r0, p r1) i .r2'
+          ${If} $2 <> 0
+            System::Call '*$1(i, l, l, l, i .r2, i, i, i, i .r6, i .r7)'
+            ${If} $2 = $3
+            ${AndIf} $6 = $4
+            ${AndIf} $7 = $5
+              System::Call 'kernel32::CloseHandle(p r0)'
+            ${EndIf}
+          ${EndIf}
+        ${EndIf}
+        IntOp $0 $0 + 4
+      ${LoopUntil} $0 > 0x2000
+    ${EndIf}
+  ${EndIf}
+  System::Free $1
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; Removes exactly what the installer put there. The user's settings (under the application-data
 ; folder, or Nomiku.ini beside the program when the user asked for that) stay, and so does the
-; folder when anything else is left in it.
+; folder when anything else is left in it. When the run returns, the folder holds nothing of the
+; installation's.
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\Nomiku.lnk"
@@ -318,21 +410,39 @@ Section "Uninstall"
   Delete "$INSTDIR\Vexal.dll"
   Delete "$INSTDIR\Nomiku.txt"
   Delete "$INSTDIR\Licenses.txt"
-  ${If} "$EXEDIR" == "$INSTDIR"
-    ; Run in place (_?=): a running program file cannot be deleted, but it can be moved away;
-    ; the next run of the installer or uninstaller removes it.
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${If} "$EXEPATH" == "$INSTDIR\Uninstall.exe"
+    ; Run in place (_?=): a running program cannot be deleted, but it can be moved away once
+    ; this program no longer holds it open. The copy goes where NSIS puts its own copies, in the
+    ; temporary folder, and is deleted by the next run of the installer or the uninstaller (or at
+    ; the next restart).
+    Call un.ReleaseOwnFile
     System::Call 'kernel32::GetTickCount() i .r0'
     CreateDirectory "$TEMP\~nsuNomiku$0.tmp"
     ClearErrors
     Rename "$INSTDIR\Uninstall.exe" "$TEMP\~nsuNomiku$0.tmp\Uninstall.exe"
     ${If} ${Errors}
       Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
+    ${Else}
+      Delete /REBOOTOK "$TEMP\~nsuNomiku$0.tmp\Uninstall.exe"
     ${EndIf}
   ${Else}
-    Delete "$INSTDIR\Uninstall.exe"
+    ; Run from NSIS's copy in the temporary folder: the uninstaller that started this copy may
+    ; still be ending.
+    StrCpy $1 0
+    ${Do}
+      Delete "$INSTDIR\Uninstall.exe"
+      ${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
+      ${OrIf} $1 >= 10000
+        ${Break}
+      ${EndIf}
+      Sleep 250
+      IntOp $1 $1 + 250
+    ${Loop}
+    Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
   ${EndIf}
   ; A folder cannot be removed while it is the current one.
   SetOutPath "$TEMP"
   RMDir "$INSTDIR"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+!endif

@@ -75,11 +75,9 @@ notices="$("$python" "$here/license-notices.py")"
 rm -f "$out/$name-win32.zip"
 (cd "$stage" && zip -q -X "$out/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
 
-sign=()
-if [ -n "${NOMIKU_SIGN_CERT:-}" ]; then sign=("-DSIGN=bash '$here/sign-file.sh'"); fi
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DMAKER="$maker" -DSTAGE="$stage" \
-  -DICON="$build/generated/nomiku.ico" -DOUTFILE="$out/$name-setup.exe" "${sign[@]}" \
-  "$here/../installer/nomiku.nsi"
+# The installer, built in two passes (the uninstaller is written by a run under Wine).
+bash "$here/make-installer.sh" "$build/wine-run.sh" "$version" "$maker" "$stage" \
+  "$build/generated/nomiku.ico" "$out/$name-setup.exe"
 
 for f in "$out/$name-setup.exe" "$out/$name-win32.zip" "$stage"/* "$debug"/*; do
   printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#"$out"/}"

@@ -7,15 +7,18 @@
 #              notices of the libraries linked into the binaries, winpthreads among them, also at
 #              the guide's end), and the program unpacked from it computes;
 #   installer: an older installer (version 1.0.0) in silent mode installs into the 32-bit
-#              program-files folder with its Start-menu shortcuts (program and guide), the
-#              licences and its "Apps & features" entry; this build's installer, given another
-#              folder while the old program runs, closes the program, removes the old copy and
-#              installs in the new folder; the older installer then refuses the downgrade; a
-#              Nomiku that does not close makes the installer fail and change nothing; the
-#              installed program computes; the silent removal, while the program runs, closes
-#              it and has removed the files, the shortcuts and the entry when it returns, and
-#              leaves the settings file and a file of the user's; an installation into a folder
-#              that cannot be written fails and registers nothing.
+#              program-files folder with its Start-menu shortcuts (program and guide, their
+#              targets read from the .lnk files), the licences and its "Apps & features" entry;
+#              this build's installer, given another folder while the old program runs, closes
+#              the program, removes the old copy and its folder and installs in the new folder
+#              with a signed uninstaller that describes itself as the uninstaller; the older
+#              installer then refuses the downgrade; a Nomiku that does not close makes the
+#              installer fail and change nothing; the installed program computes; the silent
+#              removal, while the program runs, closes it and has removed the files (the
+#              uninstaller too), the shortcuts and the entry when it returns, and leaves the
+#              settings file and a file of the user's; an installation into a folder that cannot
+#              be written fails and registers nothing, and clears the uninstallers' copies that
+#              earlier removals left in the temporary folder.
 # The installer is a 32-bit program; where 32-bit programs are emulated its starts are slow (the
 # test reports their times). The program inside may be the 64-bit build.
 #
@@ -110,9 +113,8 @@ mkdir -p "$old"
 for f in Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt; do
   { cat "$stage/$f"; printf 'NOMIKU-OLD-RELEASE'; } >"$old/$f"
 done
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION=1.0.0 -DMAKER=Morivane -DSTAGE="$old" \
-  -DICON="$build/generated/nomiku.ico" -DOUTFILE="$drive_c/Nomiku-1.0.0-setup.exe" \
-  "$root/installer/nomiku.nsi" || exit 1
+bash "$root/tools/make-installer.sh" "$wine_run" 1.0.0 Morivane "$old" "$build/generated/nomiku.ico" \
+  "$drive_c/Nomiku-1.0.0-setup.exe" || exit 1
 cp "$work/dist/Nomiku-$version-setup.exe" "$drive_c/Nomiku-new-setup.exe"
 
 # The 32-bit installer writes into the 32-bit views: on 64-bit Windows the "(x86)" folder and
@@ -139,8 +141,12 @@ same_files() {
     cmp -s "$1/$f" "${2:-$folder}/$f" || return 1
   done
 }
-# leads_to <shortcut> <pattern>: the shortcut's target matches.
-leads_to() { { strings -a "$1"; strings -a -el "$1"; } 2>/dev/null | grep -q "$2"; }
+# leads_to <shortcut> <Windows path>: the shortcut starts that file.
+leads_to() {
+  local target
+  target="$(python3 "$here/shortcut_target.py" "$1")" || return 1
+  [ "${target,,}" = "${2,,}" ] || { echo "$1 leads to $target" >&2; return 1; }
+}
 # own_process <pattern>: a process of this test's Wine prefix whose command line matches.
 own_process() {
   local pid
@@ -163,7 +169,7 @@ start_program() {
   "$wine_run" "$1" >/dev/null 2>&1 &
   wait_for 120 main_window_shown || fail "the program $1 shows no window"
 }
-rm -rf "$folder" "$shortcut" "$guide_shortcut" "$drive_c/NomikuElsewhere"
+rm -rf "$folder" "$shortcut" "$guide_shortcut" "$drive_c/NomikuElsewhere" "$drive_c/Stubborn"
 "$wine_run" reg delete "$key" /f >/dev/null 2>&1
 
 run_installer "silent installation" 'C:\Nomiku-1.0.0-setup.exe' /S
@@ -171,8 +177,8 @@ run_installer "silent installation" 'C:\Nomiku-1.0.0-setup.exe' /S
 same_files "$old" || fail "the files in $folder are not the installed release's"
 [ -f "$folder/Uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
-leads_to "$shortcut" 'Nomiku\\Nomiku\.exe' || fail "the shortcut does not lead to the installed program"
-leads_to "$guide_shortcut" 'Nomiku\\Nomiku\.txt' || fail "no Start-menu shortcut to the guide"
+leads_to "$shortcut" "$installed_win" || fail "the shortcut does not lead to the installed program"
+leads_to "$guide_shortcut" "${installed_win%.exe}.txt" || fail "no Start-menu shortcut to the guide"
 licensed "$folder/Licenses.txt" || fail "the licence notices are not installed"
 [ "$(value DisplayVersion)" = "1.0.0" ] || fail "DisplayVersion is '$(value DisplayVersion)'"
 [ "$(value DisplayName)" = "Nomiku" ] || fail "DisplayName is '$(value DisplayName)'"
@@ -190,14 +196,18 @@ run_installer "silent upgrade into C:\\NomikuElsewhere" 'C:\Nomiku-new-setup.exe
 program_running && fail "the running program was not closed"
 close_program >/dev/null
 same_files "$stage" "$elsewhere" || fail "the new folder does not hold this release"
-[ -e "$folder/Nomiku.exe" ] || [ -e "$folder/Uninstall.exe" ] && fail "the old installation was left"
+[ -e "$folder" ] && fail "the old installation (or its folder) was left"
 [ "$(find "$drive_c" -iname Nomiku.exe -path '*Nomiku*' ! -path '*NomikuPortable*' | wc -l)" -eq 1 ] ||
   fail "more than one installed Nomiku.exe"
 [ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion after the upgrade: '$(value DisplayVersion)'"
 [ "$(value InstallLocation)" = 'C:\NomikuElsewhere' ] || fail "InstallLocation is '$(value InstallLocation)'"
-leads_to "$shortcut" 'NomikuElsewhere\\Nomiku\.exe' || fail "the shortcut does not lead to the new folder"
-leads_to "$guide_shortcut" 'NomikuElsewhere\\Nomiku\.txt' || fail "the guide's shortcut was not renewed"
+leads_to "$shortcut" 'C:\NomikuElsewhere\Nomiku.exe' || fail "the shortcut does not lead to the new folder"
+leads_to "$guide_shortcut" 'C:\NomikuElsewhere\Nomiku.txt' || fail "the guide's shortcut was not renewed"
 signed "$elsewhere/Uninstall.exe" || fail "the installed uninstaller carries no signature that verifies"
+description="$(python3 "$root/tools/pe-version-info.py" "$elsewhere/Uninstall.exe" |
+  sed -n 's/^string FileDescription //p')"
+[ "$description" = "Nomiku $version Uninstaller" ] ||
+  fail "the uninstaller describes itself as '$description'"
 folder="$elsewhere"
 installed_win='C:\NomikuElsewhere\Nomiku.exe'
 
@@ -247,6 +257,9 @@ run_installer "installation into an unwritable folder" 'C:\Nomiku-new-setup.exe'
 [ "$code" -ne 0 ] || fail "the installation that wrote nothing ended with 0"
 [ -n "$(value DisplayName)" ] && fail "the failed installation left an uninstall entry"
 [ -e "$shortcut" ] && fail "the failed installation left a shortcut"
+# Each run clears the copies earlier removals left in the temporary folder.
+leftovers="$(find "$drive_c/users/$user_dir/Temp" -maxdepth 1 -iname '~nsu*.tmp' | wc -l)"
+[ "$leftovers" -eq 0 ] || fail "$leftovers copies of uninstallers were left in the temporary folder"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
