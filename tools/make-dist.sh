@@ -5,7 +5,8 @@
 #                                        (with the licence notices at its end) and Licenses.txt
 #                                        (what tools/publish-update.sh puts on an update share)
 #   <out>/Nomiku-<version>-win32.zip     the portable archive: the same four files
-#   <out>/Nomiku-<version>-setup.exe     the installer (NSIS)
+#   <out>/Nomiku-<version>-setup.exe     the installer (NSIS; tools/make-installer.sh, which runs
+#                                        a program under Wine with <build>/wine-run.sh)
 #   <out>/Nomiku-<version>-debug/        Nomiku.exe.debug and Vexal.dll.debug, the debug
 #                                        information for crash analysis (the binaries name them
 #                                        through a debug link)
