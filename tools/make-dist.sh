@@ -1,24 +1,32 @@
 #!/bin/bash
 # Makes the release files from a built Windows build folder (Nomiku.exe, Vexal.dll, Nomiku.txt in
 # <build>/bin):
-#   <out>/Nomiku-<version>-win32/        the release as shipped: stripped binaries and the guide
+#   <out>/Nomiku-<version>-win32/        the release as shipped: stripped binaries, the guide
+#                                        (with the licence notices at its end) and Licenses.txt
 #                                        (what tools/publish-update.sh puts on an update share)
-#   <out>/Nomiku-<version>-win32.zip     the portable archive: the same three files
-#   <out>/Nomiku-<version>-setup.exe     the installer (NSIS)
+#   <out>/Nomiku-<version>-win32.zip     the portable archive: the same four files
+#   <out>/Nomiku-<version>-setup.exe     the installer (NSIS; tools/make-installer.sh, which runs
+#                                        a program under Wine with <build>/wine-run.sh)
 #   <out>/Nomiku-<version>-debug/        Nomiku.exe.debug and Vexal.dll.debug, the debug
 #                                        information for crash analysis (the binaries name them
 #                                        through a debug link)
 # Usage: tools/make-dist.sh <build folder> <output folder> [--version <version>]
-# The version is the build's (CMake project version) unless given.
+# The version is the build's (CMake project version) unless given; either way it must be the
+# version the binaries carry.
+# With a certificate configured (NOMIKU_SIGN_CERT and NOMIKU_SIGN_KEY, see tools/sign-file.sh)
+# both binaries, the uninstaller and the installer are signed and their signatures verified.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# Debian's Python (tools/setup.sh installs it), else the first on the path.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
 build="$(cd "$1" && pwd)"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
 shift 2
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 version="$(cache CMAKE_PROJECT_VERSION)"
-if [ "${1:-}" = "--version" ]; then version="$2"; fi
+if [ "${1:-}" = "--version" ]; then version="${2:-}"; fi
 maker="$(sed -n 's/^#define NOMIKU_MAKER "\(.*\)"$/\1/p' "$build/generated/nomiku_version.h")"
 objcopy="$(cache CMAKE_OBJCOPY)"
 strip="$(cache CMAKE_STRIP)"
@@ -26,6 +34,21 @@ strip="$(cache CMAKE_STRIP)"
   echo "make-dist.sh: $build is not a configured Windows build" >&2
   exit 1
 }
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || {
+  echo "make-dist.sh: the version must be three numbers (1.2.3), not '$version'" >&2
+  exit 1
+}
+# makensis runs the signing command from the installer's folder: the files by full path.
+for v in NOMIKU_SIGN_CERT NOMIKU_SIGN_KEY NOMIKU_SIGN_PASS_FILE NOMIKU_SIGN_CA; do
+  if [ -n "${!v:-}" ]; then export "$v=$(realpath "${!v}")"; fi
+done
+for binary in Nomiku.exe Vexal.dll; do
+  carried="$("$python" "$here/pe-version-info.py" "$build/bin/$binary" | sed -n 's/^version //p')"
+  [ "$carried" = "$version.0" ] || {
+    echo "make-dist.sh: $build/bin/$binary is version $carried, not $version" >&2
+    exit 1
+  }
+done
 
 name="Nomiku-$version"
 stage="$out/$name-win32"
@@ -38,14 +61,24 @@ for binary in Nomiku.exe Vexal.dll; do
   "$strip" --strip-all "$stage/$binary"
   (cd "$debug" && "$objcopy" --add-gnu-debuglink="$binary.debug" "$stage/$binary")
 done
-cp "$build/bin/Nomiku.txt" "$stage/Nomiku.txt"
+bash "$here/sign-file.sh" "$stage/Nomiku.exe" "$stage/Vexal.dll"
+
+# The licence notices of the libraries linked into the binaries: a file of their own (UTF-8 with
+# byte-order mark, CR LF, as the guide) and the guide's end.
+notices="$("$python" "$here/license-notices.py")"
+{ printf '\xef\xbb\xbf'; printf '%s\n' "$notices"; } | sed 's/$/\r/' >"$stage/Licenses.txt"
+{
+  cat "$build/bin/Nomiku.txt"
+  printf '\r\n'
+  printf '%s\n' "$notices" | sed 's/$/\r/'
+} >"$stage/Nomiku.txt"
 
 rm -f "$out/$name-win32.zip"
-(cd "$stage" && zip -q -X "$out/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt)
+(cd "$stage" && zip -q -X "$out/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
 
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DMAKER="$maker" -DSTAGE="$stage" \
-  -DICON="$build/generated/nomiku.ico" -DOUTFILE="$out/$name-setup.exe" \
-  "$here/../installer/nomiku.nsi"
+# The installer, built in two passes (the uninstaller is written by a run under Wine).
+bash "$here/make-installer.sh" "$build/wine-run.sh" "$version" "$maker" "$stage" \
+  "$build/generated/nomiku.ico" "$out/$name-setup.exe"
 
 for f in "$out/$name-setup.exe" "$out/$name-win32.zip" "$stage"/* "$debug"/*; do
   printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#"$out"/}"
