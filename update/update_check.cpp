@@ -313,6 +313,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   inputs.restartAfter = restartAfter;
   inputs.copyDocuments = copyDocuments;
   const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, SystemScriptProbes());
+  if (steps.empty()) return false;
   uint32_t random = 0;
   if (!SystemRandom32(&random)) return false;
   inputs.systemFolder = SystemFolder();

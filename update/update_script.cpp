@@ -162,7 +162,10 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   if (probes.FileExists(local)) steps.push_back({UpdateStep::kDelete, std::u16string(), local});
 
   source = ExtractFilePath(source) + u"Pelorin.$xe";
-  if (probes.FileAgeWithTimeout(source, 1000) < 0) source = ChangeFileExt(source, u".exe");
+  // A share that does not answer in time never turns the choice to the other file.
+  const int32_t toolStamp = probes.FileStamp(source, 1000);
+  if (toolStamp == kStampNotAnswered) return {};
+  if (toolStamp < 0) source = ChangeFileExt(source, u".exe");
   local = ExtractFilePath(local) + u"Pelorin.exe";
   if (probes.IsSourceNewer(source, local)) copy(source, local);
 

@@ -42,6 +42,9 @@ struct UpdateScriptInputs {
   std::u16string displayVersion;
 };
 
+// A stamp probe's answer when the share did not answer in time (the timed probes' pending value).
+inline constexpr int32_t kStampNotAnswered = -10;
+
 // The system's answers the script text depends on.
 class UpdateScriptProbes {
  public:
@@ -49,7 +52,9 @@ class UpdateScriptProbes {
   virtual bool IsJapaneseUserLocale() const = 0;
   virtual bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const = 0;
   virtual bool FileExists(const std::u16string& path) const = 0;
-  virtual int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const = 0;
+  // The packed stamp of a file (-1 when it has none), or `kStampNotAnswered` when the probe
+  // had no answer within `timeoutMs`.
+  virtual int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const = 0;
 };
 
 // One change the script makes to the installation, in script order.
@@ -61,7 +66,8 @@ struct UpdateStep {
   bool targetExists = false;  // kCopy: there is an installed file to replace
 };
 
-// The changes to make; the first is always the copy of the package program.
+// The changes to make; the first is always the copy of the package program. Empty when a probe
+// that decides which package file is used had no answer in time: no update this start.
 std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
                                         const UpdateScriptProbes& probes);
 

@@ -15,6 +15,8 @@
 namespace nomiku {
 namespace {
 
+static_assert(kStampNotAnswered == kProbePending, "one value for a probe without an answer");
+
 class SystemProbes : public UpdateScriptProbes {
  public:
   bool IsJapaneseUserLocale() const override { return nomiku::IsJapaneseUserLocale(); }
@@ -22,8 +24,9 @@ class SystemProbes : public UpdateScriptProbes {
     return nomiku::IsSourceNewer(source, dest);
   }
   bool FileExists(const std::u16string& path) const override { return nomiku::FileExists(path); }
-  int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const override {
-    return nomiku::FileAgeWithTimeout(path, timeoutMs);
+  int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const override {
+    const int32_t result = RunTimedFileProbe(path, timeoutMs, ProbeFileAge);
+    return result == kProbePending || result >= -1 ? result : -1;
   }
 };
 

@@ -31,7 +31,7 @@ class FakeProbes : public UpdateScriptProbes {
     return newer.count({source, dest}) != 0;
   }
   bool FileExists(const std::u16string& path) const override { return existing.count(path) != 0; }
-  int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const override {
+  int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const override {
     EXPECT_EQ(timeoutMs, 1000u);
     const auto found = ages.find(path);
     return found == ages.end() ? -1 : found->second;
@@ -186,6 +186,33 @@ TEST(UpdateScriptTest, CompanionsFollowLocaleAndDocumentsSwitch) {
   EXPECT_EQ(PlanUpdateSteps(inputs, probes).back().source, kPkg + u"Pelorin.exe");
   probes.ages[kPkg + u"Pelorin.$xe"] = 1;
   EXPECT_EQ(PlanUpdateSteps(inputs, probes).size(), 3u);
+}
+
+// The probe of "Pelorin.$xe" decides which of the two tool files is used: without an answer in
+// time there is no update this start, never the other file.
+TEST(UpdateScriptTest, ToolProbeWithoutAnswerMeansNoUpdate) {
+  const struct {
+    int32_t stamp;        // the probe's answer for "Pelorin.$xe"
+    std::u16string tool;  // the tool file copied, or "" when there is no update
+  } cases[] = {
+      {12345, kPkg + u"Pelorin.$xe"},
+      {0, kPkg + u"Pelorin.$xe"},
+      {-1, kPkg + u"Pelorin.exe"},
+      {kStampNotAnswered, u""},
+  };
+  for (const auto& c : cases) {
+    FakeProbes probes;
+    probes.ages[kPkg + u"Pelorin.$xe"] = c.stamp;
+    probes.newer.insert({kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"});
+    probes.newer.insert({kPkg + u"Pelorin.exe", u"C:\\Calc\\Pelorin.exe"});
+    const std::vector<UpdateStep> steps = PlanUpdateSteps(PlainInputs(), probes);
+    if (c.tool.empty()) {
+      EXPECT_TRUE(steps.empty()) << c.stamp;
+    } else {
+      ASSERT_EQ(steps.size(), 2u) << c.stamp;
+      EXPECT_EQ(steps.back().source, c.tool) << c.stamp;
+    }
+  }
 }
 
 TEST(UpdateScriptTest, UninstallEntryGetsTheNewVersion) {
