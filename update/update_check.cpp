@@ -236,14 +236,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (!IsDriveLetterPath(exePath)) return false;
   if (!GetNetworkDriveRemoteName(exePath[0]).empty()) return false;
 
-  // One update of this installation at a time. A start that meets a running update ends
-  // quietly; it is not an attempt of its own.
+  // One update of this installation at a time. A start made while an update is staged or
+  // running ends quietly, also when that update has ended by the time it gets here; it is not
+  // an attempt of its own.
   const std::u16string exeKey = UpperCase(exePath);
   InstallationMutex installation(exeKey);
   if (!installation.Acquire(kInstallationWaitMs)) return false;
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
   const std::u16string scriptMarker = attemptBase + u".run";
-  if (IsUpdateScriptRunning(scriptMarker)) return true;
+  if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.

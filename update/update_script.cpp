@@ -198,8 +198,9 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   // Delayed expansion would take "!" out of any text, quoted or not.
   lines.push_back(u"setlocal DisableDelayedExpansion");
   lines.push_back(u"call :REPLACE");
-  // The update is over: another start of the program may check again.
-  lines.push_back(u"del " + ScriptPathArgument(inputs.scriptMarker));
+  // The update is over: a start made before this moment ends quietly, a later one (the restart
+  // below among them) checks again.
+  lines.push_back(u"echo done>> " + ScriptPathArgument(inputs.scriptMarker));
   if (inputs.restartAfter) {
     if (!inputs.currentFolder.empty()) {
       lines.push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));

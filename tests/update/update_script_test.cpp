@@ -73,7 +73,7 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
   const Lines expected = {
       u"setlocal DisableDelayedExpansion",
       u"call :REPLACE",
-      u"del \"C:\\Temp\\$$updateAttemptAB.run\"",
+      u"echo done>> \"C:\\Temp\\$$updateAttemptAB.run\"",
       u"cd /d \"C:\\Work\"",
       u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
       u"del %0",
@@ -240,7 +240,7 @@ TEST(UpdateScriptTest, NoRestartEndsAfterTheReplacement) {
   const Lines lines = Build(inputs);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
             (Lines{u"setlocal DisableDelayedExpansion", u"call :REPLACE",
-                   u"del \"C:\\Temp\\$$updateAttemptAB.run\"", u"del %0", u"exit"}));
+                   u"echo done>> \"C:\\Temp\\$$updateAttemptAB.run\"", u"del %0", u"exit"}));
 }
 
 // Removes the quoted parts of a line (a quote toggles the interpreter's quoted state).
