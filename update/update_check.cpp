@@ -245,6 +245,10 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
   const std::u16string scriptMarker = attemptBase + u".run";
   if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
+  // No script of this installation is replacing files now: new copies left beside them by a
+  // script stopped before its swap are of no use. (Should one run unseen after all, its swap
+  // finds a copy missing and puts the old files back.)
+  RemoveLeftoverNewCopies(ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName)));
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.

@@ -30,8 +30,8 @@ struct UpdateScriptInputs {
   // The file naming the script's process while it replaces files (another start of the
   // program sees an update running); the script removes it before the restart.
   std::u16string scriptMarker;
-  // Random hexadecimal digits for the names of the new files and of the backups beside the
-  // installed ones.
+  // Random hexadecimal digits (eight, upper-case) for the names of the new files and of the
+  // backups beside the installed ones.
   std::u16string uniqueTag;
   std::u16string currentFolder;  // the program's current folder, restored for the restart
   // The program's command line after the program's own name, as the system gave it.
@@ -70,6 +70,15 @@ struct UpdateStep {
 // that decides which package file is used had no answer in time: no update this start.
 std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
                                         const UpdateScriptProbes& probes);
+
+// Every file an update of the installation can replace (the script's copy targets): the
+// program, its ".jpn", ".chm", ".txt" and ".pdf" companions, the tool and the library.
+std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
+                                             const std::u16string& installedLibrary);
+// Whether `fileName` (no folder) is the name of a new copy that a script makes beside the file
+// named `targetName` (no folder) before it swaps it in: the target's name (letters A to Z in
+// either case), ".$$new" and eight upper-case hexadecimal digits.
+bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName);
 
 // A path as one argument in a line of a script file: always enclosed in double quotes (inside
 // them every character a Windows path may hold is literal), "%" written as "%%".

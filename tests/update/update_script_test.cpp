@@ -215,6 +215,55 @@ TEST(UpdateScriptTest, ToolProbeWithoutAnswerMeansNoUpdate) {
   }
 }
 
+// What the update check may remove beside the installation's files: only the script's new
+// copies of those files, by their exact name.
+TEST(UpdateScriptTest, LeftoverNewCopiesByExactName) {
+  const struct {
+    const char16_t* name;
+    bool newCopy;
+  } cases[] = {
+      {u"Nomiku.exe.$$new1A2B3C4D", true},
+      {u"NOMIKU.EXE.$$new0123ABCD", true},  // the file system's case of the target
+      {u"Nomiku.exe.$$NEW1A2B3C4D", false},
+      {u"Nomiku.exe.$$new1a2b3c4d", false},
+      {u"Nomiku.exe.$$new1A2B3C4", false},
+      {u"Nomiku.exe.$$new1A2B3C4D5", false},
+      {u"Nomiku.exe.$$new1A2B3C4G", false},
+      {u"Nomiku.exe.$$old1A2B3C4D", false},  // a backup is never removed
+      {u"XNomiku.exe.$$new1A2B3C4D", false},
+      {u"Nomiku.ex.$$new1A2B3C4DE", false},
+      {u"Nomiku.exe", false},
+      {u".$$new1A2B3C4D", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNewCopyName(c.name, u"Nomiku.exe"), c.newCopy) << ToUtf8(c.name);
+  }
+  EXPECT_FALSE(IsNewCopyName(u".$$new1A2B3C4D", u""));
+
+  const std::vector<std::u16string> expected = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Nomiku.jpn",
+                                                u"C:\\Calc\\Nomiku.chm", u"C:\\Calc\\Nomiku.txt",
+                                                u"C:\\Calc\\Nomiku.pdf", u"C:\\Calc\\Pelorin.exe",
+                                                u"C:\\Calc\\Vexal.dll"};
+  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u""), expected);
+  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u"D:\\Lib\\Vexal.dll").back(),
+            u"D:\\Lib\\Vexal.dll");
+  // Every file the script can replace is among them.
+  UpdateScriptInputs inputs = PlainInputs();
+  inputs.libraryNewer = true;
+  FakeProbes probes;
+  probes.japanese = true;
+  for (const char16_t* ext : {u".jpn", u".chm", u".txt", u".pdf"}) {
+    probes.newer.insert({kPkg + u"Nomiku" + ext, std::u16string(u"C:\\Calc\\Nomiku") + ext});
+  }
+  probes.newer.insert({kPkg + u"Pelorin.exe", u"C:\\Calc\\Pelorin.exe"});
+  const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, probes);
+  ASSERT_EQ(steps.size(), 7u);
+  for (const UpdateStep& step : steps) {
+    EXPECT_NE(std::find(expected.begin(), expected.end(), step.target), expected.end())
+        << ToUtf8(step.target);
+  }
+}
+
 TEST(UpdateScriptTest, UninstallEntryGetsTheNewVersion) {
   UpdateScriptInputs inputs = PlainInputs();
   const Lines without = Build(inputs);
