@@ -236,14 +236,19 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (!IsDriveLetterPath(exePath)) return false;
   if (!GetNetworkDriveRemoteName(exePath[0]).empty()) return false;
 
-  // One update of this installation at a time. A start that meets a running update ends
-  // quietly; it is not an attempt of its own.
+  // One update of this installation at a time. A start made while an update is staged or
+  // running ends quietly, also when that update has ended by the time it gets here; it is not
+  // an attempt of its own.
   const std::u16string exeKey = UpperCase(exePath);
   InstallationMutex installation(exeKey);
   if (!installation.Acquire(kInstallationWaitMs)) return false;
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
   const std::u16string scriptMarker = attemptBase + u".run";
-  if (IsUpdateScriptRunning(scriptMarker)) return true;
+  if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
+  // No script of this installation is replacing files now: new copies left beside them by a
+  // script stopped before its swap are of no use. (Should one run unseen after all, its swap
+  // finds a copy missing and puts the old files back.)
+  RemoveLeftoverNewCopies(ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName)));
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -313,6 +318,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   inputs.restartAfter = restartAfter;
   inputs.copyDocuments = copyDocuments;
   const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, SystemScriptProbes());
+  if (steps.empty()) return false;
   uint32_t random = 0;
   if (!SystemRandom32(&random)) return false;
   inputs.systemFolder = SystemFolder();

@@ -28,13 +28,19 @@ class InstallationMutex {
   bool held_ = false;
 };
 
-// The marker of a running replacement script: a small file naming the process of the command
+// The marker of a replacement script: a small file naming the process of the command
 // interpreter that runs it. The program writes it when it has started the script; the script
-// removes it when it has replaced the files, before it starts the program again.
+// appends "done" to it when it has replaced the files, just before it starts the program again,
+// so that its last-write time tells when the update ended.
 bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId);
-// Whether the marker names a command interpreter that is still running (an update of this
-// installation is in progress). A marker left by a script that no longer runs is removed.
-bool IsUpdateScriptRunning(const std::u16string& markerPath);
+// Whether a start of the program whose process was created at `created` (a file time) was made
+// while an update of this installation was under way: the marker names a command interpreter
+// that is still running, or says that the update ended after `created` or only just before it
+// (a start takes a moment to become a process). The program the script starts again is not such
+// a start. A marker naming a process that no longer runs, without the end mark, is removed.
+bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created);
+// The creation time of this process, as a file time; 0 when it cannot be read.
+uint64_t ThisProcessCreationTime();
 // Creates `path` exclusively and opens it undeletable: kept open until the process ends, it lets
 // the script wait for the program's end by deleting it. An invalid handle when it cannot be
 // created.

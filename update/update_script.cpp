@@ -24,8 +24,14 @@ std::u16string WithoutTrailingBackslash(std::u16string folder) {
   return folder;
 }
 
+constexpr char16_t kNewCopyInfix[] = u".$$new";
+constexpr size_t kUniqueTagDigits = 8;
+constexpr char16_t kCompanionExtensions[][5] = {u".jpn", u".chm", u".txt", u".pdf"};
+
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
 std::u16string NewName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
-  return step.target + u".$$new" + inputs.uniqueTag;
+  return step.target + kNewCopyInfix + inputs.uniqueTag;
 }
 std::u16string BackupName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
   return step.target + u".$$old" + inputs.uniqueTag;
@@ -102,6 +108,33 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
 
 }  // namespace
 
+std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
+                                             const std::u16string& installedLibrary) {
+  std::vector<std::u16string> files = {programPath};
+  for (const char16_t* ext : kCompanionExtensions) files.push_back(ChangeFileExt(programPath, ext));
+  files.push_back(ExtractFilePath(programPath) + u"Pelorin.exe");
+  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + u"Vexal.dll"
+                                           : installedLibrary);
+  return files;
+}
+
+bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName) {
+  const std::u16string infix = kNewCopyInfix;
+  if (targetName.empty() ||
+      fileName.size() != targetName.size() + infix.size() + kUniqueTagDigits) {
+    return false;
+  }
+  for (size_t i = 0; i < targetName.size(); ++i) {
+    if (AsciiUpper(fileName[i]) != AsciiUpper(targetName[i])) return false;
+  }
+  if (fileName.compare(targetName.size(), infix.size(), infix) != 0) return false;
+  for (size_t i = targetName.size() + infix.size(); i < fileName.size(); ++i) {
+    const char16_t c = fileName[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return true;
+}
+
 std::u16string ScriptPathArgument(const std::u16string& path) {
   return u"\"" + ReplaceAll(path, u"%", u"%%") + u"\"";
 }
@@ -162,7 +195,10 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   if (probes.FileExists(local)) steps.push_back({UpdateStep::kDelete, std::u16string(), local});
 
   source = ExtractFilePath(source) + u"Pelorin.$xe";
-  if (probes.FileAgeWithTimeout(source, 1000) < 0) source = ChangeFileExt(source, u".exe");
+  // A share that does not answer in time never turns the choice to the other file.
+  const int32_t toolStamp = probes.FileStamp(source, 1000);
+  if (toolStamp == kStampNotAnswered) return {};
+  if (toolStamp < 0) source = ChangeFileExt(source, u".exe");
   local = ExtractFilePath(local) + u"Pelorin.exe";
   if (probes.IsSourceNewer(source, local)) copy(source, local);
 
@@ -195,8 +231,9 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   // Delayed expansion would take "!" out of any text, quoted or not.
   lines.push_back(u"setlocal DisableDelayedExpansion");
   lines.push_back(u"call :REPLACE");
-  // The update is over: another start of the program may check again.
-  lines.push_back(u"del " + ScriptPathArgument(inputs.scriptMarker));
+  // The update is over: a start made before this moment ends quietly, a later one (the restart
+  // below among them) checks again.
+  lines.push_back(u"echo done>> " + ScriptPathArgument(inputs.scriptMarker));
   if (inputs.restartAfter) {
     if (!inputs.currentFolder.empty()) {
       lines.push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));

@@ -30,8 +30,8 @@ struct UpdateScriptInputs {
   // The file naming the script's process while it replaces files (another start of the
   // program sees an update running); the script removes it before the restart.
   std::u16string scriptMarker;
-  // Random hexadecimal digits for the names of the new files and of the backups beside the
-  // installed ones.
+  // Random hexadecimal digits (eight, upper-case) for the names of the new files and of the
+  // backups beside the installed ones.
   std::u16string uniqueTag;
   std::u16string currentFolder;  // the program's current folder, restored for the restart
   // The program's command line after the program's own name, as the system gave it.
@@ -42,6 +42,9 @@ struct UpdateScriptInputs {
   std::u16string displayVersion;
 };
 
+// A stamp probe's answer when the share did not answer in time (the timed probes' pending value).
+inline constexpr int32_t kStampNotAnswered = -10;
+
 // The system's answers the script text depends on.
 class UpdateScriptProbes {
  public:
@@ -49,7 +52,9 @@ class UpdateScriptProbes {
   virtual bool IsJapaneseUserLocale() const = 0;
   virtual bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const = 0;
   virtual bool FileExists(const std::u16string& path) const = 0;
-  virtual int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const = 0;
+  // The packed stamp of a file (-1 when it has none), or `kStampNotAnswered` when the probe
+  // had no answer within `timeoutMs`.
+  virtual int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const = 0;
 };
 
 // One change the script makes to the installation, in script order.
@@ -61,9 +66,19 @@ struct UpdateStep {
   bool targetExists = false;  // kCopy: there is an installed file to replace
 };
 
-// The changes to make; the first is always the copy of the package program.
+// The changes to make; the first is always the copy of the package program. Empty when a probe
+// that decides which package file is used had no answer in time: no update this start.
 std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
                                         const UpdateScriptProbes& probes);
+
+// Every file an update of the installation can replace (the script's copy targets): the
+// program, its ".jpn", ".chm", ".txt" and ".pdf" companions, the tool and the library.
+std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
+                                             const std::u16string& installedLibrary);
+// Whether `fileName` (no folder) is the name of a new copy that a script makes beside the file
+// named `targetName` (no folder) before it swaps it in: the target's name (letters A to Z in
+// either case), ".$$new" and eight upper-case hexadecimal digits.
+bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName);
 
 // A path as one argument in a line of a script file: always enclosed in double quotes (inside
 // them every character a Windows path may hold is literal), "%" written as "%%".

@@ -8,12 +8,15 @@
 #include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_folders.h"
 #include "common/rtl/file_system_queries.h"
+#include "common/rtl/path_text.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku {
 namespace {
+
+static_assert(kStampNotAnswered == kProbePending, "one value for a probe without an answer");
 
 class SystemProbes : public UpdateScriptProbes {
  public:
@@ -22,8 +25,9 @@ class SystemProbes : public UpdateScriptProbes {
     return nomiku::IsSourceNewer(source, dest);
   }
   bool FileExists(const std::u16string& path) const override { return nomiku::FileExists(path); }
-  int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const override {
-    return nomiku::FileAgeWithTimeout(path, timeoutMs);
+  int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const override {
+    const int32_t result = RunTimedFileProbe(path, timeoutMs, ProbeFileAge);
+    return result == kProbePending || result >= -1 ? result : -1;
   }
 };
 
@@ -68,6 +72,24 @@ void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16
     throw std::runtime_error("The script cannot be written in the console code page.");
   }
   SaveScriptBytes(scriptPath, bytes);
+}
+
+void RemoveLeftoverNewCopies(const std::vector<std::u16string>& files) {
+  for (const std::u16string& file : files) {
+    const std::u16string folder = ExtractFilePath(file);
+    const std::u16string target = ExtractFileName(file);
+    if (target.empty()) continue;
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = ::FindFirstFileW(WidePtr(file + u".$$new*"), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      const std::u16string name = FromWide(found.cFileName);
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsNewCopyName(name, target)) {
+        ::DeleteFileW(WidePtr(folder + name));
+      }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
 }
 
 }  // namespace nomiku

@@ -23,6 +23,10 @@ bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& byt
 // or a line cannot be written exactly in that code page.
 void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines);
 
+// Removes the new copies that a script stopped before its swap left beside `files` (names as
+// IsNewCopyName accepts them, nothing else).
+void RemoveLeftoverNewCopies(const std::vector<std::u16string>& files);
+
 }  // namespace nomiku
 
 #endif  // NOMIKU_UPDATE_UPDATE_SCRIPT_FILE_H_

@@ -33,8 +33,10 @@
 #      and the next start does not copy the package again.
 #  18. A package whose library carries another version than its program: no update.
 #  19. The replacement script killed in the middle of its copies: the installed program is
-#      whole and starts.
-#  20. Two starts 0.5 s apart: one window, the update done.
+#      whole and starts, and that start removes the new copies the script left beside the
+#      program (files that merely resemble them stay).
+#  20. Two starts 0.5 s apart: one window, the update done (the second start ends quietly, also
+#      when the update has ended by the time it looks).
 #  21. A "ping.bat" in the program's current folder: never run.
 #  22. A package identical to the installed files (stamped newer), protected folder: no question,
 #      the window opens.
@@ -269,19 +271,26 @@ close_program || fail "10: the restarted program did not end"
 wait_for 30 no_scripts_left || fail "10: script or staging folder left: $(scripts) $(staging_folders)"
 ln -sfn "$share" "$share_link"
 
+# update_with_temp <case> <Linux folder> <Windows folder>: the whole update with TEMP and TMP
+# set to that folder; both are set back afterwards.
+update_with_temp() {
+  local name saved
+  mkdir -p "$2"
+  saved="$("$wine_run" reg query 'HKCU\Environment' /v TEMP 2>/dev/null |
+    sed -n 's/.*TEMP[[:space:]]*REG_[A-Z_]*[[:space:]]*//p' | tr -d '\r')"
+  [ -n "$saved" ] || saved='C:\users\root\Temp'
+  for name in TEMP TMP; do
+    "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$3" /f >/dev/null 2>&1
+  done
+  prepare '2020-01-01 12:00' '2024-06-01 12:00'
+  update_and_restart "$1"
+  for name in TEMP TMP; do
+    "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved" /f >/dev/null 2>&1
+  done
+}
+
 echo "== 11: temporary folder with \"&\""
-mkdir -p "$odd_temp"
-saved_temp="$("$wine_run" reg query 'HKCU\Environment' /v TEMP 2>/dev/null |
-  sed -n 's/.*TEMP[[:space:]]*REG_[A-Z_]*[[:space:]]*//p' | tr -d '\r')"
-[ -n "$saved_temp" ] || saved_temp='C:\users\root\Temp'
-for name in TEMP TMP; do
-  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d 'C:\tmp&x' /f >/dev/null 2>&1
-done
-prepare '2020-01-01 12:00' '2024-06-01 12:00'
-update_and_restart "11"
-for name in TEMP TMP; do
-  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved_temp" /f >/dev/null 2>&1
-done
+update_with_temp "11" "$odd_temp" 'C:\tmp&x'
 
 echo "== 12: folder named outside the console code page"
 install="$drive_c/E2E/日本"
@@ -334,15 +343,7 @@ install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
 
 echo "== 16: temporary folder with \"+\""
-mkdir -p "$plus_temp"
-for name in TEMP TMP; do
-  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d 'C:\tmp+x' /f >/dev/null 2>&1
-done
-prepare '2020-01-01 12:00' '2024-06-01 12:00'
-update_and_restart "16"
-for name in TEMP TMP; do
-  "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved_temp" /f >/dev/null 2>&1
-done
+update_with_temp "16" "$plus_temp" 'C:\tmp+x'
 
 echo "== 17: truncated program in the package"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
@@ -427,11 +428,20 @@ cmp -s "$program" "$install/Nomiku.exe" || cmp -s "$package/Nomiku.ex\$" "$insta
   fail "19: the installed program is not whole after the script was killed"
 cmp -s "$library" "$install/Vexal.dll" || cmp -s "$package/Vexal.dll" "$install/Vexal.dll" ||
   fail "19: the installed library is not whole after the script was killed"
+# Files that merely resemble the script's new copies stay.
+neighbours=('Nomiku.exe.$$new1A2B3C4' 'Notes.txt.$$new1A2B3C4D' 'Nomiku.exe.$$old1A2B3C4D')
+for name in "${neighbours[@]}"; do echo neighbour >"$install/$name"; done
 "$wine_run" "$install_win" &
 wine_pid=$!
 wait_for 60 main_window_shown || fail "19: the program does not start after the killed script"
 close_program || fail "19: the program did not end"
 wait "$wine_pid" 2>/dev/null
+# The next update check removes the unused new copies beside the program.
+left="$(cd "$install" && find . -name '*$$new*' | grep -vxF -e "./${neighbours[0]}" -e "./${neighbours[1]}")"
+[ -z "$left" ] || fail "19: new copies left beside the program: $left"
+for name in "${neighbours[@]}"; do
+  [ "$(cat "$install/$name" 2>/dev/null)" = neighbour ] || fail "19: $name was touched"
+done
 rm -f "$package/Nomiku.ex\$"
 
 echo "== 20: two starts 0.5 s apart"

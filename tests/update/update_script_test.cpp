@@ -31,7 +31,7 @@ class FakeProbes : public UpdateScriptProbes {
     return newer.count({source, dest}) != 0;
   }
   bool FileExists(const std::u16string& path) const override { return existing.count(path) != 0; }
-  int32_t FileAgeWithTimeout(const std::u16string& path, uint32_t timeoutMs) const override {
+  int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const override {
     EXPECT_EQ(timeoutMs, 1000u);
     const auto found = ages.find(path);
     return found == ages.end() ? -1 : found->second;
@@ -73,7 +73,7 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
   const Lines expected = {
       u"setlocal DisableDelayedExpansion",
       u"call :REPLACE",
-      u"del \"C:\\Temp\\$$updateAttemptAB.run\"",
+      u"echo done>> \"C:\\Temp\\$$updateAttemptAB.run\"",
       u"cd /d \"C:\\Work\"",
       u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
       u"del %0",
@@ -188,6 +188,82 @@ TEST(UpdateScriptTest, CompanionsFollowLocaleAndDocumentsSwitch) {
   EXPECT_EQ(PlanUpdateSteps(inputs, probes).size(), 3u);
 }
 
+// The probe of "Pelorin.$xe" decides which of the two tool files is used: without an answer in
+// time there is no update this start, never the other file.
+TEST(UpdateScriptTest, ToolProbeWithoutAnswerMeansNoUpdate) {
+  const struct {
+    int32_t stamp;        // the probe's answer for "Pelorin.$xe"
+    std::u16string tool;  // the tool file copied, or "" when there is no update
+  } cases[] = {
+      {12345, kPkg + u"Pelorin.$xe"},
+      {0, kPkg + u"Pelorin.$xe"},
+      {-1, kPkg + u"Pelorin.exe"},
+      {kStampNotAnswered, u""},
+  };
+  for (const auto& c : cases) {
+    FakeProbes probes;
+    probes.ages[kPkg + u"Pelorin.$xe"] = c.stamp;
+    probes.newer.insert({kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"});
+    probes.newer.insert({kPkg + u"Pelorin.exe", u"C:\\Calc\\Pelorin.exe"});
+    const std::vector<UpdateStep> steps = PlanUpdateSteps(PlainInputs(), probes);
+    if (c.tool.empty()) {
+      EXPECT_TRUE(steps.empty()) << c.stamp;
+    } else {
+      ASSERT_EQ(steps.size(), 2u) << c.stamp;
+      EXPECT_EQ(steps.back().source, c.tool) << c.stamp;
+    }
+  }
+}
+
+// What the update check may remove beside the installation's files: only the script's new
+// copies of those files, by their exact name.
+TEST(UpdateScriptTest, LeftoverNewCopiesByExactName) {
+  const struct {
+    const char16_t* name;
+    bool newCopy;
+  } cases[] = {
+      {u"Nomiku.exe.$$new1A2B3C4D", true},
+      {u"NOMIKU.EXE.$$new0123ABCD", true},  // the file system's case of the target
+      {u"Nomiku.exe.$$NEW1A2B3C4D", false},
+      {u"Nomiku.exe.$$new1a2b3c4d", false},
+      {u"Nomiku.exe.$$new1A2B3C4", false},
+      {u"Nomiku.exe.$$new1A2B3C4D5", false},
+      {u"Nomiku.exe.$$new1A2B3C4G", false},
+      {u"Nomiku.exe.$$old1A2B3C4D", false},  // a backup is never removed
+      {u"XNomiku.exe.$$new1A2B3C4D", false},
+      {u"Nomiku.ex.$$new1A2B3C4DE", false},
+      {u"Nomiku.exe", false},
+      {u".$$new1A2B3C4D", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNewCopyName(c.name, u"Nomiku.exe"), c.newCopy) << ToUtf8(c.name);
+  }
+  EXPECT_FALSE(IsNewCopyName(u".$$new1A2B3C4D", u""));
+
+  const std::vector<std::u16string> expected = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Nomiku.jpn",
+                                                u"C:\\Calc\\Nomiku.chm", u"C:\\Calc\\Nomiku.txt",
+                                                u"C:\\Calc\\Nomiku.pdf", u"C:\\Calc\\Pelorin.exe",
+                                                u"C:\\Calc\\Vexal.dll"};
+  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u""), expected);
+  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u"D:\\Lib\\Vexal.dll").back(),
+            u"D:\\Lib\\Vexal.dll");
+  // Every file the script can replace is among them.
+  UpdateScriptInputs inputs = PlainInputs();
+  inputs.libraryNewer = true;
+  FakeProbes probes;
+  probes.japanese = true;
+  for (const char16_t* ext : {u".jpn", u".chm", u".txt", u".pdf"}) {
+    probes.newer.insert({kPkg + u"Nomiku" + ext, std::u16string(u"C:\\Calc\\Nomiku") + ext});
+  }
+  probes.newer.insert({kPkg + u"Pelorin.exe", u"C:\\Calc\\Pelorin.exe"});
+  const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, probes);
+  ASSERT_EQ(steps.size(), 7u);
+  for (const UpdateStep& step : steps) {
+    EXPECT_NE(std::find(expected.begin(), expected.end(), step.target), expected.end())
+        << ToUtf8(step.target);
+  }
+}
+
 TEST(UpdateScriptTest, UninstallEntryGetsTheNewVersion) {
   UpdateScriptInputs inputs = PlainInputs();
   const Lines without = Build(inputs);
@@ -213,7 +289,7 @@ TEST(UpdateScriptTest, NoRestartEndsAfterTheReplacement) {
   const Lines lines = Build(inputs);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
             (Lines{u"setlocal DisableDelayedExpansion", u"call :REPLACE",
-                   u"del \"C:\\Temp\\$$updateAttemptAB.run\"", u"del %0", u"exit"}));
+                   u"echo done>> \"C:\\Temp\\$$updateAttemptAB.run\"", u"del %0", u"exit"}));
 }
 
 // Removes the quoted parts of a line (a quote toggles the interpreter's quoted state).

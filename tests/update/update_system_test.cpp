@@ -13,11 +13,13 @@
 #include <string>
 
 #include "common/rtl/environment_folders.h"
+#include "common/rtl/process_launch.h"
 #include "common/text/wide_text.h"
 #include "update/file_byte_source.h"
 #include "update/ping_host.h"
 #include "update/update_check.h"
 #include "update/update_guard.h"
+#include "update/update_script.h"
 #include "update/update_script_file.h"
 #include "update/update_source.h"
 #include "update/update_source_rules.h"
@@ -170,6 +172,12 @@ TEST(UpdateScriptFileTest, NewScriptNeverReusesAFile) {
   ::DeleteFileW(WidePtr(path));
 }
 
+uint64_t ThisMomentFileTime() {
+  FILETIME now = {};
+  ::GetSystemTimeAsFileTime(&now);
+  return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
 // The files by which program and script see each other.
 TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
   const std::u16string lock = MakeTempFileName(u"nomiku_lock_", u".run");
@@ -181,19 +189,52 @@ TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
   ASSERT_TRUE(::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr,
                                nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                                &process));
+  const uint64_t created = ThisProcessCreationTime();
+  ASSERT_NE(created, 0u);
   ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId));
-  EXPECT_TRUE(IsUpdateScriptRunning(lock));
+  EXPECT_TRUE(StartedDuringUpdate(lock, created));
+  EXPECT_TRUE(StartedDuringUpdate(lock, created + 1000000000ull));  // also for a later start
   ::TerminateProcess(process.hProcess, 1);
   ::WaitForSingleObject(process.hProcess, 10000);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  // Its process has ended: not running, and the marker is removed.
-  EXPECT_FALSE(IsUpdateScriptRunning(lock));
+  // Its process has ended without marking the end: no update, and the marker is removed.
+  EXPECT_FALSE(StartedDuringUpdate(lock, created));
   EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
   // A marker naming a process that is not the interpreter (its number taken since).
   ASSERT_TRUE(WriteScriptMarker(lock, ::GetCurrentProcessId()));
-  EXPECT_FALSE(IsUpdateScriptRunning(lock));
-  EXPECT_FALSE(IsUpdateScriptRunning(lock));
+  EXPECT_FALSE(StartedDuringUpdate(lock, created));
+  EXPECT_FALSE(StartedDuringUpdate(lock, created));
+
+  // The end marked by the script's line: a start made before that moment, or just after it,
+  // was made during the update, a start made later was not. (That the program the script starts
+  // again is not such a start, as the interpreter's child, the end-to-end test shows.)
+  const std::u16string script = MakeTempFileName(u"nomiku_mark_", u".bat");
+  ASSERT_TRUE(SaveNewScriptBytes(
+      script, ToUtf8(u"@echo done>> " + ScriptPathArgument(lock) + u"\r\n@exit\r\n")));
+  const auto markEnd = [&lock, &script](uint32_t scriptProcess, uint64_t* before, uint64_t* after) {
+    ::DeleteFileW(WidePtr(lock));
+    ASSERT_TRUE(WriteScriptMarker(lock, scriptProcess));
+    *before = ThisMomentFileTime();
+    std::u16string command = u"cmd.exe /d /c " + ScriptPathArgument(script);
+    ASSERT_EQ(RunProcess(command, 0, true, u""), 0);
+    *after = ThisMomentFileTime();
+  };
+  constexpr uint64_t kSecond = 10000000;  // file-time units
+  uint64_t before = 0;
+  uint64_t after = 0;
+  markEnd(4242, &before, &after);
+  EXPECT_TRUE(StartedDuringUpdate(lock, created));
+  EXPECT_TRUE(StartedDuringUpdate(lock, before));
+  EXPECT_TRUE(StartedDuringUpdate(lock, after + kSecond));
+  EXPECT_FALSE(StartedDuringUpdate(lock, after + 3 * kSecond));
+  EXPECT_NE(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);  // the mark stays
+  // Without the script's number only a start made before the end counts.
+  markEnd(1, &before, &after);
+  EXPECT_TRUE(StartedDuringUpdate(lock, before));
+  EXPECT_FALSE(StartedDuringUpdate(lock, after));
+  ::DeleteFileW(WidePtr(script));
+  ::DeleteFileW(WidePtr(lock));
 
   // The program's lock: created exclusively, undeletable while held, gone when closed.
   {
