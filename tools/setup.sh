@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic
   fonts-wine qemu-user-static
   nsis icoutils librsvg2-bin zip unzip osslsigncode openssl
+  fuse3 libfuse3-dev pkgconf inotify-tools e2fsprogs
 )
 
 if [ "$(id -u)" -ne 0 ]; then

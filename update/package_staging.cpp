@@ -16,11 +16,14 @@
 namespace nomiku {
 
 // Shared by the caller and the copying thread, which may outlive the caller's wait when a read
-// from the share stalls; whoever is last removes what was left.
+// from the share stalls. The copy being written belongs to the job: a staging given up closes
+// and removes it, and the folder, at once, while the thread still waits for the share; the
+// thread touches it only under `lock` and never once `stop` is set.
 struct StagingJob {
   std::vector<std::u16string> sources;
   std::u16string folder;
-  std::vector<std::u16string> copies;  // written by the worker under `lock`
+  std::vector<std::u16string> copies;  // under `lock`
+  UniqueHandle output;                 // under `lock`: the copy being written
   std::mutex lock;
   std::atomic<bool> stop{false};
   std::atomic<int> state{0};  // 0 running, 1 done, 2 failed
@@ -28,6 +31,7 @@ struct StagingJob {
 
   void RemoveAll() {
     std::lock_guard<std::mutex> guard(lock);
+    output.reset();
     for (const std::u16string& copy : copies) ::DeleteFileW(WidePtr(copy));
     ::RemoveDirectoryW(WidePtr(folder));
   }
@@ -43,35 +47,40 @@ bool CopyOne(StagingJob& job, const std::u16string& source, const std::u16string
   const UniqueHandle in(::CreateFileW(WidePtr(source), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (in.get() == INVALID_HANDLE_VALUE) return false;
-  // Exclusive: a file planted under the name is never written into.
-  const UniqueHandle out(::CreateFileW(WidePtr(dest), GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (out.get() == INVALID_HANDLE_VALUE) return false;
-  {
-    std::lock_guard<std::mutex> guard(job.lock);
-    job.copies.push_back(dest);
-  }
   LARGE_INTEGER expected = {};
   if (!::GetFileSizeEx(in.get(), &expected)) return false;
+  {
+    std::lock_guard<std::mutex> guard(job.lock);
+    if (job.stop.load()) return false;
+    // Exclusive: a file planted under the name is never written into.
+    job.output.reset(::CreateFileW(WidePtr(dest), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (job.output.get() == INVALID_HANDLE_VALUE) return false;
+    job.copies.push_back(dest);
+  }
   std::vector<char> buffer(kChunkBytes);
   uint64_t total = 0;
   for (;;) {
-    if (job.stop.load()) return false;
     DWORD read = 0;
+    // Reads from the share, which may stall, happen without the lock.
     if (!::ReadFile(in.get(), buffer.data(), kChunkBytes, &read, nullptr)) return false;
     if (read == 0) break;
+    std::lock_guard<std::mutex> guard(job.lock);
+    if (job.stop.load()) return false;
     DWORD written = 0;
-    if (!::WriteFile(out.get(), buffer.data(), read, &written, nullptr) || written != read) {
+    if (!::WriteFile(job.output.get(), buffer.data(), read, &written, nullptr) || written != read) {
       return false;
     }
     total += read;
   }
   // The copy keeps the package file's time stamp, which the next check compares.
   FILETIME stamp = {};
-  if (::GetFileTime(in.get(), nullptr, nullptr, &stamp)) {
-    ::SetFileTime(out.get(), nullptr, nullptr, &stamp);
-  }
+  const bool stamped = ::GetFileTime(in.get(), nullptr, nullptr, &stamp) != FALSE;
+  std::lock_guard<std::mutex> guard(job.lock);
+  if (job.stop.load()) return false;
+  if (stamped) ::SetFileTime(job.output.get(), nullptr, nullptr, &stamp);
+  job.output.reset();
   return total == static_cast<uint64_t>(expected.QuadPart);
 }
 

@@ -45,12 +45,14 @@
 #      digest differs stops it.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
+#                      <staging_window.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
 library="$3"
 work="$4"
 hold_file="$5"
+staging_window="$6"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=../wine_e2e_session.sh
@@ -63,6 +65,33 @@ install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
 share="$work/share"
 package="$share/!application/!latest/Nomiku_Metriva"
+
+# Folders made append-only by a case (nothing in them can be deleted), set back in any case.
+held_folders=()
+release_held_folders() {
+  local folder
+  for folder in "${held_folders[@]}"; do chattr -a "$folder" 2>/dev/null; done
+  held_folders=()
+}
+# Stalling file systems mounted by a case; release_stalls lets their reads go on and unmounts
+# them.
+stall_release="$work/stall-release"
+stall_mounts=()
+release_stalls() {
+  local mount
+  touch "$stall_release"
+  for mount in "${stall_mounts[@]}"; do
+    wait_for 10 fusermount3 -u "$mount" 2>/dev/null || fusermount3 -u -z "$mount" ||
+      echo "cannot unmount $mount" >&2
+  done
+  stall_mounts=()
+}
+end_update_e2e() {
+  release_held_folders
+  release_stalls
+  end_wine_e2e
+}
+trap end_update_e2e EXIT
 
 # The update share of server 127.0.0.1.
 share_link="$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
@@ -81,6 +110,48 @@ scripts() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*.bat' 2>/
 # Staging folders and attempt records of the update check.
 update_leftovers() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*' 2>/dev/null; }
 staging_folders() { temp_folders | xargs -d '\n' -I{} find {} -type d -iname '$$update*' 2>/dev/null; }
+
+temp_dir="$drive_c/users/$(id -un)/Temp"
+# can_hold_folders: whether "chattr +a" works in the temporary folder.
+can_hold_folders() {
+  local probe="$temp_dir/e2e-append-only-probe"
+  mkdir -p "$probe" || return 1
+  chattr +a "$probe" 2>/dev/null || { rmdir "$probe"; return 1; }
+  chattr -a "$probe" && rmdir "$probe"
+}
+# watch_temp_folder: reports what is created in the temporary folder from now on, for
+# hold_next_staging_folder; stop_watching_temp_folder ends it.
+watch_temp_folder() {
+  local line
+  coproc TEMP_WATCH { exec inotifywait -m -e create --format '%e %f' "$temp_dir" 2>&1; }
+  while read -r -t 10 line <&"${TEMP_WATCH[0]}"; do
+    [ "$line" = "Watches established." ] && return 0
+  done
+  stop_watching_temp_folder
+  return 1
+}
+stop_watching_temp_folder() {
+  [ -n "${TEMP_WATCH_PID:-}" ] || return 0
+  kill "$TEMP_WATCH_PID" 2>/dev/null
+  wait "$TEMP_WATCH_PID" 2>/dev/null
+  unset TEMP_WATCH_PID
+}
+# hold_next_staging_folder: makes the next staging folder append-only as soon as it appears;
+# its path in $held.
+hold_next_staging_folder() {
+  local event name
+  while read -r -t 60 event name <&"${TEMP_WATCH[0]}"; do
+    case "$event $name" in
+      'CREATE,ISDIR $$update'*)
+        held="$temp_dir/$name"
+        chattr +a "$held" || return 1
+        held_folders+=("$held")
+        return 0
+        ;;
+    esac
+  done
+  return 1
+}
 
 # Installs the program with the given stamp, and a package whose files differ by a trailing
 # marker (Windows ignores data after the image) with the other stamp.
@@ -472,9 +543,38 @@ rm -rf "$trap_folder"
 mkdir -p "$trap_folder"
 printf 'echo ran > C:\\PingTrap\\ran.txt\r\n' >"$trap_folder/ping.bat"
 printf 'echo ran > C:\\PingTrap\\ran.txt\r\n' >"$trap_folder/ping.cmd"
-(cd "$trap_folder" && timeout 120 "$wine_run" "$install_win" alpha beta)
-code=$?
-[ "$code" -eq 1 ] || fail "21: exit code $code, expected 1 after starting the update"
+# The program ends within moments of starting the script, whose wait loop would then never
+# reach its pause. The staging folder, which holds the program's lock file, is made append-only
+# as soon as it appears, so the script cannot delete the lock and waits in its loop for as long
+# as the test holds the folder.
+if ! can_hold_folders; then
+  fail "21: cannot hold a folder with \"chattr +a\" on the $(stat -f -c %T "$temp_dir") file system of $temp_dir"
+elif ! watch_temp_folder; then
+  fail "21: cannot watch $temp_dir with inotifywait"
+else
+  (cd "$trap_folder" && exec timeout 120 "$wine_run" "$install_win" alpha beta) &
+  wine_pid=$!
+  hold_next_staging_folder || fail "21: no staging folder to hold"
+  stop_watching_temp_folder
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 1 ] || fail "21: exit code $code, expected 1 after starting the update"
+  script="$(scripts | head -1)"
+  lock="$(grep -a -A1 '^:WAIT' "$script" 2>/dev/null | sed -n '2s/^del "\(.*\)"\r\?$/\1/p')"
+  lock="$drive_c/$(printf '%s' "${lock#[Cc]:\\}" | tr '\\' /)"
+  [ "$(dirname "$lock")" = "$held" ] || fail "21: the script's lock \"$lock\" is not in $held"
+  [ -e "$lock" ] || fail "21: the lock was gone before the folder was held"
+  # The program has ended; the script keeps waiting in its loop, which pauses in the system's
+  # ping.exe, for as long as the lock stays.
+  pinged=0
+  for _ in $(seq 16); do
+    own_process 'system32.ping\.exe.*127\.0\.0\.1' && pinged=1
+    sleep 0.25
+  done
+  [ "$pinged" -eq 1 ] || fail "21: the wait loop did not pause in the system's ping.exe"
+  script_running || fail "21: the script did not wait for the lock"
+  release_held_folders
+fi
 wait_for 60 installed_from_package || fail "21: the installed files were not replaced"
 wait_for 60 main_window_shown || fail "21: the restarted program shows no window"
 close_program || fail "21: the restarted program did not end"
@@ -551,6 +651,106 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 write_manifest
 update_and_restart "24, matching manifest"
 rm -f "$package/Nomiku.manifest"
+
+# A share that stalls: a file system of this machine's own (FUSE) shows the package as it is but
+# holds every read of the package program past its first half for as long as given (or until
+# release_stalls), as a share that stops answering in the middle of a copy does. Under Wine a
+# named pipe, which has no file stamp, cannot stand in.
+stall_fs="$work/stall_fs"
+win_staging_window='C:\staging_window.exe'
+cp "$staging_window" "$drive_c/staging_window.exe"
+# build_stall_fs: compiles it for this machine; false with the reason on stderr.
+build_stall_fs() {
+  [ -e /dev/fuse ] || { echo "/dev/fuse is missing" >&2; return 1; }
+  command -v fusermount3 >/dev/null || { echo "fusermount3 is missing (fuse3)" >&2; return 1; }
+  local flags
+  flags="$(pkg-config --cflags --libs fuse3)" || return 1
+  # shellcheck disable=SC2086
+  cc -O2 -Wall -o "$stall_fs" "$here/stall_fs.c" $flags
+}
+# stall_package <seconds>: the package folder served through the stalling file system.
+stall_package() {
+  local backing="$work/stall-backing" size
+  rm -rf "$backing"
+  mkdir -p "$backing"
+  cp -p "$package"/* "$backing"/ && rm -f "$package"/* || return 1
+  size="$(stat -c %s "$backing/Nomiku.ex\$")"
+  rm -f "$stall_release"
+  "$stall_fs" "$backing" 'Nomiku.ex$' $((size / 2)) "$1" "$stall_release" "$package" || return 1
+  stall_mounts+=("$package")
+  # The package as the program sees it: the stamps are those of the files behind it.
+  [ "$(stat -c %s:%Y "$package/Nomiku.ex\$")" = "$(stat -c %s:%Y "$backing/Nomiku.ex\$")" ]
+}
+# The copying window and the main window: see staging_window.cpp.
+staging_window() { "$wine_run" "$win_staging_window" "$@" | tr -d '\r'; }
+untouched() {
+  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
+  cmp -s "$library" "$install/Vexal.dll" || fail "$1: the installed library changed"
+  [ -z "$(scripts)" ] || fail "$1: an update script was written: $(scripts)"
+}
+# nothing_staged_left <case>: after the program has ended, no staging folder or copy is left.
+nothing_staged_left() {
+  wait_for 10 eval '[ -z "$(staging_folders)" ]' ||
+    fail "$1: staging left: $(staging_folders | xargs -d '\n' -I{} find {} | tr '\n' ' ')"
+}
+
+if ! stall_reason="$(build_stall_fs 2>&1)"; then
+  fail "25, 26: cannot build the stalling file system: $stall_reason"
+else
+  echo "== 25: stalled share, Cancel"
+  prepare '2020-01-01 12:00' '2024-06-01 12:00'
+  if ! stall_package 600; then
+    fail "25: cannot mount the stalling file system on $package"
+  else
+    "$wine_run" "$install_win" &
+    wine_pid=$!
+    if after="$(staging_window wait 30)"; then
+      echo "the copying window appeared after $after ms"
+      # The share stalls in the middle of the program: part of it is in the staging folder.
+      partial="$(staging_folders | xargs -d '\n' -I{} find {} -type f -size +1M)"
+      [ -n "$partial" ] || fail "25: no partial copy while the share stalls"
+      staging_window cancel || fail "25: the Cancel button could not be clicked"
+      # Cancel starts the program at once, long before the staging's own limit.
+      staging_window main 10 >/dev/null || fail "25: no main window soon after Cancel"
+    else
+      fail "25: no copying window with a Cancel button"
+    fi
+    untouched "25"
+    close_program || fail "25: the program did not end"
+    wait_for_exit "$wine_pid"
+    code=$?
+    [ "$code" -eq 0 ] || fail "25: exit code $code, expected 0 after a normal run"
+    nothing_staged_left "25"
+  fi
+  release_stalls
+
+  echo "== 26: stalled share, no Cancel"
+  prepare '2020-01-01 12:00' '2024-06-01 12:00'
+  if ! stall_package 600; then
+    fail "26: cannot mount the stalling file system on $package"
+  else
+    "$wine_run" "$install_win" &
+    wine_pid=$!
+    staging_window wait 30 >/dev/null || fail "26: no copying window with a Cancel button"
+    # The staging gives up after its limit of 30 s; the read stalls far longer.
+    staging_window main 60 >/dev/null || fail "26: the staging did not give up within its limit"
+    untouched "26"
+    close_program || fail "26: the program did not end"
+    wait_for_exit "$wine_pid"
+    nothing_staged_left "26"
+    # The stalled staging counts as an attempt: the next start opens its window at once, without
+    # staging the package again.
+    "$wine_run" "$install_win" &
+    wine_pid=$!
+    seen="$(staging_window main 20)" || fail "26: no window on the next start"
+    [ -z "$seen" ] || fail "26: the stalled package was staged again on the next start"
+    untouched "26, next start"
+    close_program || fail "26: the program did not end on the next start"
+    wait_for_exit "$wine_pid"
+    nothing_staged_left "26, next start"
+  fi
+  release_stalls
+fi
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status
