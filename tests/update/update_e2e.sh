@@ -37,12 +37,18 @@
 #      program (files that merely resemble them stay).
 #  20. Two starts 0.5 s apart: one window, the update done (the second start ends quietly, also
 #      when the update has ended by the time it looks).
-#  21. A "ping.bat" in the program's current folder: never run.
+#  21. A "ping.bat" in the program's current folder: never run, also while the script waits in
+#      its loop (the staging folder with the program's lock file is kept append-only for a few
+#      seconds after the program has ended, so that the lock cannot be deleted).
 #  22. A package identical to the installed files (stamped newer), protected folder: no question,
 #      the window opens.
 #  23. An installation with an uninstall entry: the entry shows the new version afterwards.
 #  24. A release manifest beside the package: a matching one lets the update through; one whose
 #      digest differs stops it.
+#  25. A share that stalls in the middle of the package program: after about a second a small
+#      window offers Cancel, which starts the program without updating; nothing is left in TEMP.
+#  26. The same share without Cancel: the staging gives up after its limit of 30 s, the program
+#      opens, nothing is left, and the next start opens at once without staging again.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
 #                      <staging_window.exe>
@@ -548,12 +554,14 @@ printf 'echo ran > C:\\PingTrap\\ran.txt\r\n' >"$trap_folder/ping.cmd"
 # as soon as it appears, so the script cannot delete the lock and waits in its loop for as long
 # as the test holds the folder.
 if ! can_hold_folders; then
-  fail "21: cannot hold a folder with \"chattr +a\" on the $(stat -f -c %T "$temp_dir") file system of $temp_dir"
+  fail "21: cannot hold a folder with \"chattr +a\" on the $(stat -f -c %T "$temp_dir")" \
+    "file system of $temp_dir"
 elif ! watch_temp_folder; then
   fail "21: cannot watch $temp_dir with inotifywait"
 else
   (cd "$trap_folder" && exec timeout 120 "$wine_run" "$install_win" alpha beta) &
   wine_pid=$!
+  held=""
   hold_next_staging_folder || fail "21: no staging folder to hold"
   stop_watching_temp_folder
   wait_for_exit "$wine_pid"
@@ -571,15 +579,15 @@ else
     own_process 'system32.ping\.exe.*127\.0\.0\.1' && pinged=1
     sleep 0.25
   done
-  [ "$pinged" -eq 1 ] || fail "21: the wait loop did not pause in the system's ping.exe"
+  [ "$pinged" -eq 1 ] || fail "21: the wait loop did not pause in ping.exe of the system folder"
   script_running || fail "21: the script did not wait for the lock"
   release_held_folders
+  wait_for 60 installed_from_package || fail "21: the installed files were not replaced"
+  wait_for 60 main_window_shown || fail "21: the restarted program shows no window"
+  close_program || fail "21: the restarted program did not end"
+  wait_for 30 no_scripts_left || fail "21: script or staging folder left"
+  [ -e "$trap_folder/ran.txt" ] && fail "21: the ping.bat of the current folder was run"
 fi
-wait_for 60 installed_from_package || fail "21: the installed files were not replaced"
-wait_for 60 main_window_shown || fail "21: the restarted program shows no window"
-close_program || fail "21: the restarted program did not end"
-wait_for 30 no_scripts_left || fail "21: script or staging folder left"
-[ -e "$trap_folder/ran.txt" ] && fail "21: the ping.bat of the current folder was run"
 
 echo "== 22: identical files, protected folder"
 install="$drive_c/Program Files/NomikuE2E"
