@@ -98,6 +98,10 @@ end_update_e2e() {
   end_wine_e2e
 }
 trap end_update_e2e EXIT
+# What a run stopped by force may have left: a stalling file system in the share, an
+# append-only staging folder.
+if mountpoint -q "$package" 2>/dev/null; then fusermount3 -u -z "$package"; fi
+find "$drive_c/users" -maxdepth 3 -type d -name '$$update*' -exec chattr -a {} + 2>/dev/null
 
 # The update share of server 127.0.0.1.
 share_link="$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
