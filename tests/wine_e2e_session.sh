@@ -3,6 +3,8 @@
 # prepares the Wine prefix <work folder>/prefix (exported as WINEPREFIX), starts a private
 # display and ends both when the script exits. Returns 1 when either could not be had.
 # wait_for <seconds> <command...> polls until the command succeeds.
+# own_process <pattern>: a process of this test's Wine prefix (other runs of a test on the same
+# machine use the same Windows paths) whose command line matches.
 # main_window_shown: a visible window titled "Nomiku" is on the display. program_ended: the
 # caller's program_running test fails.
 # close_program asks every Nomiku window to close, again every few seconds in case the program
@@ -21,6 +23,14 @@ wait_for() {
   for _ in $(seq $((limit * 4))); do
     "$@" && return 0
     sleep 0.25
+  done
+  return 1
+}
+
+own_process() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
   done
   return 1
 }

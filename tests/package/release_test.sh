@@ -147,14 +147,6 @@ leads_to() {
   target="$(python3 "$here/shortcut_target.py" "$1")" || return 1
   [ "${target,,}" = "${2,,}" ] || { echo "$1 leads to $target" >&2; return 1; }
 }
-# own_process <pattern>: a process of this test's Wine prefix whose command line matches.
-own_process() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-  done
-  return 1
-}
 program_running() { own_process 'Nomiku\.exe'; }
 # run_installer <what> <Windows path> <arguments...>: runs it, reports its time; sets $code.
 run_installer() {

@@ -178,15 +178,6 @@ prepare() {
   update_leftovers | while read -r f; do rm -rf "$f"; done
 }
 
-# own_process <pattern>: a process of this test's Wine prefix (other runs of the test on the same
-# machine use the same Windows paths) whose command line matches.
-own_process() {
-  local pid
-  for pid in $(pgrep -f "$1"); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
-  done
-  return 1
-}
 program_running() { own_process "$install_pattern"; }
 restarted_with_parameters() { own_process "$install_pattern alpha beta"; }
 installed_from_package() {
