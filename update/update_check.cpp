@@ -194,9 +194,9 @@ std::u16string SaveNewScript(const std::string& bytes) {
 
 // Probes a file's stamp: false on a time-out, which means no update this start.
 bool ProbeStamp(const std::u16string& path, int32_t* stamp) {
-  const int32_t result = RunTimedFileProbe(path, kStampProbeTimeoutMs, ProbeFileAge);
+  const int32_t result = SystemScriptProbes().FileStamp(path, kStampProbeTimeoutMs);
   if (result == kProbePending) return false;
-  *stamp = result < -1 ? -1 : result;
+  *stamp = result;
   return true;
 }
 

@@ -112,8 +112,7 @@ bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created) {
   std::string text;
   uint64_t written = 0;
   if (!ReadMarker(markerPath, &text, &written)) return false;
-  char* end = nullptr;
-  const unsigned long processId = std::strtoul(text.c_str(), &end, 10);
+  const unsigned long processId = std::strtoul(text.c_str(), nullptr, 10);
   if (text.find(kEndMark) != std::string::npos) {
     // The program the script started again is the update's own start.
     if (processId > 1 && ParentProcessId() == processId) return false;
@@ -124,15 +123,17 @@ bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created) {
     return created != 0 && created < written + grace;
   }
   bool running = false;
-  const UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                           static_cast<DWORD>(processId)));
-  if (processId != 0 && process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
-    // A process that has taken the number since is not the script.
-    wchar_t image[MAX_PATH * 2] = {};
-    DWORD length = MAX_PATH * 2;
-    if (::QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
-      const std::u16string name = UpperCase(FromWide(image));
-      running = name.size() >= 8 && name.compare(name.size() - 8, 8, u"\\CMD.EXE") == 0;
+  if (processId != 0) {
+    const UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                             static_cast<DWORD>(processId)));
+    if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
+      // A process that has taken the number since is not the script.
+      wchar_t image[MAX_PATH * 2] = {};
+      DWORD length = MAX_PATH * 2;
+      if (::QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
+        const std::u16string name = UpperCase(FromWide(image));
+        running = name.size() >= 8 && name.compare(name.size() - 8, 8, u"\\CMD.EXE") == 0;
+      }
     }
   }
   // A script that no longer runs and never marked its end was stopped: no update is under way.

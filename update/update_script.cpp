@@ -26,7 +26,9 @@ std::u16string WithoutTrailingBackslash(std::u16string folder) {
 
 constexpr char16_t kNewCopyInfix[] = u".$$new";
 constexpr size_t kUniqueTagDigits = 8;
-constexpr char16_t kCompanionExtensions[][5] = {u".jpn", u".chm", u".txt", u".pdf"};
+// The companions beside the program: the Japanese texts, and the documents.
+constexpr char16_t kJapaneseExtension[] = u".jpn";
+constexpr char16_t kDocumentExtensions[][5] = {u".chm", u".txt", u".pdf"};
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
 
@@ -111,7 +113,8 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
 std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
                                              const std::u16string& installedLibrary) {
   std::vector<std::u16string> files = {programPath};
-  for (const char16_t* ext : kCompanionExtensions) files.push_back(ChangeFileExt(programPath, ext));
+  files.push_back(ChangeFileExt(programPath, kJapaneseExtension));
+  for (const char16_t* ext : kDocumentExtensions) files.push_back(ChangeFileExt(programPath, ext));
   files.push_back(ExtractFilePath(programPath) + u"Pelorin.exe");
   files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + u"Vexal.dll"
                                            : installedLibrary);
@@ -179,12 +182,12 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   };
   copy(inputs.packageProgram, inputs.programPath);
 
-  std::u16string source = ChangeFileExt(inputs.packageProgram, u".jpn");
-  std::u16string local = ChangeFileExt(inputs.programPath, u".jpn");
+  std::u16string source = ChangeFileExt(inputs.packageProgram, kJapaneseExtension);
+  std::u16string local = ChangeFileExt(inputs.programPath, kJapaneseExtension);
   if (probes.IsJapaneseUserLocale() && probes.IsSourceNewer(source, local)) copy(source, local);
 
   if (inputs.copyDocuments) {
-    for (const char16_t* ext : {u".chm", u".txt", u".pdf"}) {
+    for (const char16_t* ext : kDocumentExtensions) {
       source = ChangeFileExt(source, ext);
       local = ChangeFileExt(local, ext);
       if (probes.IsSourceNewer(source, local)) copy(source, local);
@@ -197,7 +200,7 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   source = ExtractFilePath(source) + u"Pelorin.$xe";
   // A share that does not answer in time never turns the choice to the other file.
   const int32_t toolStamp = probes.FileStamp(source, 1000);
-  if (toolStamp == kStampNotAnswered) return {};
+  if (toolStamp == kProbePending) return {};
   if (toolStamp < 0) source = ChangeFileExt(source, u".exe");
   local = ExtractFilePath(local) + u"Pelorin.exe";
   if (probes.IsSourceNewer(source, local)) copy(source, local);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/rtl/timed_file_probe.h"
+
 namespace nomiku {
 
 // How long the script waits, second by second, for the program's end before it gives up and
@@ -28,7 +30,7 @@ struct UpdateScriptInputs {
   // deleting it.
   std::u16string programLock;
   // The file naming the script's process while it replaces files (another start of the
-  // program sees an update running); the script removes it before the restart.
+  // program sees an update running); the script appends its end mark before the restart.
   std::u16string scriptMarker;
   // Random hexadecimal digits (eight, upper-case) for the names of the new files and of the
   // backups beside the installed ones.
@@ -42,9 +44,6 @@ struct UpdateScriptInputs {
   std::u16string displayVersion;
 };
 
-// A stamp probe's answer when the share did not answer in time (the timed probes' pending value).
-inline constexpr int32_t kStampNotAnswered = -10;
-
 // The system's answers the script text depends on.
 class UpdateScriptProbes {
  public:
@@ -52,7 +51,7 @@ class UpdateScriptProbes {
   virtual bool IsJapaneseUserLocale() const = 0;
   virtual bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const = 0;
   virtual bool FileExists(const std::u16string& path) const = 0;
-  // The packed stamp of a file (-1 when it has none), or `kStampNotAnswered` when the probe
+  // The packed stamp of a file (-1 when it has none), or `kProbePending` when the probe
   // had no answer within `timeoutMs`.
   virtual int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const = 0;
 };

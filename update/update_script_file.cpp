@@ -16,8 +16,6 @@
 namespace nomiku {
 namespace {
 
-static_assert(kStampNotAnswered == kProbePending, "one value for a probe without an answer");
-
 class SystemProbes : public UpdateScriptProbes {
  public:
   bool IsJapaneseUserLocale() const override { return nomiku::IsJapaneseUserLocale(); }
