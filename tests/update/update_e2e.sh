@@ -215,14 +215,20 @@ update_and_restart() {
   close_program || fail "$1: the restarted program did not end"
   wait_for 30 no_scripts_left || fail "$1: script or staging folder left: $(scripts) $(staging_folders)"
 }
+# untouched <case>: the installed program and library are the ones installed, and no update
+# script was written.
+untouched() {
+  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
+  cmp -s "$library" "$install/Vexal.dll" || fail "$1: the installed library changed"
+  [ -z "$(scripts)" ] || fail "$1: an update script was written: $(scripts)"
+}
 # opens_without_update <case>: the program opens its window, writes no script, changes nothing
 # and ends with exit code 0.
 opens_without_update() {
   "$wine_run" "$install_win" &
   wine_pid=$!
   wait_for 60 main_window_shown || fail "$1: the window did not open"
-  [ -n "$(scripts)" ] && fail "$1: an update script was written: $(scripts)"
-  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
+  untouched "$1"
   close_program || fail "$1: the program did not end"
   wait_for_exit "$wine_pid"
   code=$?
@@ -422,7 +428,6 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 head -c $(($(stat -c %s "$program") / 2)) "$program" >"$package/Nomiku.ex\$"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
 opens_without_update "17"
-cmp -s "$library" "$install/Vexal.dll" || fail "17: the installed library changed"
 [ -z "$(staging_folders)" ] || fail "17: staging folder left: $(staging_folders)"
 # The refused package is recorded: the next start does not copy it again.
 staged_again() { [ -n "$(staging_folders)" ]; }
@@ -469,7 +474,6 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 set_library_version "$package/Vexal.dll" $((0x00090009))
 touch -d '2024-06-01 12:00' "$package/Vexal.dll"
 opens_without_update "18"
-cmp -s "$library" "$install/Vexal.dll" || fail "18: the installed library changed"
 
 echo "== 19: script killed in the middle of its copies"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
@@ -686,11 +690,6 @@ stall_package() {
 }
 # The copying window and the main window: see staging_window.cpp.
 staging_window() { "$wine_run" "$win_staging_window" "$@" | tr -d '\r'; }
-untouched() {
-  cmp -s "$program" "$install/Nomiku.exe" || fail "$1: the installed program changed"
-  cmp -s "$library" "$install/Vexal.dll" || fail "$1: the installed library changed"
-  [ -z "$(scripts)" ] || fail "$1: an update script was written: $(scripts)"
-}
 # nothing_staged_left <case>: after the program has ended, no staging folder or copy is left.
 nothing_staged_left() {
   wait_for 10 eval '[ -z "$(staging_folders)" ]' ||
