@@ -38,10 +38,6 @@ strip="$(cache CMAKE_STRIP)"
   echo "make-dist.sh: the version must be three numbers (1.2.3), not '$version'" >&2
   exit 1
 }
-# makensis runs the signing command from the installer's folder: the files by full path.
-for v in NOMIKU_SIGN_CERT NOMIKU_SIGN_KEY NOMIKU_SIGN_PASS_FILE NOMIKU_SIGN_CA; do
-  if [ -n "${!v:-}" ]; then export "$v=$(realpath "${!v}")"; fi
-done
 for binary in Nomiku.exe Vexal.dll; do
   carried="$("$python" "$here/pe-version-info.py" "$build/bin/$binary" | sed -n 's/^version //p')"
   [ "$carried" = "$version.0" ] || {
