@@ -200,7 +200,7 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   source = ExtractFilePath(source) + u"Pelorin.$xe";
   // A share that does not answer in time never turns the choice to the other file.
   const int32_t toolStamp = probes.FileStamp(source, 1000);
-  if (toolStamp == kProbePending) return {};
+  if (toolStamp == kStampNotAnswered) return {};
   if (toolStamp < 0) source = ChangeFileExt(source, u".exe");
   local = ExtractFilePath(local) + u"Pelorin.exe";
   if (probes.IsSourceNewer(source, local)) copy(source, local);

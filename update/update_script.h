@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/rtl/timed_file_probe.h"
-
 namespace nomiku {
 
 // How long the script waits, second by second, for the program's end before it gives up and
@@ -44,6 +42,10 @@ struct UpdateScriptInputs {
   std::u16string displayVersion;
 };
 
+// A stamp probe's answer when the share did not answer in time (the timed probes' pending value,
+// which this portable part cannot include).
+inline constexpr int32_t kStampNotAnswered = -10;
+
 // The system's answers the script text depends on.
 class UpdateScriptProbes {
  public:
@@ -51,7 +53,7 @@ class UpdateScriptProbes {
   virtual bool IsJapaneseUserLocale() const = 0;
   virtual bool IsSourceNewer(const std::u16string& source, const std::u16string& dest) const = 0;
   virtual bool FileExists(const std::u16string& path) const = 0;
-  // The packed stamp of a file (-1 when it has none), or `kProbePending` when the probe
+  // The packed stamp of a file (-1 when it has none), or `kStampNotAnswered` when the probe
   // had no answer within `timeoutMs`.
   virtual int32_t FileStamp(const std::u16string& path, uint32_t timeoutMs) const = 0;
 };

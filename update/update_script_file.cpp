@@ -16,6 +16,8 @@
 namespace nomiku {
 namespace {
 
+static_assert(kStampNotAnswered == kProbePending, "one value for a probe without an answer");
+
 class SystemProbes : public UpdateScriptProbes {
  public:
   bool IsJapaneseUserLocale() const override { return nomiku::IsJapaneseUserLocale(); }

@@ -198,7 +198,7 @@ TEST(UpdateScriptTest, ToolProbeWithoutAnswerMeansNoUpdate) {
       {12345, kPkg + u"Pelorin.$xe"},
       {0, kPkg + u"Pelorin.$xe"},
       {-1, kPkg + u"Pelorin.exe"},
-      {kProbePending, u""},
+      {kStampNotAnswered, u""},
   };
   for (const auto& c : cases) {
     FakeProbes probes;
