@@ -47,13 +47,13 @@ typedef struct VexalDiagnostic {
 
 // Kinds of failure (stable numbers).
 #define VEXAL_OK 0
-#define VEXAL_ERROR_EMPTY 1               // no token
+#define VEXAL_ERROR_EMPTY 1  // no token
 #define VEXAL_ERROR_UNEXPECTED_CHARACTER 2
 #define VEXAL_ERROR_UNKNOWN_NAME 3
 #define VEXAL_ERROR_MISSING_OPERAND 4
-#define VEXAL_ERROR_ADJACENT_NUMBERS 5    // strict: two numbers with only blanks between
-#define VEXAL_ERROR_UNCLOSED 6            // an opening bracket or bar without its partner
-#define VEXAL_ERROR_UNOPENED 7            // a closing bracket without an opening one
+#define VEXAL_ERROR_ADJACENT_NUMBERS 5  // strict: two numbers with only blanks between
+#define VEXAL_ERROR_UNCLOSED 6          // an opening bracket or bar without its partner
+#define VEXAL_ERROR_UNOPENED 7          // a closing bracket without an opening one
 #define VEXAL_ERROR_MISSING_ARGUMENT 8
 #define VEXAL_ERROR_DIVISION_BY_ZERO 9
 #define VEXAL_ERROR_DOMAIN 10
@@ -61,7 +61,7 @@ typedef struct VexalDiagnostic {
 #define VEXAL_ERROR_TOO_DEEP 12
 #define VEXAL_ERROR_MALFORMED_NUMBER 13
 #define VEXAL_ERROR_NO_STORAGE 14
-#define VEXAL_ERROR_BAD_CALL 15           // unknown flags or a null text
+#define VEXAL_ERROR_BAD_CALL 15  // unknown flags or a null text
 
 // Evaluates like VexalEvalW (bit for bit the same values with flags 0) and, when `diagnostic`
 // is not null, fills it in. Safe to call from several threads at once.
