@@ -301,6 +301,9 @@ const std::vector<LongText>& LongTexts() {
       {"chain_100k_fails", LongSignedChain(u"2", u""), true},
       {"name_chain_100k_fails", LongSignedChain(u"sin", u" 3"), true},
       {"divisor_chain_100k_fails", LongSignedChain(u"1/2", u""), true},
+      // A run of postfix operators fails at the nesting bound as it is read.
+      {"postfix_run_8M_fails", u"1" + std::u16string(8000000, u'%'), true},
+      {"postfix_run_8M_general_fails", u"1," + std::u16string(8000000, u'!'), true},
   };
   return texts;
 }

@@ -100,8 +100,10 @@ class Reader {
   // In a diagnosing reading: records where `token` stands, from `start` up to `end` (or the
   // current position), without the blanks before `end`.
   void Mark(Token& token, size_t start, size_t end = SIZE_MAX) {
-    if (diagnosis_ == nullptr) return;
-    if (end == SIZE_MAX) end = pos_;
+    if (diagnosis_ != nullptr) [[unlikely]]
+      RecordSpan(token, start, end == SIZE_MAX ? pos_ : end);
+  }
+  [[gnu::noinline]] void RecordSpan(Token& token, size_t start, size_t end) {
     while (end > start + 1 && IsBlank(text_[end - 1])) --end;
     SetSpan(token, diagnosis_->Record(start, end - start));
   }
@@ -305,7 +307,6 @@ ReadResult Reader::ReadToken(TokenList& list) {
 }
 
 void Reader::ReadPostfix(Token& operand) {
-  const size_t start = diagnosis_ != nullptr ? StartOf(operand) : 0;
   // Each operator nests the operand one level deeper: a run of them as long as the bound fails
   // at once (its reading would fail later in any case), before the wrappers take more room.
   for (int32_t wrappers = 1;; ++wrappers) {
@@ -315,7 +316,9 @@ void Reader::ReadPostfix(Token& operand) {
     if (wrappers >= kMaxNesting) RaiseEvalErrorAt(VEXAL_ERROR_TOO_DEEP, pos_, 1);
     ++pos_;
     WrapToken(arena_, operand, c == u'!' ? IndexFactorial : IndexPercent);
-    Mark(operand, start);
+    // The wrapper reaches from its operand's start to the operator.
+    if (diagnosis_ != nullptr) [[unlikely]]
+      RecordSpan(operand, StartOf(operand.items[0]), pos_);
   }
 }
 
