@@ -265,6 +265,14 @@ TEST(DiagnosticTest, LongTextsReportTheirFaultWhereItStands) {
       {sum, kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at - 1, ' ') + "^"},
       {"sin(" + sum + "1", kPlain, VEXAL_ERROR_UNCLOSED, "   ^"},
       {sum + "1 2", kStrict, VEXAL_ERROR_ADJACENT_NUMBERS, std::string(at + 1, ' ') + "^"},
+      // A fault of reading comes before a failure of the arithmetic, in a short text as in a
+      // long one, whose first pieces are folded while the rest is still read.
+      {"1/0+(", kPlain, VEXAL_ERROR_UNCLOSED, "    ^"},
+      {"1/0+" + sum + "(", kPlain, VEXAL_ERROR_UNCLOSED, std::string(at + 4, ' ') + "^"},
+      {"1e200*1e200+" + sum + "2r", kPlain, VEXAL_ERROR_UNKNOWN_NAME,
+       std::string(at + 13, ' ') + "^"},
+      {"sqrt(-1)+" + sum + "1/0", kPlain, VEXAL_ERROR_DOMAIN, "^~~~~~~~"},
+      {"1e200*1e200+" + sum + "1", kPlain, VEXAL_ERROR_OVERFLOW, "^" + std::string(at + 12, '~')},
   });
 }
 
