@@ -289,23 +289,35 @@ double Power(double base, double exponent) {
   return CheckedPowerResult(r);
 }
 
-constexpr ConstantEntry kConstantTable[6] = {
-    {u"pi", std::bit_cast<double>(uint64_t{0x400921FB54442D18})},
-    {u"e", std::bit_cast<double>(uint64_t{0x4005BF0A8B145769})},
-    {u"deg", std::bit_cast<double>(uint64_t{0x3F91DF46A2529D3A})},
-    {u"g", std::bit_cast<double>(uint64_t{0x40239D013A92A305})},
-    {u"T0", std::bit_cast<double>(uint64_t{0x4071126666666666})},
-    {u"P0", std::bit_cast<double>(uint64_t{0x40F8BCD000000000})},
+constexpr ConstantEntry kConstantTable[kConstantCount] = {
+    {kConstantNames[kConstantPi], std::bit_cast<double>(uint64_t{0x400921FB54442D18})},
+    {kConstantNames[kConstantE], std::bit_cast<double>(uint64_t{0x4005BF0A8B145769})},
+    {kConstantNames[kConstantDeg], std::bit_cast<double>(uint64_t{0x3F91DF46A2529D3A})},
+    {kConstantNames[kConstantG], std::bit_cast<double>(uint64_t{0x40239D013A92A305})},
+    {kConstantNames[kConstantT0], std::bit_cast<double>(uint64_t{0x4071126666666666})},
+    {kConstantNames[kConstantP0], std::bit_cast<double>(uint64_t{0x40F8BCD000000000})},
 };
 
-constexpr FunctionEntry kFunctionTable[19] = {
-    {u"nothing", Nothing}, {u"reverse", Reverse}, {u"factorial", Factorial},
-    {u"percent", Percent}, {u"int", Int},         {u"cos", Cos},
-    {u"sin", Sin},         {u"tan", Tan},         {u"acos", Acos},
-    {u"asin", Asin},       {u"atan", Atan},       {u"cosh", Cosh},
-    {u"sinh", Sinh},       {u"tanh", Tanh},       {u"sqrt", Sqrt},
-    {u"abs", Abs},         {u"exp", Exp},         {u"log", Log},
-    {u"log10", Log10},
+constexpr FunctionEntry kFunctionTable[kFunctionCount] = {
+    {kFunctionNames[kFunctionNothing], Nothing},
+    {kFunctionNames[kFunctionReverse], Reverse},
+    {kFunctionNames[kFunctionFactorial], Factorial},
+    {kFunctionNames[kFunctionPercent], Percent},
+    {kFunctionNames[kFunctionInt], Int},
+    {kFunctionNames[kFunctionCos], Cos},
+    {kFunctionNames[kFunctionSin], Sin},
+    {kFunctionNames[kFunctionTan], Tan},
+    {kFunctionNames[kFunctionAcos], Acos},
+    {kFunctionNames[kFunctionAsin], Asin},
+    {kFunctionNames[kFunctionAtan], Atan},
+    {kFunctionNames[kFunctionCosh], Cosh},
+    {kFunctionNames[kFunctionSinh], Sinh},
+    {kFunctionNames[kFunctionTanh], Tanh},
+    {kFunctionNames[kFunctionSqrt], Sqrt},
+    {kFunctionNames[kFunctionAbs], Abs},
+    {kFunctionNames[kFunctionExp], Exp},
+    {kFunctionNames[kFunctionLog], Log},
+    {kFunctionNames[kFunctionLog10], Log10},
 };
 
 namespace {
@@ -361,8 +373,9 @@ struct NameIndex {
       if (key.length != 0) separates_all = false;
       key = NameKey{NameHead(name), name.size(), match};
     };
-    for (int32_t i = 0; i < 6; ++i) add(kConstantTable[i].name, NameMatch{NameMatch::kConstant, i});
-    for (int32_t i = 0; i < 19; ++i)
+    for (int32_t i = 0; i < static_cast<int32_t>(kConstantCount); ++i)
+      add(kConstantTable[i].name, NameMatch{NameMatch::kConstant, i});
+    for (int32_t i = 0; i < static_cast<int32_t>(kFunctionCount); ++i)
       add(kFunctionTable[i].name, NameMatch{NameMatch::kFunction, i});
   }
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vexal_names.h"
+
 namespace vexal {
 
 struct ConstantEntry {
@@ -21,14 +23,15 @@ struct FunctionEntry {
   FunctionRoutine routine;
 };
 
-inline constexpr int32_t IndexNothing = 0;
-inline constexpr int32_t IndexReverse = 1;
-inline constexpr int32_t IndexFactorial = 2;
-inline constexpr int32_t IndexPercent = 3;
-inline constexpr int32_t IndexAbs = 15;
+inline constexpr int32_t IndexNothing = kFunctionNothing;
+inline constexpr int32_t IndexReverse = kFunctionReverse;
+inline constexpr int32_t IndexFactorial = kFunctionFactorial;
+inline constexpr int32_t IndexPercent = kFunctionPercent;
+inline constexpr int32_t IndexAbs = kFunctionAbs;
 
-extern const ConstantEntry kConstantTable[6];
-extern const FunctionEntry kFunctionTable[19];
+// Rows in the order of kConstantNames and kFunctionNames.
+extern const ConstantEntry kConstantTable[kConstantCount];
+extern const FunctionEntry kFunctionTable[kFunctionCount];
 
 // What a name denotes: a row of the constant table or of the function table, or nothing.
 struct NameMatch {

@@ -20,6 +20,7 @@
 #include "engine_binding.h"
 #include "fp_control_snapshot.h"
 #include "reference/reference_pipeline.h"
+#include "vexal_names.h"
 
 namespace vexal_test {
 namespace {
@@ -32,10 +33,15 @@ constexpr long long kDefaultCount = 4000;  // the 32-bit build runs emulated her
 constexpr long long kDefaultCount = 40000;
 #endif
 
-const char* const kFunctions[] = {
-    "nothing", "reverse", "factorial", "percent", "int",  "cos", "sin", "tan", "acos", "asin",
-    "atan",    "cosh",    "sinh",      "tanh",    "sqrt", "abs", "exp", "log", "log10"};
-const char* const kConstants[] = {"pi", "e", "deg", "g", "T0", "P0"};
+// The library's names, as narrow texts (they are ASCII).
+template <size_t N>
+std::vector<std::string> Narrowed(const std::u16string_view (&names)[N]) {
+  std::vector<std::string> out;
+  for (std::u16string_view name : names) out.emplace_back(name.begin(), name.end());
+  return out;
+}
+const std::vector<std::string> kFunctions = Narrowed(vexal::kFunctionNames);
+const std::vector<std::string> kConstants = Narrowed(vexal::kConstantNames);
 
 class Generator {
  public:
@@ -43,6 +49,9 @@ class Generator {
 
   int Below(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
   double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+  const std::string& Pick(const std::vector<std::string>& items) {
+    return items[Below(static_cast<int>(items.size()))];
+  }
   template <typename T, size_t N>
   const T& Pick(const T (&items)[N]) {
     return items[Below(static_cast<int>(N))];
