@@ -249,7 +249,8 @@ void TFormMain::EditEquKeyDown(TObject& sender, WORD& key, bool alt) {
 }
 
 void TFormMain::EditEquKeyPress(TObject&, char16_t& key) {
-  if (ContinueFromAnswer(key)) key = 0;
+  constexpr char16_t kCtrlZ = 0x1A;
+  if (key == kCtrlZ ? UndoContinuation() : ContinueFromAnswer(key)) key = 0;
 }
 
 // --- user-defined values ---

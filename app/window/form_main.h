@@ -102,6 +102,8 @@ class TFormMain : public winui::TForm {
   // After a successful calculation: an operator key typed first continues from the answer.
   void ArmContinuation();
   bool ContinueFromAnswer(char16_t key);
+  // Ctrl+Z right after a continuation: the answer goes, the key stays, the caret after it.
+  bool UndoContinuation();
   // The focus back on the expression box, its caret and selection as they are.
   void RefocusExpression();
 
@@ -115,6 +117,8 @@ class TFormMain : public winui::TForm {
   bool status_shows_hex_range_ = false;
   // The expression text a successful calculation left selected; unset when none.
   std::optional<std::u16string> continuation_text_;
+  // The expression text a continuation made; unset once anything else changed it.
+  std::optional<std::u16string> continued_text_;
 
  public:
   // Controls (owned by the form, destroyed with it).

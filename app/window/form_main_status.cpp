@@ -43,6 +43,7 @@ void TFormMain::ShowHexRange() {
 void TFormMain::ArmContinuation() { continuation_text_ = EditEqu->Text(); }
 
 bool TFormMain::ContinueFromAnswer(char16_t key) {
+  continued_text_.reset();
   if (!continuation_text_ || !IsContinuationKey(key)) return false;
   const std::u16string& left = *continuation_text_;
   const bool untouched = EditEqu->Text() == left && EditEqu->SelStart() == 0 &&
@@ -59,6 +60,16 @@ bool TFormMain::ContinueFromAnswer(char16_t key) {
   EditEqu->SetSelection(0, 0);
   EditEqu->ReplaceSelection(*answer);
   EditEqu->SetSelection(static_cast<int>(answer->size()) + 1, 0);
+  continued_text_ = EditEqu->Text();
+  return true;
+}
+
+bool TFormMain::UndoContinuation() {
+  if (!continued_text_ || EditEqu->Text() != *continued_text_) return false;
+  continued_text_.reset();
+  // The box's own undo, with the caret after the key that is left.
+  SendMessageW(EditEqu->Handle(), EM_UNDO, 0, 0);
+  EditEqu->SetSelection(static_cast<int>(EditEqu->Text().size()), 0);
   return true;
 }
 
