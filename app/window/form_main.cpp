@@ -236,21 +236,24 @@ void TFormMain::ComboBoxEquCloseUp(TObject&) {
   if (focus && ComboBoxEqu->OwnsWindow(focus)) EditEqu->SetFocus();
 }
 
-void TFormMain::EditEquKeyDown(TObject& sender, WORD& key, bool alt) {
+void TFormMain::EditEquKeyDown(TObject&, WORD& key, bool alt) {
   // F4 and Alt+Down open the history, as in the history box itself.
   if ((key == VK_F4 && !alt) || (key == VK_DOWN && alt)) {
     ComboBoxEqu->SetDroppedDown(true);
     key = 0;
-  } else if (key == 'C' && !alt && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0) {
-    // Ctrl+Shift+C copies the answer from here too.
-    CopyAnswerClick(sender);
-    key = 0;
   }
 }
 
-void TFormMain::EditEquKeyPress(TObject&, char16_t& key) {
+void TFormMain::EditEquKeyPress(TObject& sender, char16_t& key) {
+  constexpr char16_t kCtrlC = 0x03;
   constexpr char16_t kCtrlZ = 0x1A;
-  if (key == kCtrlZ ? UndoContinuation() : ContinueFromAnswer(key)) key = 0;
+  if (key == kCtrlC && GetKeyState(VK_SHIFT) < 0) {
+    // Ctrl+Shift+C copies the answer from here too (Ctrl+C alone copies the selection).
+    CopyAnswerClick(sender);
+    key = 0;
+  } else if (key == kCtrlZ ? UndoContinuation() : ContinueFromAnswer(key)) {
+    key = 0;
+  }
 }
 
 // --- user-defined values ---

@@ -119,6 +119,7 @@ class TFormMain : public winui::TForm {
   std::optional<std::u16string> continuation_text_;
   // The expression text a continuation made; unset once anything else changed it.
   std::optional<std::u16string> continued_text_;
+  size_t continued_answer_size_ = 0;
 
  public:
   // Controls (owned by the form, destroyed with it).

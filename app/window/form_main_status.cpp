@@ -61,14 +61,17 @@ bool TFormMain::ContinueFromAnswer(char16_t key) {
   EditEqu->ReplaceSelection(*answer);
   EditEqu->SetSelection(static_cast<int>(answer->size()) + 1, 0);
   continued_text_ = EditEqu->Text();
+  continued_answer_size_ = answer->size();
   return true;
 }
 
 bool TFormMain::UndoContinuation() {
   if (!continued_text_ || EditEqu->Text() != *continued_text_) return false;
   continued_text_.reset();
-  // The box's own undo, with the caret after the key that is left.
-  SendMessageW(EditEqu->Handle(), EM_UNDO, 0, 0);
+  // The answer goes as an edit of its own (a further Ctrl+Z brings it back, as the box's undo
+  // does); the caret stands after the key that is left.
+  EditEqu->SetSelection(0, static_cast<int>(continued_answer_size_));
+  EditEqu->ReplaceSelection(u"");
   EditEqu->SetSelection(static_cast<int>(EditEqu->Text().size()), 0);
   return true;
 }
