@@ -286,6 +286,40 @@ TEST_F(FormMainTest, ReassignedNameMovesToTheTopAndFailuresChangeNothing) {
   EXPECT_EQ(form.EditEqu->Text(), u"z=1/0");
 }
 
+// With the diagnostic entry point, a failure is placed and explained in the status line and the
+// fault selected; with a library that lacks it, "error!!" alone, as before. Either way a fault
+// of the program's own (a misplaced separator) is found before the library is asked.
+TEST_F(FormMainTest, StatusLineTellsWhereAndWhyWhenTheLibraryCanSay) {
+  VexalEntryPoints full{evaluate_};
+  full.evaluate_ex = reinterpret_cast<VexalEvalExWFunc>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "VexalEvalExW")));
+  full.error_text = reinterpret_cast<VexalErrorTextWFunc>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "VexalErrorTextW")));
+  ASSERT_NE(full.evaluate_ex, nullptr);
+  MemIniFile settings(path_);
+  {
+    TFormMain form(settings, full);
+    Calculate(form, u"2+3;4");
+    EXPECT_EQ(form.EditAns->Text(), u"error!!");
+    EXPECT_EQ(form.StatusLine->Text(), u"4文字目: この文字はここでは使えません");
+    EXPECT_EQ(form.EditEqu->SelStart(), 3);
+    EXPECT_EQ(form.EditEqu->SelLength(), 1);
+    Calculate(form, u"1+1");
+    EXPECT_EQ(form.StatusLine->Text(), u"");
+  }
+  TFormMain old(settings, VexalEntryPoints{evaluate_});
+  old.EditEqu->SetText(u"2+3;4");
+  old.EditEqu->SetSelection(5, 0);
+  old.ButtonEnterClick(*old.ButtonEnter);
+  EXPECT_EQ(old.EditAns->Text(), u"14");  // the old reading skips ";": 2+3·4
+  Calculate(old, u"1/0");
+  EXPECT_EQ(old.EditAns->Text(), u"error!!");
+  EXPECT_EQ(old.StatusLine->Text(), u"");
+  Calculate(old, u"1,5");
+  EXPECT_EQ(old.StatusLine->Text(),
+            u"2文字目: 桁区切り「,」は 1,234 のように3桁ごとにだけ使えます");
+}
+
 // The library leaves overflow and invalid operations unmasked after a failure; the program's
 // own arithmetic keeps the setting it had.
 TEST_F(FormMainTest, FailedCalculationKeepsTheProgramsFloatingPointSetting) {
