@@ -25,6 +25,8 @@ using TNotifyEvent = std::function<void(TObject& sender)>;
 // A key pressed in a control; the handler sets `key` to 0 to take it (the control then does
 // nothing with it). `alt` is true while Alt is held.
 using TKeyEvent = std::function<void(TObject& sender, WORD& key, bool alt)>;
+// A character typed into a control; the handler sets `key` to 0 to take it.
+using TKeyPressEvent = std::function<void(TObject& sender, char16_t& key)>;
 
 // Position and size in pixels at 96 DPI; the form scales them to the screen.
 struct DesignRect {

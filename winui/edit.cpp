@@ -3,6 +3,7 @@
 #include <imm.h>
 
 #include "common/text/wide_text.h"
+#include "winui/form.h"
 #include "winui/style_manager.h"
 
 namespace winui {
@@ -60,6 +61,21 @@ LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
         WORD key = static_cast<WORD>(wparam);
         OnKeyDown(*this, key, (lparam & (1 << 29)) != 0);
         if (key == 0) return 0;
+      }
+      return TControl::ControlProc(message, wparam, lparam);
+    case WM_CHAR:
+      if (OnKeyPress) {
+        auto key = static_cast<char16_t>(wparam);
+        OnKeyPress(*this, key);
+        if (key == 0) return 0;
+        wparam = key;
+      }
+      return TControl::ControlProc(message, wparam, lparam);
+    case WM_CONTEXTMENU:
+      // The control's own popup menu in place of the edit box's standard one.
+      if (PopupMenu()) {
+        SendMessageW(owner_.Handle(), WM_CONTEXTMENU, wparam, lparam);
+        return 0;
       }
       return TControl::ControlProc(message, wparam, lparam);
     case WM_SETFOCUS: {

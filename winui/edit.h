@@ -24,6 +24,8 @@ class TEdit : public TControl {
 
   TNotifyEvent OnChange;
   TKeyEvent OnKeyDown;
+  // A character typed into the box (WM_CHAR); the handler sets `key` to 0 to take it.
+  TKeyPressEvent OnKeyPress;
 
   void HandleCommand(WORD notification) override;
   HBRUSH HandleCtlColor(HDC dc) override;

@@ -1,5 +1,8 @@
 #include "app/core/answer_display.h"
 
+#include <cmath>
+#include <string_view>
+
 #include "app/core/eval_error_value.h"
 #include "app/core/number_text.h"
 
@@ -19,6 +22,22 @@ std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadec
 std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator) {
   if (IsEvalError(last_answer)) return std::nullopt;
   return FormatInsertedValue(last_answer, decimal_separator);
+}
+
+std::optional<std::u16string> AnswerCopyText(double last_answer, bool hexadecimal,
+                                             char16_t decimal_separator) {
+  if (IsEvalError(last_answer)) return std::nullopt;
+  if (hexadecimal) return FormatHexGroups(last_answer);
+  return FormatShortest(last_answer, decimal_separator);
+}
+
+bool IsContinuationKey(char16_t key) {
+  return std::u16string_view(u"+-*/^!%").find(key) != std::u16string_view::npos;
+}
+
+std::optional<std::u16string> ContinuationText(double last_answer, char16_t decimal_separator) {
+  if (IsEvalError(last_answer) || !std::isfinite(last_answer)) return std::nullopt;
+  return FormatShortest(last_answer, decimal_separator);
 }
 
 }  // namespace nomiku

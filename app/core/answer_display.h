@@ -22,6 +22,20 @@ std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadec
 // calculation.
 std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator);
 
+// The text Ctrl+Shift+C and "答えをコピー" copy: the answer as a plain number (no grouping, the
+// shortest text that reads back as it), or the hexadecimal text while that form is shown;
+// nothing after a failed calculation.
+std::optional<std::u16string> AnswerCopyText(double last_answer, bool hexadecimal,
+                                             char16_t decimal_separator);
+
+// The keys that, typed or pressed first after a successful calculation, continue from its
+// answer as a desk calculator does ("108", then "-": "108-").
+bool IsContinuationKey(char16_t key);
+
+// The text such a continuation starts with: the answer's shortest text, which reads back as the
+// answer itself; nothing after a failed calculation or for an answer that is not finite.
+std::optional<std::u16string> ContinuationText(double last_answer, char16_t decimal_separator);
+
 }  // namespace nomiku
 
 #endif  // NOMIKU_APP_CORE_ANSWER_DISPLAY_H_

@@ -8,8 +8,9 @@
 namespace nomiku {
 
 // The full-width forms of ASCII (U+FF01 to U+FF5E) become their ASCII characters, the
-// ideographic space U+3000 a blank, and the signs "×", "÷" and the minus sign U+2212 become
-// "*", "/" and "-". Every other character stays; the length never changes.
+// ideographic space U+3000 and the no-break spaces U+00A0 and U+202F a blank, the signs "×" and
+// "÷" "*" and "/", and the minus sign U+2212 and the dashes U+2010 to U+2015 "-". Every other
+// character stays; the length never changes.
 char16_t FoldInputChar(char16_t c);
 std::u16string FoldInputText(std::u16string_view text);
 

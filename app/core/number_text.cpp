@@ -42,16 +42,14 @@ void AppendGrouped(std::u16string& out, std::string_view whole, char16_t thousan
   }
 }
 
-}  // namespace
-
-std::u16string FormatGeneral(double value, char16_t decimal_separator) {
-  if (const char16_t* special = SpecialText(value)) return special;
-  if (value == 0) return u"0";
-  const DecimalDigits number = RoundHalfUp(ExactDecimal(value), kSignificantDigits);
+// The general form's layout of non-zero digits: fixed form for exponents from -4 to 14,
+// otherwise d.dddE<exp>.
+std::u16string LayOutGeneral(bool negative, const DecimalDigits& number,
+                             char16_t decimal_separator) {
   const std::string& d = number.digits;
   const int x = number.exponent;
   std::u16string out;
-  if (value < 0) out.push_back(u'-');
+  if (negative) out.push_back(u'-');
   if (x >= kSignificantDigits || x < -4) {
     out.push_back(static_cast<char16_t>(d[0]));
     if (d.size() > 1) {
@@ -75,6 +73,15 @@ std::u16string FormatGeneral(double value, char16_t decimal_separator) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::u16string FormatGeneral(double value, char16_t decimal_separator) {
+  if (const char16_t* special = SpecialText(value)) return special;
+  if (value == 0) return u"0";
+  const DecimalDigits number = RoundHalfUp(ExactDecimal(value), kSignificantDigits);
+  return LayOutGeneral(value < 0, number, decimal_separator);
 }
 
 std::u16string FormatFixedGrouped(double value, int decimals, char16_t decimal_separator,
@@ -119,10 +126,14 @@ std::u16string FormatGroupedNumber(double value, char16_t decimal_separator,
   return FormatFixedGrouped(value, decimals, decimal_separator, thousands_separator);
 }
 
-std::u16string FormatHexGroups(double value) {
+bool FitsHexGroups(double value) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
+  return value < kTwoTo63 && value >= -kTwoTo63;  // false for NaN
+}
+
+std::u16string FormatHexGroups(double value) {
   std::int64_t n = std::numeric_limits<std::int64_t>::min();
-  if (!std::isnan(value) && value < kTwoTo63 && value >= -kTwoTo63) {
+  if (FitsHexGroups(value)) {
     // floor(value + 0.5) without the rounding error of the addition: floor and the fraction
     // below it are both exact in double arithmetic.
     const double whole = std::floor(value);
@@ -150,6 +161,26 @@ std::u16string FormatHexGroups(double value) {
     out.push_back(static_cast<char16_t>(digits[i]));
   }
   return out;
+}
+
+std::u16string FormatShortest(double value, char16_t decimal_separator) {
+  if (const char16_t* special = SpecialText(value)) return special;
+  if (value == 0) return u"0";
+  // The shortest digits the standard library finds, e.g. "3.333333333333333e-01".
+  char buffer[40];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                     std::chars_format::scientific);
+  const std::string_view scientific(buffer, static_cast<size_t>(written.ptr - buffer));
+  const size_t e = scientific.find('e');
+  DecimalDigits number;
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') number.digits.push_back(c);
+  }
+  while (number.digits.size() > 1 && number.digits.back() == '0') number.digits.pop_back();
+  const size_t exponent_start = e + (scientific[e + 1] == '+' ? 2 : 1);
+  std::from_chars(scientific.data() + exponent_start, scientific.data() + scientific.size(),
+                  number.exponent);
+  return LayOutGeneral(value < 0, number, decimal_separator);
 }
 
 std::u16string FormatInsertedValue(double value, char16_t decimal_separator) {

@@ -17,6 +17,11 @@ std::u16string FormatGeneral(double value, char16_t decimal_separator = u'.');
 // the value itself, in the same form ("1.7976931348623157E308").
 std::u16string FormatInsertedValue(double value, char16_t decimal_separator = u'.');
 
+// The shortest text that reads back as the same double, in the general form's layout (fixed
+// form from 0.0001 up to below 1E15, otherwise d.dddE<exp>): "0.3333333333333333",
+// "1.152921504606847E18". Special values as in FormatGeneral.
+std::u16string FormatShortest(double value, char16_t decimal_separator = u'.');
+
 // Fixed-point with `decimals` decimals (at most 15 significant digits in all) and the whole
 // part grouped by three; FormatGeneral when the rounded magnitude is 1E15 or more. A value that
 // rounds to zero is written without a sign. A negative `decimals` counts as 0.
@@ -31,6 +36,9 @@ std::u16string FormatGroupedNumber(double value, char16_t decimal_separator = u'
 // hexadecimal digits ("0x0001 0000"); at least 4, 8, 12 or 16 digits by magnitude, 16 for
 // negative values. NaN and values outside the 64-bit range give "0x8000 0000 0000 0000".
 std::u16string FormatHexGroups(double value);
+
+// Whether FormatHexGroups shows `value` itself: it lies within the signed 64-bit range.
+bool FitsHexGroups(double value);
 
 }  // namespace nomiku
 

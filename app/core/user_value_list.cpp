@@ -81,7 +81,8 @@ int UserValueList::StoreUserValue(std::u16string_view typed_name, double value,
                                   char16_t decimal_separator) {
   // Stored folded, as expressions are matched folded: "ａ" defined is found by "a".
   const std::u16string name = FoldInputText(typed_name);
-  UserValue entry{name + u"=" + FormatGeneral(value, decimal_separator), value};
+  UserValue entry{name + u"=" + FormatGeneral(value, decimal_separator), value,
+                  StoredUserValueText(name + u"=" + FormatShortest(value, decimal_separator))};
   const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const UserValue& e) {
     return SameUserValueName(UserValueName(e.text), name);
   });
@@ -144,7 +145,7 @@ void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separ
 
 void UserValueList::SaveUserValues(MemIniFile& ini) const {
   std::vector<std::u16string> texts;
-  for (const UserValue& entry : entries_) texts.push_back(StoredUserValueText(entry.text));
+  for (const UserValue& entry : entries_) texts.push_back(entry.stored);
   texts.insert(texts.end(), unreadable_.begin(), unreadable_.end());
   WriteStoredUserValues(ini, texts);
 }

@@ -15,6 +15,9 @@ class MemIniFile;
 struct UserValue {
   std::u16string text;  // name + "=" + FormatGeneral(value): what the list box shows
   double value = 0;     // the full-precision result
+  // The stored form (StoredUserValueText): the name and the shortest text that reads back as
+  // `value`, so that the value comes back exact.
+  std::u16string stored;
 };
 
 // The text before the first "=" (the whole text without one), trimmed of characters below 33.

@@ -17,7 +17,7 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
   };
   std::vector<std::u16string> merged;
   for (const UserValue& entry : list.entries()) {
-    if (changed(UserValueName(entry.text))) merged.push_back(StoredUserValueText(entry.text));
+    if (changed(UserValueName(entry.text))) merged.push_back(entry.stored);
   }
   for (const std::u16string& text : stored) {
     const bool dropped = std::find(changes.dropped_texts.begin(), changes.dropped_texts.end(),

@@ -19,6 +19,7 @@ inline constexpr int kIdLabel1 = 1101;
 inline constexpr int kIdLabel3 = 1103;
 inline constexpr int kIdLabel4 = 1104;
 inline constexpr int kIdLabel5 = 1105;
+inline constexpr int kIdStatusLine = 1120;
 // Keypad button ButtonN has the identifier kIdKeypadBase + N.
 inline constexpr int kIdKeypadBase = 2000;
 

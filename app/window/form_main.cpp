@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "app/core/answer_display.h"
+#include "app/core/calculation_fault.h"
 #include "app/core/calculation_text.h"
 #include "app/core/eval_error_value.h"
 #include "app/core/expression_editor.h"
+#include "app/core/expression_reading.h"
 #include "app/window/control_ids.h"
-#include "app/window/fpu_control_guard.h"
+#include "app/window/engine_call.h"
 #include "app/window/keypad_layout.h"
 #include "app/window/locale_separators.h"
 #include "common/settings/mem_ini_file.h"
@@ -27,11 +29,11 @@ constexpr WPARAM kMinimizeCommand = 0xF020;
 
 }  // namespace
 
-TFormMain::TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate)
-    : winui::TForm(u"FormMain", u"Nomiku", winui::DesignRect{52, 47, 424, 188},
+TFormMain::TFormMain(MemIniFile& settings, const VexalEntryPoints& vexal)
+    : winui::TForm(u"FormMain", u"Nomiku", winui::DesignRect{52, 47, 424, kClientHeight},
                    winui::FontSpec{u"Tahoma", 11}),
       settings_(settings),
-      evaluate_(evaluate) {
+      vexal_(vexal) {
   CreateControls();
   BindEvents();
   FormCreate(*this);
@@ -104,14 +106,18 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
   std::u16string typed = EditEqu->Text();
   PreparedCalculation prepared =
       PrepareCalculation(typed, user_values_, separators.decimal, separators.thousands);
-  {
-    FpuControlGuard keep_program_fpu_setting;
-    lastAnswer = evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(prepared.engine_text)),
-                           kEvalErrorValue);
+  std::optional<CalculationFault> fault;
+  if (prepared.fault) {
+    lastAnswer = kEvalErrorValue;
+    fault = FaultOfReading(typed, *prepared.fault);
+  } else {
+    lastAnswer = EvaluatePrepared(vexal_, typed, prepared, fault);
   }
+  continuation_text_.reset();
   if (IsEvalError(lastAnswer)) {
     EditAns->SetText(kErrorText);
   } else {
+    ClearStatus();
     NumberBox1Change(sender);
     if (AddToHistory(history_, typed)) {
       ComboBoxEqu->Insert(0, typed);
@@ -121,12 +127,17 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
   }
   winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
   if (IsEvalError(lastAnswer)) {
-    FocusExpression(EditEqu->SelStart());
+    if (fault) {
+      ShowFault(*fault);
+    } else {
+      FocusExpression(EditEqu->SelStart());
+    }
     return;
   }
   ExpressionEditor editor = ReadEditor();
   editor.SelectAll();
   WriteEditor(editor);
+  ArmContinuation();
 }
 
 void TFormMain::NumberBox1Change(TObject&) {
@@ -136,8 +147,10 @@ void TFormMain::NumberBox1Change(TObject&) {
   std::optional<std::u16string> text = AnswerDisplayText(
       lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
   if (text) EditAns->SetText(*text);
-  // Typing in the digit box keeps the focus there; anything else gives it back.
-  if (!NumberBox1->ChangedInBox()) FocusExpression(0);
+  ShowHexRange();
+  // Typing in the digit box keeps the focus there; anything else gives it back, with the
+  // expression box's caret and selection where they were.
+  if (!NumberBox1->ChangedInBox()) RefocusExpression();
 }
 
 void TFormMain::EditAnsDblClick(TObject&) {
@@ -171,6 +184,8 @@ void TFormMain::FocusExpression(int position) {
   EditEqu->SetSelection(position, 0);
 }
 
+void TFormMain::RefocusExpression() { EditEqu->SetFocus(); }
+
 void TFormMain::InsertAtCaret(const std::u16string& text) {
   ExpressionEditor editor = ReadEditor();
   editor.InsertAtCaret(text);
@@ -184,7 +199,9 @@ void TFormMain::ButtonClick(TObject& sender) {
     std::u16string decimal(1, UserNumberSeparators().decimal);
     if (button.Text() != decimal) button.SetText(decimal);
   }
-  InsertAtCaret(button.Text());
+  const std::u16string caption = button.Text();
+  if (caption.size() == 1 && ContinueFromAnswer(caption[0])) return;
+  InsertAtCaret(caption);
 }
 
 void TFormMain::ButtonArrowClick(TObject& sender) {
@@ -227,6 +244,18 @@ void TFormMain::EditEquKeyDown(TObject&, WORD& key, bool alt) {
   }
 }
 
+void TFormMain::EditEquKeyPress(TObject& sender, char16_t& key) {
+  constexpr char16_t kCtrlC = 0x03;
+  constexpr char16_t kCtrlZ = 0x1A;
+  if (key == kCtrlC && GetKeyState(VK_SHIFT) < 0) {
+    // Ctrl+Shift+C copies the answer from here too (Ctrl+C alone copies the selection).
+    CopyAnswerClick(sender);
+    key = 0;
+  } else if (key == kCtrlZ ? UndoContinuation() : ContinueFromAnswer(key)) {
+    key = 0;
+  }
+}
+
 // --- user-defined values ---
 
 void TFormMain::SyncListSelection() { user_values_.Select(ListBox1->ItemIndex()); }
@@ -262,14 +291,14 @@ void TFormMain::Delete1Click(TObject&) {
     ListBox1->Delete(index);
     saving_.SaveValues(Handle());
   }
-  FocusExpression(0);
+  RefocusExpression();
 }
 
 void TFormMain::DeleteAllClick(TObject&) {
   user_values_.DeleteAll();
   ListBox1->Clear();
   saving_.SaveValues(Handle());
-  FocusExpression(0);
+  RefocusExpression();
 }
 
 }  // namespace nomiku

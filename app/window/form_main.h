@@ -4,12 +4,13 @@
 #define NOMIKU_APP_WINDOW_FORM_MAIN_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/user_value_list.h"
 #include "app/window/settings_saving.h"
-#include "engine/include/vexal.h"
+#include "app/window/vexal_entry_points.h"
 #include "winui/button.h"
 #include "winui/check_box.h"
 #include "winui/combo_box.h"
@@ -24,6 +25,11 @@ namespace nomiku {
 
 class MemIniFile;
 class ExpressionEditor;
+struct CalculationFault;
+
+// The status line's top edge; the window's client area ends below it.
+inline constexpr int kStatusLineTop = 190;
+inline constexpr int kClientHeight = kStatusLineTop + 16;
 
 // Identifier of the system-menu item "常に手前に表示".
 inline constexpr UINT kStayOnTopCommand = 10;
@@ -32,9 +38,8 @@ class TFormMain : public winui::TForm {
  public:
   using TObject = winui::TObject;
 
-  // Creates the window and its controls and runs FormCreate. `settings` and `evaluate` must
-  // outlive the window.
-  TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate);
+  // Creates the window and its controls and runs FormCreate. `settings` must outlive the window.
+  TFormMain(MemIniFile& settings, const VexalEntryPoints& vexal);
   ~TFormMain() override;
 
   // Event handlers.
@@ -50,12 +55,15 @@ class TFormMain : public winui::TForm {
   void ComboBoxEquChange(TObject& sender);
   void ComboBoxEquCloseUp(TObject& sender);
   void EditEquKeyDown(TObject& sender, WORD& key, bool alt);
+  void EditEquKeyPress(TObject& sender, char16_t& key);
   void ListBox1KeyDown(TObject& sender, WORD& key, bool alt);
   void EditAnsDblClick(TObject& sender);
   void ListBox1DblClick(TObject& sender);
   void PopupMenu1Popup(TObject& sender);
   void Delete1Click(TObject& sender);
   void DeleteAllClick(TObject& sender);
+  void CopyAnswerClick(TObject& sender);
+  void CopySelectionClick(TObject& sender);
   // The system-menu command message (WM_SYSCOMMAND).
   LRESULT HandleSysCommand(WPARAM command, LPARAM position);
 
@@ -85,14 +93,33 @@ class TFormMain : public winui::TForm {
   // Focus on the expression box, no selection, caret at `position`.
   void FocusExpression(int position);
   void SyncListSelection();
+  // The status line (form_main_status.cpp): a fault of the typed text, the hexadecimal form's
+  // range, or nothing.
+  void ShowFault(const CalculationFault& fault);
+  void ShowHexRange();
+  void ClearStatus();
+  void SetStatus(const std::u16string& text);
+  // After a successful calculation: an operator key typed first continues from the answer.
+  void ArmContinuation();
+  bool ContinueFromAnswer(char16_t key);
+  // Ctrl+Z right after a continuation: the answer goes, the key stays, the caret after it.
+  bool UndoContinuation();
+  // The focus back on the expression box, its caret and selection as they are.
+  void RefocusExpression();
 
   MemIniFile& settings_;
-  VexalEvalWFunc evaluate_;
+  VexalEntryPoints vexal_;
   UserValueList user_values_;
   SettingsSaving saving_{settings_, user_values_};
   std::vector<std::u16string> history_;
   double lastAnswer = 0;
   bool stayOnTop = false;
+  bool status_shows_hex_range_ = false;
+  // The expression text a successful calculation left selected; unset when none.
+  std::optional<std::u16string> continuation_text_;
+  // The expression text a continuation made; unset once anything else changed it.
+  std::optional<std::u16string> continued_text_;
+  size_t continued_answer_size_ = 0;
 
  public:
   // Controls (owned by the form, destroyed with it).
@@ -115,6 +142,10 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TButton> ButtonRight;
   std::unique_ptr<winui::TButton> ButtonDel;
   std::unique_ptr<winui::TButton> Button32;
+  std::unique_ptr<winui::TLabel> StatusLine;
+  std::unique_ptr<winui::TPopupMenu> PopupMenuAns;
+  winui::TMenuItem* CopyAnswer1 = nullptr;
+  winui::TMenuItem* Copy1 = nullptr;
 };
 
 }  // namespace nomiku

@@ -35,9 +35,15 @@ void TFormMain::CreateControls() {
   Label5 = std::make_unique<winui::TLabel>(*this, u"Label5", kIdLabel5, u"答え",
                                            DesignRect{229, 39, 21, 13});
   Label5->SetHint(u"ダブルクリックで答えを代入");
-  EditAns =
-      std::make_unique<winui::TEdit>(*this, u"EditAns", kIdEditAns, DesignRect{256, 36, 160, 21});
+  // Read-only: the answer can be selected and copied, never edited.
+  EditAns = std::make_unique<winui::TEdit>(*this, u"EditAns", kIdEditAns,
+                                           DesignRect{256, 36, 160, 21}, ES_READONLY);
   EditAns->SetAccessibleName(u"答え");
+  PopupMenuAns = std::make_unique<winui::TPopupMenu>(u"PopupMenuAns");
+  CopyAnswer1 =
+      &PopupMenuAns->Add(u"CopyAnswer1", u"答えをコピー", winui::ShortCut{'C', true, true, false});
+  Copy1 = &PopupMenuAns->Add(u"Copy1", u"コピー", winui::ShortCut{'C', true, false, false});
+  EditAns->SetPopupMenu(PopupMenuAns.get());
   CheckBoxHex = std::make_unique<winui::TCheckBox>(*this, u"CheckBoxHex", kIdCheckBoxHex,
                                                    u"16進表示", DesignRect{229, 58, 68, 17});
   Label1 = std::make_unique<winui::TLabel>(*this, u"Label1", kIdLabel1, u"表示桁",
@@ -86,6 +92,10 @@ void TFormMain::CreateControls() {
   Button32 = std::make_unique<winui::TButton>(*this, u"Button32", kIdButtonClear, u"Clear",
                                               DesignRect{192, 136, 41, 21});
   Button32->SetAccessibleName(u"クリア");
+
+  // The status line along the bottom edge, below everything else.
+  StatusLine = std::make_unique<winui::TLabel>(*this, u"StatusLine", kIdStatusLine, u"",
+                                               DesignRect{8, kStatusLineTop, 409, 14});
 }
 
 void TFormMain::BindEvents() {
@@ -114,6 +124,9 @@ void TFormMain::BindEvents() {
   PopupMenu1->OnPopup = bind(&TFormMain::PopupMenu1Popup);
   Delete1->OnClick = bind(&TFormMain::Delete1Click);
   DeleteAll->OnClick = bind(&TFormMain::DeleteAllClick);
+  EditEqu->OnKeyPress = [this](TObject& sender, char16_t& key) { EditEquKeyPress(sender, key); };
+  CopyAnswer1->OnClick = bind(&TFormMain::CopyAnswerClick);
+  Copy1->OnClick = bind(&TFormMain::CopySelectionClick);
 }
 
 }  // namespace nomiku

@@ -20,8 +20,16 @@ namespace {
 constexpr char16_t kProgramFile[] = u"Nomiku.exe";
 constexpr char16_t kLibraryFile[] = u"Vexal.dll";
 constexpr char kEvalExport[] = "VexalEvalW";
+constexpr char kEvalExExport[] = "VexalEvalExW";
+constexpr char kErrorTextExport[] = "VexalErrorTextW";
 constexpr char16_t kMakerFolder[] = u"Morivane\\";
 constexpr char16_t kUpdatePackageFolder[] = u"Nomiku_Metriva\\";
+
+// The export `name` of `module` as a function of type F (null when the library lacks it).
+template <typename F>
+F BindExport(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
 
 // Releases the library when start-up ends, however it ends.
 struct LibraryHandle {
@@ -56,15 +64,18 @@ int RunNomiku() {
                             kLibraryFile + u"'.");
     return kExitLibraryMissing;
   }
-  auto evaluate = reinterpret_cast<VexalEvalWFunc>(
-      reinterpret_cast<void*>(GetProcAddress(library.module, kEvalExport)));
-  if (!evaluate) {
+  VexalEntryPoints vexal;
+  vexal.evaluate = BindExport<VexalEvalWFunc>(library.module, kEvalExport);
+  if (!vexal.evaluate) {
     FreeLibrary(library.module);
     library.module = nullptr;
     winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\n'" +
                             kLibraryFile + u"' is not correct.\nGet new version.");
     return kExitLibraryMissing;
   }
+  // The diagnostic entry points, where the library has them.
+  vexal.evaluate_ex = BindExport<VexalEvalExWFunc>(library.module, kEvalExExport);
+  vexal.error_text = BindExport<VexalErrorTextWFunc>(library.module, kErrorTextExport);
 
   // Step 2: the self-update check; once it has started the replacement of the program, the
   // program must end at once and touch nothing more. A check that fails with an exception
@@ -86,7 +97,7 @@ int RunNomiku() {
     application.Initialize();
     application.SetTitle(u"Nomiku");
     ApplyTheme(settings->ReadInteger(u"Theme", u"ThemeID", 0), u"", u"");
-    TFormMain form(*settings, evaluate);
+    TFormMain form(*settings, vexal);
     application.SetMainForm(&form);
     application.Run();
     application.SetMainForm(nullptr);

@@ -131,7 +131,7 @@ class FormMainTest : public ::testing::Test {
 
 TEST_F(FormMainTest, StayOnTopSwitchLivesInTheSystemMenu) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   SystemMenuState state = ReadSystemMenu(form.Handle());
   EXPECT_EQ(state.stay_on_top_items, 1);
   EXPECT_FALSE(state.checked);
@@ -159,7 +159,7 @@ TEST_F(FormMainTest, HistoryBoxStandsInUntilShownAndLooksTheSame) {
     SCOPED_TRACE(ToUtf8(style));
     ASSERT_TRUE(styles.TrySetStyle(style));
     MemIniFile settings(path_);
-    TFormMain form(settings, evaluate_);
+    TFormMain form(settings, VexalEntryPoints{evaluate_});
     winui::TComboBox& history = *form.ComboBoxEqu;
     ASSERT_TRUE(history.CreationPending());
     EXPECT_EQ(history.Count(), 0);
@@ -198,7 +198,7 @@ TEST_F(FormMainTest, HistoryBoxStandsInUntilShownAndLooksTheSame) {
 // makes its real window at once.
 TEST_F(FormMainTest, HistoryBoxIsMadeWhenFirstUsed) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   ASSERT_TRUE(form.ComboBoxEqu->CreationPending());
   Calculate(form, u"1+2");
   EXPECT_FALSE(form.ComboBoxEqu->CreationPending());
@@ -209,7 +209,7 @@ TEST_F(FormMainTest, HistoryBoxIsMadeWhenFirstUsed) {
 TEST_F(FormMainTest, SavedStayOnTopComesBackChecked) {
   WriteSettings("[Option]\r\nStayOnTop=1\r\n");
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   EXPECT_TRUE(form.StayOnTop());
   EXPECT_TRUE(ReadSystemMenu(form.Handle()).checked);
 }
@@ -219,7 +219,7 @@ TEST_F(FormMainTest, SavedStayOnTopComesBackChecked) {
 TEST_F(FormMainTest, SavedStayOnTopHoldsOnceTheStartIsComplete) {
   WriteSettings("[Option]\r\nStayOnTop=1\r\n");
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   form.Show();
   ASSERT_TRUE(PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); }));
   HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
@@ -237,7 +237,7 @@ TEST_F(FormMainTest, SavedStayOnTopHoldsOnceTheStartIsComplete) {
 
 TEST_F(FormMainTest, MinimiseCommandMinimisesTheWindow) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   winui::Application().SetMainForm(&form);
   form.Show();
   form.HandleSysCommand(0xF020, 0);
@@ -247,7 +247,7 @@ TEST_F(FormMainTest, MinimiseCommandMinimisesTheWindow) {
 
 TEST_F(FormMainTest, PopupMenuItemsFollowTheList) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   form.PopupMenu1Popup(*form.PopupMenu1);
   EXPECT_FALSE(form.Delete1->Enabled());
   EXPECT_FALSE(form.DeleteAll->Enabled());
@@ -269,7 +269,7 @@ TEST_F(FormMainTest, PopupMenuItemsFollowTheList) {
 
 TEST_F(FormMainTest, ReassignedNameMovesToTheTopAndFailuresChangeNothing) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   Calculate(form, u"x=1");
   Calculate(form, u"y=2");
   Calculate(form, u"X=5");
@@ -286,11 +286,45 @@ TEST_F(FormMainTest, ReassignedNameMovesToTheTopAndFailuresChangeNothing) {
   EXPECT_EQ(form.EditEqu->Text(), u"z=1/0");
 }
 
+// With the diagnostic entry point, a failure is placed and explained in the status line and the
+// fault selected; with a library that lacks it, "error!!" alone, as before. Either way a fault
+// of the program's own (a misplaced separator) is found before the library is asked.
+TEST_F(FormMainTest, StatusLineTellsWhereAndWhyWhenTheLibraryCanSay) {
+  VexalEntryPoints full{evaluate_};
+  full.evaluate_ex = reinterpret_cast<VexalEvalExWFunc>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "VexalEvalExW")));
+  full.error_text = reinterpret_cast<VexalErrorTextWFunc>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "VexalErrorTextW")));
+  ASSERT_NE(full.evaluate_ex, nullptr);
+  MemIniFile settings(path_);
+  {
+    TFormMain form(settings, full);
+    Calculate(form, u"2+3;4");
+    EXPECT_EQ(form.EditAns->Text(), u"error!!");
+    EXPECT_EQ(form.StatusLine->Text(), u"4文字目: この文字はここでは使えません");
+    EXPECT_EQ(form.EditEqu->SelStart(), 3);
+    EXPECT_EQ(form.EditEqu->SelLength(), 1);
+    Calculate(form, u"1+1");
+    EXPECT_EQ(form.StatusLine->Text(), u"");
+  }
+  TFormMain old(settings, VexalEntryPoints{evaluate_});
+  old.EditEqu->SetText(u"2+3;4");
+  old.EditEqu->SetSelection(5, 0);
+  old.ButtonEnterClick(*old.ButtonEnter);
+  EXPECT_EQ(old.EditAns->Text(), u"14");  // the old reading skips ";": 2+3·4
+  Calculate(old, u"1/0");
+  EXPECT_EQ(old.EditAns->Text(), u"error!!");
+  EXPECT_EQ(old.StatusLine->Text(), u"");
+  Calculate(old, u"1,5");
+  EXPECT_EQ(old.StatusLine->Text(),
+            u"2文字目: 桁区切り「,」は 1,234 のように3桁ごとにだけ使えます");
+}
+
 // The library leaves overflow and invalid operations unmasked after a failure; the program's
 // own arithmetic keeps the setting it had.
 TEST_F(FormMainTest, FailedCalculationKeepsTheProgramsFloatingPointSetting) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   uint16_t before;
   asm volatile("fnstcw %0" : "=m"(before));
   Calculate(form, u"1e200*1e200");
@@ -306,7 +340,7 @@ TEST_F(FormMainTest, FailedCalculationKeepsTheProgramsFloatingPointSetting) {
 
 TEST_F(FormMainTest, AnswerHistoryAndDisplaySwitchesFeedTheExpressionBox) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   // Before the first calculation the answer is 0; a double-click on the label inserts it.
   form.EditEqu->SetText(u"2*");
   form.EditEqu->SetSelection(2, 0);
@@ -342,7 +376,7 @@ TEST_F(FormMainTest, AnswerHistoryAndDisplaySwitchesFeedTheExpressionBox) {
 
 TEST_F(FormMainTest, CloseQueryCanRunAgainAfterAShutdownThatDidNotHappen) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   Calculate(form, u"a=1");
   bool can_close = false;
   form.FormCloseQuery(form, can_close);
@@ -410,7 +444,7 @@ TEST_F(FormMainTest, HighContrastTakesTheSystemColoursAndSwitchesLive) {
     const winui::Rgb styled = styles.Sheet().window;
     ASSERT_NE(styled, SysColour(COLOR_BTNFACE));
     MemIniFile settings(path_);
-    TFormMain form(settings, evaluate_);
+    TFormMain form(settings, VexalEntryPoints{evaluate_});
     form.Show();
     PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
     const RECT corner{2, 2, 3, 3};
@@ -450,7 +484,7 @@ TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
     } else {
       ASSERT_TRUE(styles.TrySetStyle(style));
     }
-    TFormMain form(settings, evaluate_);
+    TFormMain form(settings, VexalEntryPoints{evaluate_});
     if (style == u"high contrast") contrast = std::make_unique<ScopedHighContrast>(form.Handle());
     Calculate(form, u"a=1");
     form.Show();
@@ -484,7 +518,7 @@ TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
 // while it is selected; an entry that fits shows none.
 TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   Calculate(form, u"short=1");
   Calculate(form, u"averyveryverylongnameforavalue=123456789.123456");
   form.Show();

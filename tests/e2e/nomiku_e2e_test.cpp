@@ -108,14 +108,16 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   w.SetText(kIdNumberBox1, L"3");
   EXPECT_EQ(w.Text(kIdEditAns), L"6.28318530717959");
 
-  // An error leaves everything else as it was.
+  // An error leaves everything else as it was; the status line says where, and the fault is
+  // selected.
   w.Click(kIdButtonClear);
   w.Type(L"1/0");
   w.PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"error!!"; }));
   EXPECT_EQ(w.ListItems().size(), 1u);
   EXPECT_EQ(w.HistoryItems().size(), 1u);
-  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(3, 3));
+  EXPECT_EQ(w.Text(kIdStatusLine).rfind(L"3\u6587\u5b57\u76ee", 0), 0u);  // 3文字目
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(2, 3));
   w.Click(kIdCheckBoxHex);
   EXPECT_EQ(w.Text(kIdEditAns), L"error!!");
   w.Click(kIdCheckBoxHex);
@@ -184,7 +186,8 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   MemIniFile ini = Settings();
   EXPECT_EQ(ini.ReadInteger(u"userValList", u"Count", -1), 2);
   EXPECT_EQ(ini.ReadString(u"userValList", u"0", u""), u"b,2");
-  EXPECT_EQ(ini.ReadString(u"userValList", u"1", u""), u"r,6.28318530717959");
+  // The exact value: the shortest text that reads back as it.
+  EXPECT_EQ(ini.ReadString(u"userValList", u"1", u""), u"r,6.283185307179586");
   EXPECT_EQ(ini.ReadString(u"Option", u"StayOnTop", u""), u"1");
   EXPECT_EQ(ini.ReadInteger(u"FormMain", u"Left", -1), bounds.left);
   EXPECT_EQ(ini.ReadInteger(u"FormMain", u"Top", -1), bounds.top);

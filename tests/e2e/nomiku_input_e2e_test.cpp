@@ -152,9 +152,9 @@ TEST_F(NomikuInputE2eTest, TypingAfterAResultStartsANewExpression) {
   TypeChars(L"+1");
   ExpectExpression(L"100*1.08+1");
 
-  // After an error the caret stays where it was, with nothing selected.
+  // After an error the fault is selected (the "0" of "1/0").
   ExpectAnswer(L"1/0", L"error!!");
-  EXPECT_EQ(w_->Selection(kIdEditEqu), std::make_pair(3, 3));
+  EXPECT_EQ(w_->Selection(kIdEditEqu), std::make_pair(2, 3));
 }
 
 TEST_F(NomikuInputE2eTest, TypingInTheDigitBoxKeepsTheFocusThere) {

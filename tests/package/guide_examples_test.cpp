@@ -1,7 +1,9 @@
 // The user guide's examples against the engine and the calculator core: every line of the form
-// "    <expression>  → <answer box>" is computed as the Enter action computes it (folding,
-// assignment, grouping removal, user values, then the library), in the order of the guide, and the
-// result must read as the guide says. The guide's file form is checked too.
+// "    <expression>  → <answer box>" is computed as the Enter action computes it (the program's
+// reading of the text, user values, then the library's strict reading), in the order of the
+// guide, and the result must read as the guide says; for a text that cannot be computed,
+// "error!!" and then the status line's text after two blanks. The guide's file form is checked
+// too.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/calculation_text.h"
+#include "app/core/calculation_fault.h"
 #include "app/core/eval_error_value.h"
+#include "app/core/expression_reading.h"
 #include "app/core/number_text.h"
 #include "app/core/user_value_list.h"
 #include "vexal.h"
@@ -82,12 +85,24 @@ std::vector<Example> Examples(const std::string& guide) {
 }
 
 // What the answer box shows after Enter on `typed` (15 digits, or hexadecimal when the guide
-// shows a hexadecimal answer), with the user values the earlier examples defined.
+// shows a hexadecimal answer), with the user values the earlier examples defined; after
+// "error!!", the status line.
 std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserValueList& values) {
+  const std::u16string text = Widen(typed);
   const nomiku::PreparedCalculation prepared =
-      nomiku::PrepareCalculation(Widen(typed), values, u'.', u',');
-  const double result = VexalEvalW(prepared.engine_text.c_str(), nomiku::kEvalErrorValue);
-  if (nomiku::IsEvalError(result)) return u"error!!";
+      nomiku::PrepareCalculation(text, values, u'.', u',');
+  if (prepared.fault) {
+    return u"error!!  " + nomiku::FaultOfReading(text, *prepared.fault).status_text;
+  }
+  VexalDiagnostic diagnostic{};
+  const double result = VexalEvalExW(prepared.engine_text.c_str(), nomiku::kEvalErrorValue,
+                                     VEXAL_STRICT, &diagnostic);
+  if (nomiku::IsEvalError(result)) {
+    const std::u16string reason = VexalErrorTextW(diagnostic.kind, 0x11);
+    return u"error!!  " + nomiku::FaultOfLibrary(text, prepared, diagnostic.kind,
+                                                 diagnostic.position, diagnostic.length, reason)
+                              .status_text;
+  }
   if (!prepared.name.empty()) values.StoreUserValue(prepared.name, result, u'.');
   return hexadecimal ? nomiku::FormatHexGroups(result) : nomiku::FormatGroupedNumber(result);
 }
@@ -119,8 +134,9 @@ TEST(GuideTest, ExamplesComputeToWhatTheGuideShows) {
   nomiku::UserValueList values;
   for (const Example& example : examples) {
     const bool hexadecimal = example.shown.rfind("0x", 0) == 0;
-    EXPECT_EQ(Narrow(Shown(example.expression, hexadecimal, values)), example.shown)
-        << "line " << example.line << ": " << example.expression;
+    const std::u16string shown = Shown(example.expression, hexadecimal, values);
+    EXPECT_EQ(shown, Widen(example.shown))
+        << "line " << example.line << ": " << example.expression << " shows " << Narrow(shown);
   }
 }
 
