@@ -27,10 +27,12 @@
 #include "update/package_check.h"
 #include "update/package_image.h"
 #include "update/package_staging.h"
+#include "update/system_signature.h"
 #include "update/update_decision.h"
 #include "update/update_guard.h"
 #include "update/update_script.h"
 #include "update/update_script_file.h"
+#include "update/update_site.h"
 #include "update/update_source.h"
 
 namespace nomiku {
@@ -206,11 +208,38 @@ std::u16string CurrentFolder() {
   return length == 0 || length > MAX_PATH ? std::u16string() : FromWide(folder);
 }
 
-// The machine type of the running program's file.
-uint16_t InstalledMachine(const std::u16string& exePath) {
+// The machine type and version of the running program's file.
+ImageFacts InstalledProgram(const std::u16string& exePath) {
   const FileByteSource file(exePath);
   bool hasExport = false;
-  return ReadImageFacts(file, "", &hasExport).machine;
+  return ReadImageFacts(file, "", &hasExport);
+}
+
+// Why an update was not made, as the attempt record keeps it.
+const char* VerdictReason(PackageVerdict verdict) {
+  switch (verdict) {
+    case PackageVerdict::kInstall:
+      return "install";
+    case PackageVerdict::kNoManifest:
+      return "no-manifest";
+    case PackageVerdict::kBadSignature:
+      return "bad-signature";
+    case PackageVerdict::kNotWholeImage:
+      return "not-whole-image";
+    case PackageVerdict::kWrongMachine:
+      return "wrong-machine";
+    case PackageVerdict::kNoEvalExport:
+      return "no-eval-export";
+    case PackageVerdict::kVersionMismatch:
+      return "version-mismatch";
+    case PackageVerdict::kManifestMismatch:
+      return "manifest-mismatch";
+    case PackageVerdict::kDowngrade:
+      return "downgrade";
+    case PackageVerdict::kNothingChanges:
+      return "nothing-changes";
+  }
+  return "refused";
 }
 
 // "a.b.c", as the installer shows the version.
@@ -294,12 +323,20 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
                                  localDllStamp, manifestStamp));
   std::string lastAttempt;
   if (platform_file::ReadWholeFile(attemptPath, &lastAttempt) == platform_file::ReadStatus::kOk &&
-      lastAttempt == attempt) {
+      lastAttempt.compare(0, attempt.size(), attempt) == 0) {
     return false;
   }
-  const auto recordAttempt = [&attemptPath, &attempt]() {
-    platform_file::ReplaceWithContents(attemptPath, attempt);
+  // The record keeps why the attempt was not made (or "started").
+  const auto recordAttempt = [&attemptPath, &attempt](const char* reason) {
+    platform_file::ReplaceWithContents(attemptPath, attempt + "reason " + reason + "\n");
   };
+  // Only a release the site signed is installed: a package without its manifest is refused
+  // before anything is copied.
+  PublicKeyPoint siteKey = {};
+  if (manifestStamp < 0 || !ParsePublicKeyPoint(BuiltInUpdateSource().publicKey, &siteKey)) {
+    recordAttempt(VerdictReason(PackageVerdict::kNoManifest));
+    return false;
+  }
 
   const bool uninstallEntry = HasUninstallEntry(exePath);
   const bool uacEnabled = IsUacEnabled();
@@ -342,12 +379,12 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) sources.push_back(step.source);
   }
-  if (manifestStamp >= 0) sources.push_back(package + kManifestFileName);
+  sources.push_back(package + kManifestFileName);
   switch (staging.Fill(sources, kStagingTimeoutMs, kStagingWindowDelayMs)) {
     case StagingResult::kStaged:
       break;
     case StagingResult::kStalled:
-      recordAttempt();
+      recordAttempt("stalled");
       return false;
     case StagingResult::kFailed:
     case StagingResult::kCancelled:
@@ -372,22 +409,23 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
     file.installed = step.targetExists ? open(step.target) : nullptr;
     facts.files.push_back(file);
   }
-  facts.installedMachine = InstalledMachine(exePath);
+  const ImageFacts installed = InstalledProgram(exePath);
+  facts.installedMachine = installed.machine;
+  facts.installedVersion = installed.version;
   facts.installedLibrary = localDll.empty() ? nullptr : open(localDll);
   facts.packageProgramName = ExtractFileName(serverExe);
   facts.packageLibraryName = kLibraryName;
-  if (manifestStamp >= 0) {
-    std::string manifest;
-    if (!ReadSmallFile(staging.Path() + kManifestFileName, kMaxManifestBytes, &manifest)) {
-      manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed
-    }
-    facts.manifestText = manifest;
+  std::string manifest;
+  if (!ReadSmallFile(staging.Path() + kManifestFileName, kMaxManifestBytes, &manifest)) {
+    manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed
   }
+  facts.manifestText = manifest;
+  facts.verifier = SystemSignatureVerifier(siteKey);
   std::array<uint16_t, 4> version = {};
   const PackageVerdict verdict = CheckStagedPackage(facts, &version);
   files.clear();
   if (verdict != PackageVerdict::kInstall) {
-    recordAttempt();
+    recordAttempt(VerdictReason(verdict));
     return false;
   }
 
@@ -401,7 +439,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (programLock.get() == INVALID_HANDLE_VALUE) return false;
   const std::u16string scriptPath = SaveNewScript(scriptBytes);
   if (scriptPath.empty()) return false;
-  recordAttempt();
+  recordAttempt("started");
   const DWORD script =
       launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
   if (script == 0) {

@@ -43,15 +43,22 @@
 #  22. A package identical to the installed files (stamped newer), protected folder: no question,
 #      the window opens.
 #  23. An installation with an uninstall entry: the entry shows the new version afterwards.
-#  24. A release manifest beside the package: a matching one lets the update through; one whose
-#      digest differs stops it.
+#  24. Signed releases: a foreign program of the right version without a manifest, or beside the
+#      release's manifest, a manifest signed with another key, and one with a bit flipped are
+#      refused (the window opens, the reason recorded); the signed release is installed.
 #  25. A share that stalls in the middle of the package program: after about a second a small
 #      window offers Cancel, which starts the program without updating; nothing is left in TEMP.
 #  26. The same share without Cancel: the staging gives up after its limit of 30 s, the program
 #      opens, nothing is left, and the next start opens at once without staging again.
+#  27. An older release, signed: not installed.
+#  28. The same release signed as the rollback of the installed version: installed; signed as the
+#      rollback of another version: not installed.
+#
+# Every package is signed with the test site's key (made for the build folder), whose public key
+# the program carries.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
-#                      <staging_window.exe>
+#                      <staging_window.exe> <site key (PEM)>
 set -uo pipefail
 wine_run="$1"
 program="$2"
@@ -59,8 +66,10 @@ library="$3"
 work="$4"
 hold_file="$5"
 staging_window="$6"
+site_key="$7"
 
 here="$(cd "$(dirname "$0")" && pwd)"
+tools="$(cd "$here/../../tools" && pwd)"
 # shellcheck source=../wine_e2e_session.sh
 source "$here/../wine_e2e_session.sh"
 begin_wine_e2e "$wine_run" "$work" || exit 1
@@ -175,7 +184,28 @@ prepare() {
   { cat "$library"; printf 'NOMIKU-E2E-PACKAGE'; } >"$package/Vexal.dll"
   touch -d "$installed_stamp" "$install/Nomiku.exe" "$install/Vexal.dll"
   touch -d "$package_stamp" "$package/Nomiku.ex\$" "$package/Vexal.dll"
+  sign_package
   update_leftovers | while read -r f; do rm -rf "$f"; done
+}
+# full_version <file>: "a.b.c.d" of its FILEVERSION.
+full_version() { python3 "$tools/pe-version-info.py" "$1" | sed -n 's/^version //p' | head -n1; }
+# sign_package [--key <PEM>] [--rollback-of <version>]: the package's signed manifest, for the
+# files it holds, with the version of its program (or of the installed one).
+sign_package() {
+  local key="$site_key" mark=() names=() name version
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --key) key="$2"; shift 2 ;;
+      --rollback-of) mark=(--rollback-of "$2"); shift 2 ;;
+    esac
+  done
+  for name in Vexal.dll Nomiku.txt 'Nomiku.ex$'; do
+    if [ -f "$package/$name" ]; then names+=("$name"); fi
+  done
+  version="$(full_version "$package/Nomiku.ex\$" 2>/dev/null)"
+  [ -n "$version" ] || version="$(full_version "$program")"
+  bash "$tools/sign-manifest.sh" --key "$key" "${mark[@]}" "$package" "$version" "${names[@]}" \
+    >"$package/Nomiku.manifest"
 }
 
 program_running() { own_process "$install_pattern"; }
@@ -427,6 +457,9 @@ echo "== 17: truncated program in the package"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 head -c $(($(stat -c %s "$program") / 2)) "$program" >"$package/Nomiku.ex\$"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
+version="$(full_version "$program")"
+bash "$tools/sign-manifest.sh" --key "$site_key" "$package" "$version" Vexal.dll 'Nomiku.ex$' \
+  >"$package/Nomiku.manifest"
 opens_without_update "17"
 [ -z "$(staging_folders)" ] || fail "17: staging folder left: $(staging_folders)"
 # The refused package is recorded: the next start does not copy it again.
@@ -473,6 +506,7 @@ echo "== 18: package library of another version"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 set_library_version "$package/Vexal.dll" $((0x00090009))
 touch -d '2024-06-01 12:00' "$package/Vexal.dll"
+sign_package
 opens_without_update "18"
 
 echo "== 19: script killed in the middle of its copies"
@@ -480,6 +514,7 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 # Data after the image makes the package program large, so that its copy takes a while.
 { cat "$program"; printf 'NOMIKU-E2E-PACKAGE'; head -c 400000000 /dev/zero; } >"$package/Nomiku.ex\$"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
+sign_package
 script_pids() {
   local pid
   for pid in $(pgrep -f 'update[0-9A-Fa-f]*\.bat'); do
@@ -596,6 +631,7 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 cp "$program" "$package/Nomiku.ex\$"
 cp "$library" "$package/Vexal.dll"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+sign_package
 set_enable_lua 1
 "$wine_run" "$install_win" &
 wine_pid=$!
@@ -627,37 +663,84 @@ shown="$("$wine_run" reg query "$uninstall_key" /v DisplayVersion /reg:32 2>/dev
   fail "23: DisplayVersion is \"$shown\", expected \"$(file_version "$program")\""
 "$wine_run" reg delete "$uninstall_key" /f /reg:32 >/dev/null 2>&1
 
-# write_manifest [<digest of the program>]: the release manifest of the package, in the
-# publisher's format.
-write_manifest() {
-  local name digest
-  {
-    echo "Nomiku release manifest 1"
-    python3 - "$package/Nomiku.ex\$" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-# The fixed version information: its signature followed by its structure version (the code
-# may hold the signature's number too).
-at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
-ms, ls = struct.unpack('<II', data[at + 8:at + 16])
-print('version %d.%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
-PY
-    for name in 'Nomiku.ex$' Vexal.dll; do
-      digest="$(sha256sum "$package/$name" | cut -d' ' -f1)"
-      [ "$name" = 'Nomiku.ex$' ] && [ -n "${1:-}" ] && digest="$1"
-      echo "$digest $(stat -c %s "$package/$name") $name"
-    done
-  } >"$package/Nomiku.manifest"
+# attempt_reason: the reason the last attempt's record gives.
+attempt_reason() {
+  temp_folders | xargs -d '\n' -I{} find {} -iname '$$updateAttempt*.txt' 2>/dev/null |
+    xargs -d '\n' -r sed -n 's/^reason //p' | tr -d '\r' | head -n1
+}
+# refused_for <case> <reason>: the window opens, nothing changes, and the attempt is recorded
+# with that reason.
+refused_for() {
+  opens_without_update "$1"
+  [ "$(attempt_reason)" = "$2" ] || fail "$1: recorded reason \"$(attempt_reason)\", expected $2"
+}
+# foreign_program: a program of the right version that the site did not publish.
+foreign_program() {
+  { cat "$program"; printf 'FOREIGN-PROGRAM'; } >"$package/Nomiku.ex\$"
+  touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
 }
 
-echo "== 24: release manifest"
+echo "== 24: signed releases"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
-write_manifest "$(printf '0%.0s' $(seq 64))"
-opens_without_update "24, digest differs"
-prepare '2020-01-01 12:00' '2024-06-01 12:00'
-write_manifest
-update_and_restart "24, matching manifest"
 rm -f "$package/Nomiku.manifest"
+foreign_program
+refused_for "24, foreign program without a manifest" no-manifest
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+foreign_program
+refused_for "24, foreign program beside the release's manifest" manifest-mismatch
+other_key="$work/other-site-key.pem"
+openssl ecparam -genkey -name prime256v1 -noout -out "$other_key"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+sign_package --key "$other_key"
+refused_for "24, manifest signed with another key" bad-signature
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+# One bit of the signed text flipped (in a digit of the first digest, so that the manifest stays
+# well-formed).
+python3 - "$package/Nomiku.manifest" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = data.index(b'\n', data.index(b'\nversion ') + 1) + 1  # first digit of the first digest
+data[at] ^= 0x01
+open(path, 'wb').write(bytes(data))
+PY
+refused_for "24, one bit of the manifest flipped" bad-signature
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "24, signed release"
+
+# set_version <file> <a.b.c.d>: changes FILEVERSION in the version resource of a binary.
+set_version() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+path, text = sys.argv[1], sys.argv[2]
+a, b, c, d = (int(part) for part in text.split('.'))
+data = bytearray(open(path, 'rb').read())
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
+assert at > 0
+data[at + 8:at + 16] = struct.pack('<II', (a << 16) | b, (c << 16) | d)
+open(path, 'wb').write(bytes(data))
+PY
+}
+installed_version="$(full_version "$program")"
+older_version="$(python3 -c 'import sys; p = [int(x) for x in sys.argv[1].split(".")]; print("%d.%d.%d.%d" % (p[0], p[1] - 1, 9, 9) if p[1] else "%d.9.9.9" % (p[0] - 1))' "$installed_version")"
+echo "== 27: an older release (downgrade)"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_version "$package/Nomiku.ex\$" "$older_version"
+set_version "$package/Vexal.dll" "$older_version"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+sign_package
+refused_for "27" downgrade
+echo "== 28: a signed rollback of the installed release"
+sign_package --rollback-of "$installed_version"
+update_and_restart "28"
+[ "$(full_version "$install/Nomiku.exe")" = "$older_version" ] || fail "28: the rollback was not installed"
+# The rollback of another release is no rollback of this one.
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_version "$package/Nomiku.ex\$" "$older_version"
+set_version "$package/Vexal.dll" "$older_version"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+sign_package --rollback-of 9.9.9.9
+refused_for "28, rollback of another release" downgrade
 
 # A share that stalls: a file system of this machine's own (FUSE) shows the package as it is but
 # holds every read of the package program past its first half for as long as given (or until
