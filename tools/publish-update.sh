@@ -250,12 +250,14 @@ write_manifest() {
 # live_version: the version of the release on the share (its manifest's, else its program's).
 live_version() {
   local text
-  text="$(sed -n 's/^version //p' "$package/$manifest_name" 2>/dev/null | head -n1)"
-  if [ -z "$text" ] && [ -f "$package/Nomiku.ex\$" ]; then
-    text="$("$python" "$here/pe-version-info.py" "$package/Nomiku.ex\$" 2>/dev/null |
-      sed -n 's/^version //p' | head -n1)"
+  if [ -f "$package/$manifest_name" ]; then
+    text="$(sed -n 's/^version //p' "$package/$manifest_name" | head -n1)"
   fi
-  echo "$text"
+  if [ -z "${text:-}" ] && [ -f "$package/Nomiku.ex\$" ]; then
+    text="$("$python" "$here/pe-version-info.py" "$package/Nomiku.ex\$" 2>/dev/null |
+      sed -n 's/^version //p' | head -n1)" || text=""
+  fi
+  echo "${text:-}"
 }
 # set_state <text>: records what this run is doing, in one rename.
 set_state() {

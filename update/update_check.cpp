@@ -43,8 +43,9 @@ constexpr uint32_t kStampProbeTimeoutMs = 1000;
 // small window with its Cancel button appears.
 constexpr uint32_t kStagingTimeoutMs = 30000;
 constexpr uint32_t kStagingWindowDelayMs = 1000;
-// How long a start waits for another start's update check of the same installation.
-constexpr uint32_t kInstallationWaitMs = 120000;
+// How long a start waits for another start's update check of the same installation; a process
+// that holds the mutex longer (a hung start, or another program) costs no more than this.
+constexpr uint32_t kInstallationWaitMs = 5000;
 constexpr unsigned kConfirmationSeconds = 10;
 constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
@@ -135,16 +136,23 @@ std::u16string InterpreterParameters(const std::u16string& scriptPath) {
   return u"/d /v:off /c \"\"" + scriptPath + u"\"\"";
 }
 
-// Starts the script elevated after the question; the interpreter's process ID, or 0.
-DWORD LaunchElevated(const std::u16string& scriptPath) {
+// The command interpreter that runs the script: its number (0 when it was not started) and
+// creation time.
+struct StartedScript {
+  DWORD id = 0;
+  uint64_t created = 0;
+};
+
+// Starts the script elevated after the question.
+StartedScript LaunchElevated(const std::u16string& scriptPath) {
   const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
   if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
                               kConfirmationSeconds) != mrOk) {
-    return 0;
+    return {};
   }
   static const auto shell_execute =
       SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
-  if (shell_execute == nullptr) return 0;
+  if (shell_execute == nullptr) return {};
   const std::u16string file = InterpreterPath();
   const std::u16string parameters = InterpreterParameters(scriptPath);
   const std::u16string folder = SystemFolder();
@@ -156,14 +164,17 @@ DWORD LaunchElevated(const std::u16string& scriptPath) {
   info.lpParameters = WidePtr(parameters);
   info.lpDirectory = WidePtr(folder);
   info.nShow = SW_HIDE;
-  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return 0;
+  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return {};
   const UniqueHandle process(info.hProcess);
-  const DWORD id = process ? ::GetProcessId(process.get()) : 0;
-  return id != 0 ? id : 1;
+  StartedScript script;
+  script.id = process ? ::GetProcessId(process.get()) : 0;
+  script.created = process ? ProcessCreationTime(process.get()) : 0;
+  if (script.id == 0) script.id = 1;
+  return script;
 }
 
-// Starts the script hidden in the system folder; the interpreter's process ID, or 0.
-DWORD LaunchDirectly(const std::u16string& scriptPath) {
+// Starts the script hidden in the system folder.
+StartedScript LaunchDirectly(const std::u16string& scriptPath) {
   std::u16string commandLine =
       u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
   const std::u16string folder = SystemFolder();
@@ -175,11 +186,11 @@ DWORD LaunchDirectly(const std::u16string& scriptPath) {
   if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
                         FALSE, NORMAL_PRIORITY_CLASS, nullptr, WidePtr(folder), &startup,
                         &process)) {
-    return 0;
+    return {};
   }
   ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return process.dwProcessId;
+  const UniqueHandle handle(process.hProcess);
+  return {process.dwProcessId, ProcessCreationTime(handle.get())};
 }
 
 // Writes the script under a new name in the temporary folder, never into an existing file;
@@ -269,15 +280,19 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // running ends quietly, also when that update has ended by the time it gets here; it is not
   // an attempt of its own.
   const std::u16string exeKey = UpperCase(exePath);
-  InstallationMutex installation(exeKey);
-  if (!installation.Acquire(kInstallationWaitMs)) return false;
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
   const std::u16string scriptMarker = attemptBase + u".run";
+  InstallationMutex installation(exeKey);
+  // Held longer than a start's check takes: by a start whose script now runs (this start then
+  // ends quietly), or by anything else (this start goes on without updating).
+  if (!installation.Acquire(kInstallationWaitMs)) {
+    return StartedDuringUpdate(scriptMarker, ThisProcessCreationTime());
+  }
   if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
-  // No script of this installation is replacing files now: new copies left beside them by a
-  // script stopped before its swap are of no use. (Should one run unseen after all, its swap
-  // finds a copy missing and puts the old files back.)
-  RemoveLeftoverNewCopies(ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName)));
+  // No script of this installation is replacing files now: new copies and backups left beside
+  // them by a stopped script are of no use (every file it replaced stayed whole). (Should one
+  // run unseen after all, its replacement finds a copy missing and puts the old files back.)
+  RemoveLeftoverCopies(ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName)));
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -440,15 +455,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const std::u16string scriptPath = SaveNewScript(scriptBytes);
   if (scriptPath.empty()) return false;
   recordAttempt("started");
-  const DWORD script =
+  const StartedScript script =
       launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
-  if (script == 0) {
+  if (script.id == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));
     return false;
   }
   // Another start must see the update running before this one lets the installation go.
-  WriteScriptMarker(scriptMarker, script);
+  WriteScriptMarker(scriptMarker, script.id, script.created);
   staging.HandOver();
   // Both end with the process: the script waits for the lock file to go.
   programLock.release();

@@ -68,6 +68,29 @@ std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
   return u"$$updateAttempt" + PathHashText(programPath) + u".txt";
 }
 
+MarkerVerdict JudgeScriptMarker(const ScriptMarkerFacts& marker, const ScriptProcessFacts& process,
+                                uint64_t startCreated, uint64_t now, bool startedByScript) {
+  // File-time units of 100 ns.
+  constexpr uint64_t kSecond = 10000000;
+  // Starting takes a moment before there is a process: a start just after the end stands for a
+  // click made during the update.
+  constexpr uint64_t kEndGrace = 2 * kSecond;
+  // Clocks of the machine and of the file system may differ by a little.
+  constexpr uint64_t kClockSlack = 2 * kSecond;
+  if (marker.ended) {
+    if (marker.endWritten > now + kClockSlack) return MarkerVerdict::kStale;
+    if (startedByScript) return MarkerVerdict::kNoUpdate;
+    // Without the script's number (so that its own start could not be told) only a start made
+    // before the end counts.
+    const uint64_t grace = marker.processId > 1 ? kEndGrace : 0;
+    return startCreated != 0 && startCreated < marker.endWritten + grace ? MarkerVerdict::kUnderWay
+                                                                         : MarkerVerdict::kNoUpdate;
+  }
+  const bool sameScript = process.running && process.isInterpreter && marker.processCreated != 0 &&
+                          process.created == marker.processCreated;
+  return sameScript ? MarkerVerdict::kUnderWay : MarkerVerdict::kStale;
+}
+
 std::u16string UpdateConfirmationText(const std::u16string& programFileName) {
   return programFileName +
          u" の最新バージョンがリリースされています。\n\n[OK] でRavelleサーバーからコピーします。\n"

@@ -25,6 +25,7 @@ std::u16string WithoutTrailingBackslash(std::u16string folder) {
 }
 
 constexpr char16_t kNewCopyInfix[] = u".$$new";
+constexpr char16_t kBackupInfix[] = u".$$old";  // as long as the new copy's infix
 constexpr size_t kUniqueTagDigits = 8;
 // The companions beside the program: the Japanese texts, and the documents.
 constexpr char16_t kJapaneseExtension[] = u".jpn";
@@ -36,24 +37,32 @@ std::u16string NewName(const UpdateScriptInputs& inputs, const UpdateStep& step)
   return step.target + kNewCopyInfix + inputs.uniqueTag;
 }
 std::u16string BackupName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
-  return step.target + u".$$old" + inputs.uniqueTag;
+  return step.target + kBackupInfix + inputs.uniqueTag;
 }
-// "ren" takes the new name without a folder.
-std::u16string RenameLine(const std::u16string& from, const std::u16string& to) {
-  return u"ren " + ScriptPathArgument(from) + u" " + ScriptPathArgument(ExtractFileName(to));
+// Moves a file onto another name in one step, replacing a file of that name (a single rename
+// of the file system): at no moment is the target missing.
+std::u16string MoveLine(const std::u16string& from, const std::u16string& to) {
+  return u"move /y " + ScriptPathArgument(from) + u" " + ScriptPathArgument(to) + u" > nul";
 }
 std::u16string Tool(const UpdateScriptInputs& inputs, const char16_t* name) {
   return ScriptPathArgument(inputs.systemFolder + u"\\" + name);
 }
 
-// Copies every new file beside its target, swaps them in by renames and removes the backups;
-// when a copy or a rename fails, the renames made so far are undone.
+// Copies every new file beside its target, then replaces each target in one step (the old file
+// kept as a backup copy first), the library and the companions before the program; when a copy
+// or a replacement fails, the replacements made so far are undone, each in one step as well.
+// So at every moment the program and its library exist and start.
 void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps,
                        std::vector<std::u16string>* lines) {
   std::vector<const UpdateStep*> copies;
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) copies.push_back(&step);
   }
+  // The program (always the first copy) is replaced last: a script stopped between two
+  // replacements leaves the installed program, which runs with a newer library, and the next
+  // start finds it older than the package and completes the update.
+  std::vector<const UpdateStep*> order(copies.begin() + (copies.empty() ? 0 : 1), copies.end());
+  if (!copies.empty()) order.push_back(copies.front());
   lines->push_back(u":COPY");
   for (const UpdateStep* step : copies) {
     lines->push_back(u"copy /b /y " +
@@ -61,31 +70,24 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
                      u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul");
     lines->push_back(u"IF ERRORLEVEL 1 GOTO CLEAN");
   }
-  // Each rename is followed by a test of its effect; a failed one jumps to the undoing of the
-  // renames before it.
-  std::vector<std::u16string> undo;  // undo[k]: reverses rename k
-  int renames = 0;
-  for (const UpdateStep* step : copies) {
-    const std::u16string target = ScriptPathArgument(step->target);
+  // Each replacement is followed by a test of its effect; a failed one jumps to the undoing of
+  // the replacements before it.
+  std::vector<std::u16string> undo;  // undo[k]: reverses replacement k
+  for (const UpdateStep* step : order) {
+    const std::u16string label = u"UNDO" + DecimalText(static_cast<int>(undo.size()));
     if (step->targetExists) {
-      lines->push_back(RenameLine(step->target, BackupName(inputs, *step)));
-      lines->push_back(u"IF EXIST " + target + u" GOTO UNDO" + DecimalText(renames));
-      undo.push_back(RenameLine(BackupName(inputs, *step), step->target));
-      ++renames;
+      lines->push_back(u"copy /b /y " + ScriptPathArgument(step->target) + u" " +
+                       ScriptPathArgument(BackupName(inputs, *step)) + u" > nul");
+      lines->push_back(u"IF ERRORLEVEL 1 GOTO " + label);
     }
-    lines->push_back(RenameLine(NewName(inputs, *step), step->target));
-    lines->push_back(u"IF NOT EXIST " + target + u" GOTO UNDO" + DecimalText(renames));
-    undo.push_back(RenameLine(step->target, NewName(inputs, *step)));
-    ++renames;
+    lines->push_back(MoveLine(NewName(inputs, *step), step->target));
+    lines->push_back(u"IF EXIST " + ScriptPathArgument(NewName(inputs, *step)) + u" GOTO " + label);
+    undo.push_back(step->targetExists ? MoveLine(BackupName(inputs, *step), step->target)
+                                      : MoveLine(step->target, NewName(inputs, *step)));
   }
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kDelete) {
       lines->push_back(u"del /f /q " + ScriptPathArgument(step.target));
-    }
-  }
-  for (const UpdateStep* step : copies) {
-    if (step->targetExists) {
-      lines->push_back(u"del /f /q " + ScriptPathArgument(BackupName(inputs, *step)));
     }
   }
   if (!inputs.uninstallKey.empty()) {
@@ -95,16 +97,18 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
                      ScriptPathArgument(inputs.displayVersion) + u" /f /reg:32 > nul");
   }
   lines->push_back(u"GOTO CLEAN");
-  // "UNDOk": rename k failed; the renames before it are reversed, last first.
-  for (int k = renames - 1; k > 0; --k) {
+  // "UNDOk": replacement k failed; the replacements before it are reversed, last first.
+  for (int k = static_cast<int>(undo.size()) - 1; k > 0; --k) {
     lines->push_back(u":UNDO" + DecimalText(k));
     lines->push_back(undo[k - 1]);
   }
   lines->push_back(u":UNDO0");
   lines->push_back(u":CLEAN");
   for (const UpdateStep* step : copies) {
-    lines->push_back(u"IF EXIST " + ScriptPathArgument(NewName(inputs, *step)) + u" del /f /q " +
-                     ScriptPathArgument(NewName(inputs, *step)));
+    for (const std::u16string& name : {NewName(inputs, *step), BackupName(inputs, *step)}) {
+      lines->push_back(u"IF EXIST " + ScriptPathArgument(name) + u" del /f /q " +
+                       ScriptPathArgument(name));
+    }
   }
 }
 
@@ -121,17 +125,21 @@ std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
   return files;
 }
 
-bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName) {
-  const std::u16string infix = kNewCopyInfix;
+bool IsLeftoverCopyName(const std::u16string& fileName, const std::u16string& targetName) {
+  const std::u16string newInfix = kNewCopyInfix;
+  const std::u16string backupInfix = kBackupInfix;
   if (targetName.empty() ||
-      fileName.size() != targetName.size() + infix.size() + kUniqueTagDigits) {
+      fileName.size() != targetName.size() + newInfix.size() + kUniqueTagDigits) {
     return false;
   }
   for (size_t i = 0; i < targetName.size(); ++i) {
     if (AsciiUpper(fileName[i]) != AsciiUpper(targetName[i])) return false;
   }
-  if (fileName.compare(targetName.size(), infix.size(), infix) != 0) return false;
-  for (size_t i = targetName.size() + infix.size(); i < fileName.size(); ++i) {
+  if (fileName.compare(targetName.size(), newInfix.size(), newInfix) != 0 &&
+      fileName.compare(targetName.size(), backupInfix.size(), backupInfix) != 0) {
+    return false;
+  }
+  for (size_t i = targetName.size() + newInfix.size(); i < fileName.size(); ++i) {
     const char16_t c = fileName[i];
     if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
   }

@@ -76,10 +76,11 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
 // program, its ".jpn", ".chm", ".txt" and ".pdf" companions, the tool and the library.
 std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
                                              const std::u16string& installedLibrary);
-// Whether `fileName` (no folder) is the name of a new copy that a script makes beside the file
-// named `targetName` (no folder) before it swaps it in: the target's name (letters A to Z in
-// either case), ".$$new" and eight upper-case hexadecimal digits.
-bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName);
+// Whether `fileName` (no folder) is the name of a copy that a script makes beside the file named
+// `targetName` (no folder): the new copy before it replaces the file, or the backup of the old
+// file: the target's name (letters A to Z in either case), ".$$new" or ".$$old" and eight
+// upper-case hexadecimal digits.
+bool IsLeftoverCopyName(const std::u16string& fileName, const std::u16string& targetName);
 
 // A path as one argument in a line of a script file: always enclosed in double quotes (inside
 // them every character a Windows path may hold is literal), "%" written as "%%".
