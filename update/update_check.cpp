@@ -193,6 +193,23 @@ StartedScript LaunchDirectly(const std::u16string& scriptPath) {
   return {process.dwProcessId, ProcessCreationTime(handle.get())};
 }
 
+// "$$update", ten hexadecimal digits and ".bat" (MakeTempFileName).
+constexpr size_t kScriptNameLength = 22;
+
+// Tells the user once, at the start after it, that an update the user had agreed to failed,
+// and why (the script left the reason in `record`).
+void TellFailedUpdate(const std::u16string& record, const std::u16string& programFileName) {
+  std::string reason;
+  if (!ReadSmallFile(record, 64, &reason)) return;
+  ::DeleteFileW(WidePtr(record));
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  TimedMessageDlg(UpdateFailureText(programFileName, reason), mtWarning, MsgDlgButtons({mbOK}),
+                  nullptr, 0);
+}
+
 // Writes the script under a new name in the temporary folder, never into an existing file;
 // "" when no name could be used.
 std::u16string SaveNewScript(const std::string& bytes) {
@@ -289,6 +306,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
     return StartedDuringUpdate(scriptMarker, ThisProcessCreationTime());
   }
   if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
+  TellFailedUpdate(attemptBase + u".failed", ExtractFileName(exePath));
   // No script of this installation is replacing files now: new copies and backups left beside
   // them by a stopped script are of no use (every file it replaced stayed whole). (Should one
   // run unseen after all, its replacement finds a copy missing and puts the old files back.)
@@ -345,6 +363,24 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const auto recordAttempt = [&attemptPath, &attempt](const char* reason) {
     platform_file::ReplaceWithContents(attemptPath, attempt + "reason " + reason + "\n");
   };
+  // The interpreter would expand a "%" in the script's own path, and a path too long for its
+  // commands would make them fail: decided before anything is copied.
+  const std::u16string tempFolder = GetTempFolder();
+  // Such an update could never be installed: the user is told once (the record keeps it from
+  // being tried again).
+  const auto refuseAndTell = [&recordAttempt, &exePath](const char* reason) {
+    recordAttempt(reason);
+    TimedMessageDlg(UpdateFailureText(ExtractFileName(exePath), reason), mtWarning,
+                    MsgDlgButtons({mbOK}), nullptr, 0);
+  };
+  if (tempFolder.find(u'%') != std::u16string::npos) {
+    refuseAndTell("temp-folder-percent");
+    return false;
+  }
+  if (tempFolder.size() + kScriptNameLength > kMaxScriptPathLength) {
+    refuseAndTell("path-too-long");
+    return false;
+  }
   // Only a release the site signed is installed: a package without its manifest is refused
   // before anything is copied.
   PublicKeyPoint siteKey = {};
@@ -382,6 +418,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
 
   // The package files are copied and checked before the program ends, so that a share that
   // drops or holds a half-written or mismatched release cannot harm the installation.
+  // Paths too long for the script's commands are known before the staging folder is made (its
+  // name, from MakeTempFileName, is as long as this one).
+  inputs.failureRecord = attemptBase + u".failed";
+  inputs.stagingFolder = tempFolder + u"$$update0000000000\\";
+  inputs.programLock = inputs.stagingFolder + u"program.lock";
+  if (!ScriptPathsFit(inputs, steps)) {
+    refuseAndTell("path-too-long");
+    return false;
+  }
   StagingFolder staging;
   if (!staging.Created()) return false;
   inputs.stagingFolder = staging.Path();
@@ -389,7 +434,10 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // A parameter with a line break, or a path the console code page cannot hold, makes the
   // script impossible: no update this start, before anything is copied.
   std::string scriptBytes;
-  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) {
+    recordAttempt("script-impossible");
+    return false;
+  }
   std::vector<std::u16string> sources;
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) sources.push_back(step.source);

@@ -91,6 +91,23 @@ MarkerVerdict JudgeScriptMarker(const ScriptMarkerFacts& marker, const ScriptPro
   return sameScript ? MarkerVerdict::kUnderWay : MarkerVerdict::kStale;
 }
 
+std::u16string UpdateFailureText(const std::u16string& programFileName, const std::string& reason) {
+  std::u16string why = u"更新スクリプトが途中で止まりました。";
+  if (reason == "wait") {
+    why = u"プログラムが終了しなかったため、ファイルを置き換えられませんでした。";
+  } else if (reason == "write") {
+    why = u"プログラムのフォルダーに書き込めませんでした。";
+  } else if (reason == "replace") {
+    why = u"ファイルが使用中のため置き換えられませんでした。";
+  } else if (reason == "path-too-long") {
+    why = u"プログラムまたは一時フォルダーのパスが長すぎます。";
+  } else if (reason == "temp-folder-percent") {
+    why = u"一時フォルダー (TEMP) のパスに「%」が含まれています。";
+  }
+  return programFileName + u" の更新に失敗しました。\n\n理由: " + why +
+         u"\n\n以前のバージョンのまま起動します。";
+}
+
 std::u16string UpdateConfirmationText(const std::u16string& programFileName) {
   return programFileName +
          u" の最新バージョンがリリースされています。\n\n[OK] でRavelleサーバーからコピーします。\n"

@@ -68,7 +68,7 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
     lines->push_back(u"copy /b /y " +
                      ScriptPathArgument(inputs.stagingFolder + ExtractFileName(step->source)) +
                      u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul");
-    lines->push_back(u"IF ERRORLEVEL 1 GOTO CLEAN");
+    lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILWRITE");
   }
   // Each replacement is followed by a test of its effect; a failed one jumps to the undoing of
   // the replacements before it.
@@ -103,6 +103,19 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
     lines->push_back(undo[k - 1]);
   }
   lines->push_back(u":UNDO0");
+  // Why the update failed, for the next start to tell: a replacement undone, a copy into the
+  // folder that failed, a program that did not end.
+  const auto failure = [&inputs, lines](const char16_t* label, const char16_t* reason) {
+    if (label != nullptr) lines->push_back(label);
+    if (!inputs.failureRecord.empty()) {
+      lines->push_back(u"echo " + std::u16string(reason) + u"> " +
+                       ScriptPathArgument(inputs.failureRecord));
+    }
+    lines->push_back(u"GOTO CLEAN");
+  };
+  failure(nullptr, u"replace");
+  failure(u":FAILWRITE", u"write");
+  failure(u":FAILWAIT", u"wait");
   lines->push_back(u":CLEAN");
   for (const UpdateStep* step : copies) {
     for (const std::u16string& name : {NewName(inputs, *step), BackupName(inputs, *step)}) {
@@ -222,14 +235,32 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   return steps;
 }
 
+bool ScriptPathsFit(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps) {
+  std::vector<std::u16string> paths = {inputs.programPath,   inputs.stagingFolder,
+                                       inputs.programLock,   inputs.scriptMarker,
+                                       inputs.currentFolder, inputs.failureRecord};
+  // The longest names the commands use: the copies beside the targets, the staged files.
+  for (const UpdateStep& step : steps) {
+    paths.push_back(step.target);
+    if (step.kind != UpdateStep::kCopy) continue;
+    paths.push_back(NewName(inputs, step));
+    paths.push_back(BackupName(inputs, step));
+    paths.push_back(inputs.stagingFolder + ExtractFileName(step.source));
+  }
+  for (const std::u16string& path : paths) {
+    if (path.size() > kMaxScriptPathLength) return false;
+  }
+  return true;
+}
+
 std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
                                                    const std::vector<UpdateStep>& steps) {
   std::u16string parameters;
   if (!ScriptParameterText(inputs.parameterText, &parameters)) return {};
   std::vector<std::u16string> paths = {
-      inputs.programPath, inputs.stagingFolder, inputs.systemFolder,
-      inputs.programLock, inputs.scriptMarker,  inputs.currentFolder,
-      inputs.uniqueTag,   inputs.uninstallKey,  inputs.displayVersion};
+      inputs.programPath,    inputs.stagingFolder, inputs.systemFolder, inputs.programLock,
+      inputs.scriptMarker,   inputs.currentFolder, inputs.uniqueTag,    inputs.uninstallKey,
+      inputs.displayVersion, inputs.failureRecord};
   for (const UpdateStep& step : steps) {
     paths.push_back(step.source);
     paths.push_back(step.target);
@@ -237,6 +268,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   for (const std::u16string& path : paths) {
     if (HoldsLineBreak(path) || path.find(u'"') != std::u16string::npos) return {};
   }
+  if (!ScriptPathsFit(inputs, steps)) return {};
 
   std::vector<std::u16string> lines;
   // Delayed expansion would take "!" out of any text, quoted or not.
@@ -262,7 +294,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   lines.push_back(u"del " + ScriptPathArgument(inputs.programLock));
   lines.push_back(u"IF NOT EXIST " + ScriptPathArgument(inputs.programLock) + u" GOTO COPY");
   lines.push_back(u"set /a NomikuWait+=1");
-  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kScriptWaitSeconds) + u" GOTO CLEAN");
+  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kScriptWaitSeconds) + u" GOTO FAILWAIT");
   // One second without output: the second echo request to the loopback address follows the
   // first after a second. Every Windows version (and Wine) has "ping"; not every one "timeout".
   lines.push_back(Tool(inputs, u"ping.exe") + u" -n 2 127.0.0.1 > nul");

@@ -1,6 +1,9 @@
 // The stamp and folder decisions of the update check.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "update/update_decision.h"
 
 namespace nomiku {
@@ -149,6 +152,21 @@ TEST(UpdateDecisionTest, ScriptMarkerTable) {
     EXPECT_EQ(JudgeScriptMarker(c.marker, c.process, c.startCreated, kNow, c.startedByScript),
               c.verdict)
         << c.name;
+  }
+}
+
+TEST(UpdateDecisionTest, FailureTextsNameTheProgramAndTheReason) {
+  const char* reasons[] = {"wait", "write", "replace", "path-too-long", "temp-folder-percent", ""};
+  std::vector<std::u16string> texts;
+  for (const char* reason : reasons) {
+    const std::u16string text = UpdateFailureText(u"Nomiku.exe", reason);
+    EXPECT_EQ(text.rfind(u"Nomiku.exe の更新に失敗しました。", 0), 0u) << reason;
+    EXPECT_NE(text.find(u"理由: "), std::u16string::npos) << reason;
+    texts.push_back(text);
+  }
+  // Each reason has a text of its own.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]) << i << " " << j;
   }
 }
 

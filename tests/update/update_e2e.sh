@@ -53,12 +53,19 @@
 #  27. An older release, signed: not installed.
 #  28. The same release signed as the rollback of the installed version: installed; signed as the
 #      rollback of another version: not installed.
+#  29. Another process holds the installation's update mutex: the window opens within seconds.
+#  30. A script marker whose end mark lies in the future (the clock was set back): the window
+#      opens, the marker is removed.
+#  31. A temporary folder whose path holds "%": the update is refused before anything is copied,
+#      the user is told once, the window opens.
+#  32. A program path of 254 characters: the same.
+#  (8: the failed update is told once, in Japanese, by the restarted program.)
 #
 # Every package is signed with the test site's key (made for the build folder), whose public key
 # the program carries.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
-#                      <staging_window.exe> <site key (PEM)>
+#                      <staging_window.exe> <site key (PEM)> <hold_mutex.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
@@ -67,6 +74,7 @@ work="$4"
 hold_file="$5"
 staging_window="$6"
 site_key="$7"
+hold_mutex="$8"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 tools="$(cd "$here/../../tools" && pwd)"
@@ -347,9 +355,15 @@ sleep 3
 timeout 120 "$wine_run" "$install_win" alpha beta
 code=$?
 [ "$code" -eq 1 ] || fail "8: exit code $code, expected 1 after starting the update"
-# The swap fails at the library: the program swapped before it is put back, and the old program
-# starts again and opens its window.
+# The replacement fails at the library: nothing is replaced, the old program starts again,
+# says once why the update failed, and opens its window.
 wait_for 100 restarted_with_parameters || fail "8: the program was not started again"
+warning_shown() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
+if wait_for 60 warning_shown; then
+  xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+else
+  fail "8: the restarted program did not say that the update failed"
+fi
 wait_for 60 main_window_shown || fail "8: the restarted program shows no window"
 wait_for 10 eval '[ -z "$(staging_folders)" ]' || fail "8: staging folder left: $(staging_folders)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "8: the installed program changed"
@@ -741,6 +755,104 @@ set_version "$package/Vexal.dll" "$older_version"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
 sign_package --rollback-of 9.9.9.9
 refused_for "28, rollback of another release" downgrade
+
+echo "== 29: the installation's mutex held by another process"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+cp "$hold_mutex" "$drive_c/hold_mutex.exe"
+coproc MUTEX { exec "$wine_run" 'C:\hold_mutex.exe' "$install_win" 300 2>&1; }
+read -r -t 60 held_line <&"${MUTEX[0]}"
+[ "${held_line%$'\r'}" = held ] || fail "29: the mutex could not be held: $held_line"
+started=$SECONDS
+"$wine_run" "$install_win" &
+wine_pid=$!
+wait_for 30 main_window_shown || fail "29: no window while another process holds the mutex"
+[ $((SECONDS - started)) -le 20 ] || fail "29: the window took $((SECONDS - started)) s"
+untouched "29"
+close_program || fail "29: the program did not end"
+wait_for_exit "$wine_pid"
+"$wine_run" taskkill /f /im hold_mutex.exe >/dev/null 2>&1
+kill "$MUTEX_PID" 2>/dev/null
+wait "$MUTEX_PID" 2>/dev/null
+
+# marker_file: the script marker of the installation (named after a hash of its upper-cased
+# path, in the temporary folder).
+marker_file() {
+  python3 - "$install_win" "$temp_dir" <<'PY'
+import sys
+h = 2166136261
+for unit in sys.argv[1].upper().encode('utf-16-le'):
+    h = ((h ^ unit) * 16777619) & 0xFFFFFFFF
+print('%s/$$updateAttempt%08X.run' % (sys.argv[2], h))
+PY
+}
+echo "== 30: a marker whose end lies in the future (the clock set back after an update)"
+prepare '2024-06-01 12:00' '2020-01-01 12:00'
+printf '4242 133000000000000000\r\ndone\r\n' >"$(marker_file)"
+touch -d 'now + 1 day' "$(marker_file)"
+opens_without_update "30"
+[ -e "$(marker_file)" ] && fail "30: the marker with an end in the future was kept"
+
+# with_temp <Linux folder> <Windows folder> <command...>: runs the command with TEMP and TMP
+# set to that folder; both are set back afterwards.
+with_temp() {
+  local name saved folder="$1" win="$2"
+  shift 2
+  mkdir -p "$folder"
+  saved="$("$wine_run" reg query 'HKCU\Environment' /v TEMP 2>/dev/null |
+    sed -n 's/.*TEMP[[:space:]]*REG_[A-Z_]*[[:space:]]*//p' | tr -d '\r')"
+  [ -n "$saved" ] || saved='C:\users\root\Temp'
+  for name in TEMP TMP; do
+    "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$win" /f >/dev/null 2>&1
+  done
+  "$@"
+  for name in TEMP TMP; do
+    "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved" /f >/dev/null 2>&1
+  done
+}
+# told_and_opens <case> <reason>: the start says once that the update cannot be installed, then
+# opens its window, having copied nothing; the next start opens at once.
+told_and_opens() {
+  "$wine_run" "$install_win" &
+  wine_pid=$!
+  local copied=0
+  while ! warning_shown && ! main_window_shown && ! process_ended "$wine_pid"; do
+    [ -n "$(staging_folders)" ] && copied=1
+    sleep 0.05
+  done
+  [ "$copied" -eq 0 ] || fail "$1: the package was copied before the update was refused"
+  if wait_for 60 warning_shown; then
+    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+  else
+    fail "$1: the user was not told why there is no update"
+  fi
+  wait_for 60 main_window_shown || fail "$1: the window did not open"
+  untouched "$1"
+  [ "$(attempt_reason)" = "$2" ] || fail "$1: recorded reason \"$(attempt_reason)\", expected $2"
+  close_program || fail "$1: the program did not end"
+  wait_for_exit "$wine_pid"
+  opens_without_update "$1, next start"
+}
+echo "== 31: a temporary folder whose path holds \"%\""
+percent_temp="$drive_c/tmp%x"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+with_temp "$percent_temp" 'C:\tmp%x' told_and_opens "31" temp-folder-percent
+[ -z "$(find "$percent_temp" -maxdepth 1 -type d -name '$$update*')" ] ||
+  fail "31: a staging folder was made in the temporary folder with \"%\""
+
+echo "== 32: a program path too long for the script's commands"
+# 254 characters: C:\ + folders + \Nomiku.exe.
+long_folder="C:\\$(python3 -c 'print("\\".join(["L" * 60] * 4))')"
+long_folder="${long_folder:0:$((254 - 11))}"
+install_win="$long_folder\\Nomiku.exe"
+[ "${#install_win}" -eq 254 ] || fail "32: the test path has ${#install_win} characters"
+install="$drive_c/$(printf '%s' "${long_folder#C:\\}" | tr '\\' /)"
+install_pattern='LLLL.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+told_and_opens "32" path-too-long
+rm -rf "$drive_c/$(printf '%s' "${long_folder#C:\\}" | cut -d/ -f1)"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
 
 # A share that stalls: a file system of this machine's own (FUSE) shows the package as it is but
 # holds every read of the package program past its first half for as long as given (or until

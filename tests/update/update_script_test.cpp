@@ -50,6 +50,7 @@ UpdateScriptInputs PlainInputs() {
   inputs.systemFolder = u"C:\\windows\\system32";
   inputs.programLock = u"C:\\Temp\\$$update0001\\program.lock";
   inputs.scriptMarker = u"C:\\Temp\\$$updateAttemptAB.run";
+  inputs.failureRecord = u"C:\\Temp\\$$updateAttemptAB.failed";
   inputs.uniqueTag = u"1A2B";
   inputs.currentFolder = u"C:\\Work";
   inputs.parameterText = u" alpha beta";
@@ -84,14 +85,14 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u"del \"C:\\Temp\\$$update0001\\program.lock\"",
       u"IF NOT EXIST \"C:\\Temp\\$$update0001\\program.lock\" GOTO COPY",
       u"set /a NomikuWait+=1",
-      u"IF %NomikuWait% GEQ 60 GOTO CLEAN",
+      u"IF %NomikuWait% GEQ 60 GOTO FAILWAIT",
       u"\"C:\\windows\\system32\\ping.exe\" -n 2 127.0.0.1 > nul",
       u"GOTO WAIT",
       u":COPY",
       u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.ex$\" \"C:\\Calc\\Nomiku.exe.$$new1A2B\" > nul",
-      u"IF ERRORLEVEL 1 GOTO CLEAN",
+      u"IF ERRORLEVEL 1 GOTO FAILWRITE",
       u"copy /b /y \"C:\\Temp\\$$update0001\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$new1A2B\" > nul",
-      u"IF ERRORLEVEL 1 GOTO CLEAN",
+      u"IF ERRORLEVEL 1 GOTO FAILWRITE",
       u"copy /b /y \"C:\\Calc\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$old1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO UNDO0",
       u"move /y \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
@@ -104,6 +105,14 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u":UNDO1",
       u"move /y \"C:\\Calc\\Vexal.dll.$$old1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
       u":UNDO0",
+      u"echo replace> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
+      u":FAILWRITE",
+      u"echo write> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
+      u":FAILWAIT",
+      u"echo wait> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
       u":CLEAN",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$new1A2B\"",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$old1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
