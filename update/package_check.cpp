@@ -186,4 +186,27 @@ PackageVerdict CheckStagedPackage(const PackageFacts& facts,
   return PackageVerdict::kNothingChanges;
 }
 
+bool CopiesMatchSignedManifest(const std::string& manifestText, const SignatureVerifier& verifier,
+                               const std::array<uint16_t, 4>& installedVersion,
+                               const std::vector<CopyToVerify>& copies) {
+  std::string signedText;
+  if (manifestText.size() > kMaxManifestBytes ||
+      !IsManifestSigned(manifestText, verifier, &signedText)) {
+    return false;
+  }
+  const std::optional<Manifest> manifest = ParseManifest(signedText);
+  if (!manifest || copies.empty() ||
+      !IsVersionAllowed(manifest->version, installedVersion, manifest->rollbackOf)) {
+    return false;
+  }
+  for (const CopyToVerify& copy : copies) {
+    const ManifestEntry* entry = FindEntry(*manifest, copy.shareName);
+    if (copy.bytes == nullptr || entry == nullptr || entry->size != copy.bytes->Size() ||
+        Sha256Hex(*copy.bytes) != entry->sha256) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace nomiku

@@ -84,6 +84,19 @@ struct PackageFacts {
 PackageVerdict CheckStagedPackage(const PackageFacts& facts,
                                   std::array<uint16_t, 4>* programVersion);
 
+// One copy the replacement script made beside an installed file, under its name in the package.
+struct CopyToVerify {
+  std::u16string shareName;
+  const ByteSource* bytes = nullptr;
+};
+// The replacement script's check of its copies beside the installed files, made by the installed
+// program before they replace anything: the manifest (copied there too) carries the site's
+// signature, every copy is listed in it with its size and digest, the program and the library
+// among them, and the release may replace the installed version.
+bool CopiesMatchSignedManifest(const std::string& manifestText, const SignatureVerifier& verifier,
+                               const std::array<uint16_t, 4>& installedVersion,
+                               const std::vector<CopyToVerify>& copies);
+
 }  // namespace nomiku
 
 #endif  // NOMIKU_UPDATE_PACKAGE_CHECK_H_

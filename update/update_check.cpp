@@ -143,8 +143,21 @@ struct StartedScript {
   uint64_t created = 0;
 };
 
-// Starts the script elevated after the question.
-StartedScript LaunchElevated(const std::u16string& scriptPath) {
+// The elevated interpreter's parameters: it first copies the script beside the program (a
+// folder only administrators can write) and removes the one in the temporary folder, then runs
+// the copy, so that it reads no command from a file the user's processes can change.
+std::u16string ElevatedInterpreterParameters(const std::u16string& scriptPath,
+                                             const std::u16string& protectedScript) {
+  const std::u16string from = u"\"" + scriptPath + u"\"";
+  const std::u16string to = u"\"" + protectedScript + u"\"";
+  // "/c" takes away the outer pair of quotes.
+  return u"/d /v:off /c \"copy /b /y " + from + u" " + to + u" > nul && del /f /q " + from +
+         u" && " + to + u"\"";
+}
+
+// Starts the script elevated after the question; `protectedScript` is where its copy goes.
+StartedScript LaunchElevated(const std::u16string& scriptPath,
+                             const std::u16string& protectedScript) {
   const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
   if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
                               kConfirmationSeconds) != mrOk) {
@@ -154,7 +167,7 @@ StartedScript LaunchElevated(const std::u16string& scriptPath) {
       SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
   if (shell_execute == nullptr) return {};
   const std::u16string file = InterpreterPath();
-  const std::u16string parameters = InterpreterParameters(scriptPath);
+  const std::u16string parameters = ElevatedInterpreterParameters(scriptPath, protectedScript);
   const std::u16string folder = SystemFolder();
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
@@ -310,7 +323,10 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // No script of this installation is replacing files now: new copies and backups left beside
   // them by a stopped script are of no use (every file it replaced stayed whole). (Should one
   // run unseen after all, its replacement finds a copy missing and puts the old files back.)
-  RemoveLeftoverCopies(ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName)));
+  std::vector<std::u16string> leftovers =
+      ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName));
+  leftovers.push_back(ExtractFilePath(exePath) + kManifestFileName);
+  RemoveLeftoverCopies(leftovers);
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -397,6 +413,12 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
       uacEnabled, uacEnabled && (uninstallEntry || IsProtectedFolder(exePath, localDll)),
       CanWriteInFolder(ExtractFileDir(exePath)));
   if (launch == UpdateLaunch::kNone) return false;
+  // The elevated interpreter's command line names the program's folder, where a "%" would be
+  // expanded.
+  if (launch == UpdateLaunch::kElevated &&
+      ExtractFilePath(exePath).find(u'%') != std::u16string::npos) {
+    return false;
+  }
 
   UpdateScriptInputs inputs;
   inputs.programPath = exePath;
@@ -504,7 +526,10 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (scriptPath.empty()) return false;
   recordAttempt("started");
   const StartedScript script =
-      launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
+      launch == UpdateLaunch::kElevated
+          ? LaunchElevated(scriptPath,
+                           ExtractFilePath(exePath) + u"$$update" + inputs.uniqueTag + u".bat")
+          : LaunchDirectly(scriptPath);
   if (script.id == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));

@@ -99,6 +99,8 @@ std::u16string UpdateFailureText(const std::u16string& programFileName, const st
     why = u"プログラムのフォルダーに書き込めませんでした。";
   } else if (reason == "replace") {
     why = u"ファイルが使用中のため置き換えられませんでした。";
+  } else if (reason == "verify") {
+    why = u"更新パッケージの検証に失敗しました。";
   } else if (reason == "path-too-long") {
     why = u"プログラムまたは一時フォルダーのパスが長すぎます。";
   } else if (reason == "temp-folder-percent") {

@@ -77,7 +77,8 @@ MarkerVerdict JudgeScriptMarker(const ScriptMarkerFacts& marker, const ScriptPro
                                 uint64_t startCreated, uint64_t now, bool startedByScript);
 
 // What the start after a failed update tells the user (Japanese): the program's file name and
-// why it could not be installed: "wait", "write", "replace" (as the script records them),
+// why it could not be installed: "wait", "write", "verify", "replace" (as the script records
+// them),
 // "path-too-long", "temp-folder-percent" (decided before anything is copied).
 std::u16string UpdateFailureText(const std::u16string& programFileName, const std::string& reason);
 

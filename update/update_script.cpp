@@ -3,6 +3,8 @@
 #include <string>
 
 #include "common/rtl/path_text.h"
+#include "update/copy_verification.h"
+#include "update/package_check.h"
 
 namespace nomiku {
 namespace {
@@ -39,6 +41,11 @@ std::u16string NewName(const UpdateScriptInputs& inputs, const UpdateStep& step)
 std::u16string BackupName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
   return step.target + kBackupInfix + inputs.uniqueTag;
 }
+// The copy of the package's manifest beside the program, for the check of the other copies.
+std::u16string ManifestCopyName(const UpdateScriptInputs& inputs) {
+  return ExtractFilePath(inputs.programPath) + kManifestFileName + kNewCopyInfix + inputs.uniqueTag;
+}
+
 // Moves a file onto another name in one step, replacing a file of that name (a single rename
 // of the file system): at no moment is the target missing.
 std::u16string MoveLine(const std::u16string& from, const std::u16string& to) {
@@ -70,6 +77,20 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
                      u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul");
     lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILWRITE");
   }
+  // The installed program, which has ended, checks the copies beside the installed files
+  // against the manifest, copied there too: what replaces the files is what was checked, never
+  // the staged files, which the user's processes can change.
+  lines->push_back(u"copy /b /y " + ScriptPathArgument(inputs.stagingFolder + kManifestFileName) +
+                   u" " + ScriptPathArgument(ManifestCopyName(inputs)) + u" > nul");
+  lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILWRITE");
+  std::u16string verify = ScriptPathArgument(inputs.programPath) + u" " + kVerifyCopiesOption +
+                          u" " + ScriptPathArgument(ManifestCopyName(inputs));
+  for (const UpdateStep* step : copies) {
+    verify += u" " + ScriptPathArgument(ExtractFileName(step->source) + kVerifyCopySeparator +
+                                        NewName(inputs, *step));
+  }
+  lines->push_back(verify);
+  lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILVERIFY");
   // Each replacement is followed by a test of its effect; a failed one jumps to the undoing of
   // the replacements before it.
   std::vector<std::u16string> undo;  // undo[k]: reverses replacement k
@@ -116,7 +137,10 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
   failure(nullptr, u"replace");
   failure(u":FAILWRITE", u"write");
   failure(u":FAILWAIT", u"wait");
+  failure(u":FAILVERIFY", u"verify");
   lines->push_back(u":CLEAN");
+  lines->push_back(u"IF EXIST " + ScriptPathArgument(ManifestCopyName(inputs)) + u" del /f /q " +
+                   ScriptPathArgument(ManifestCopyName(inputs)));
   for (const UpdateStep* step : copies) {
     for (const std::u16string& name : {NewName(inputs, *step), BackupName(inputs, *step)}) {
       lines->push_back(u"IF EXIST " + ScriptPathArgument(name) + u" del /f /q " +

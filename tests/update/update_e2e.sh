@@ -33,8 +33,8 @@
 #      and the next start does not copy the package again.
 #  18. A package whose library carries another version than its program: no update.
 #  19. The replacement script killed in the middle of its copies: the installed program is
-#      whole and starts, and that start removes the new copies the script left beside the
-#      program (files that merely resemble them stay).
+#      whole and starts, and that start removes the new copies and backups the script left
+#      beside the program (files that merely resemble them stay).
 #  20. Two starts 0.5 s apart: one window, the update done (the second start ends quietly, also
 #      when the update has ended by the time it looks).
 #  21. A "ping.bat" in the program's current folder: never run, also while the script waits in
@@ -59,6 +59,10 @@
 #  31. A temporary folder whose path holds "%": the update is refused before anything is copied,
 #      the user is told once, the window opens.
 #  32. A program path of 254 characters: the same.
+#  33. An elevated update whose staged program is overwritten, and whose script in TEMP gets a
+#      line, while the script waits: the script runs from its copy beside the program, the
+#      installed program checks the copies there and refuses them: nothing is replaced, the
+#      restarted program says why, the added line never runs.
 #  (8: the failed update is told once, in Japanese, by the restarted program.)
 #
 # Every package is signed with the test site's key (made for the build folder), whose public key
@@ -553,17 +557,20 @@ cmp -s "$program" "$install/Nomiku.exe" || cmp -s "$package/Nomiku.ex\$" "$insta
   fail "19: the installed program is not whole after the script was killed"
 cmp -s "$library" "$install/Vexal.dll" || cmp -s "$package/Vexal.dll" "$install/Vexal.dll" ||
   fail "19: the installed library is not whole after the script was killed"
-# Files that merely resemble the script's new copies stay.
-neighbours=('Nomiku.exe.$$new1A2B3C4' 'Notes.txt.$$new1A2B3C4D' 'Nomiku.exe.$$old1A2B3C4D')
+# Files that merely resemble the script's new copies and backups stay; a backup left by a
+# stopped script goes.
+neighbours=('Nomiku.exe.$$new1A2B3C4' 'Notes.txt.$$new1A2B3C4D' 'Nomiku.exe.$$old1A2B3C4')
 for name in "${neighbours[@]}"; do echo neighbour >"$install/$name"; done
+echo backup >"$install/Vexal.dll.\$\$old1A2B3C4D"
 "$wine_run" "$install_win" &
 wine_pid=$!
 wait_for 60 main_window_shown || fail "19: the program does not start after the killed script"
 close_program || fail "19: the program did not end"
 wait "$wine_pid" 2>/dev/null
 # The next update check removes the unused new copies beside the program.
-left="$(cd "$install" && find . -name '*$$new*' | grep -vxF -e "./${neighbours[0]}" -e "./${neighbours[1]}")"
-[ -z "$left" ] || fail "19: new copies left beside the program: $left"
+left="$(cd "$install" && find . -name '*$$new*' -o -name '*$$old*' |
+  grep -vxF -e "./${neighbours[0]}" -e "./${neighbours[1]}" -e "./${neighbours[2]}")"
+[ -z "$left" ] || fail "19: new copies or backups left beside the program: $left"
 for name in "${neighbours[@]}"; do
   [ "$(cat "$install/$name" 2>/dev/null)" = neighbour ] || fail "19: $name was touched"
 done
@@ -759,9 +766,12 @@ refused_for "28, rollback of another release" downgrade
 echo "== 29: the installation's mutex held by another process"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 cp "$hold_mutex" "$drive_c/hold_mutex.exe"
-coproc MUTEX { exec "$wine_run" 'C:\hold_mutex.exe' "$install_win" 300 2>&1; }
-read -r -t 60 held_line <&"${MUTEX[0]}"
-[ "${held_line%$'\r'}" = held ] || fail "29: the mutex could not be held: $held_line"
+# The path in lower case (the mutex's name is made from it upper-cased), so that the holder is
+# not taken for the program.
+rm -f "$work/mutex-held"
+"$wine_run" 'C:\hold_mutex.exe' "${install_win,,}" 300 >"$work/mutex-held" 2>&1 &
+holder_pid=$!
+wait_for 60 grep -q held "$work/mutex-held" || fail "29: the mutex could not be held: $(cat "$work/mutex-held")"
 started=$SECONDS
 "$wine_run" "$install_win" &
 wine_pid=$!
@@ -771,8 +781,8 @@ untouched "29"
 close_program || fail "29: the program did not end"
 wait_for_exit "$wine_pid"
 "$wine_run" taskkill /f /im hold_mutex.exe >/dev/null 2>&1
-kill "$MUTEX_PID" 2>/dev/null
-wait "$MUTEX_PID" 2>/dev/null
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
 
 # marker_file: the script marker of the installation (named after a hash of its upper-cased
 # path, in the temporary folder).
@@ -850,6 +860,60 @@ install_pattern='LLLL.Nomiku\.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 told_and_opens "32" path-too-long
 rm -rf "$drive_c/$(printf '%s' "${long_folder#C:\\}" | cut -d/ -f1)"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 33: the staged program overwritten and the script changed while the elevated script waits"
+install="$drive_c/Program Files/NomikuE2E"
+install_win='C:\Program Files\NomikuE2E\Nomiku.exe'
+install_pattern='Program Files.NomikuE2E.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_enable_lua 1
+trap_folder="$drive_c/ScriptTrap"
+rm -rf "$trap_folder"
+mkdir -p "$trap_folder"
+if ! can_hold_folders || ! watch_temp_folder; then
+  fail "33: cannot hold or watch the staging folder in $temp_dir"
+else
+  timeout 120 "$wine_run" "$install_win" alpha beta &
+  wine_pid=$!
+  held=""
+  hold_next_staging_folder || fail "33: no staging folder to hold"
+  stop_watching_temp_folder
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 1 ] || fail "33: exit code $code, expected 1 after the elevated start"
+  # The program has ended after its check; the elevated script waits in its loop. A process of
+  # the user's now changes the checked program in the staging folder, and the script in the
+  # temporary folder, if it is still there.
+  { cat "$program"; printf 'FOREIGN-PROGRAM'; } >"$held/Nomiku.ex\$"
+  for script in $(scripts); do
+    python3 - "$script" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, 'rb').read()
+at = data.index(b':COPY\r\n') + len(b':COPY\r\n')
+data = data[:at] + b'echo ran> "C:\\ScriptTrap\\ran.txt"\r\n' + data[at:]
+open(path, 'r+b').write(data)
+PY
+  done
+  release_held_folders
+  wait_for 100 program_running || fail "33: the program was not started again"
+  if wait_for 60 warning_shown; then
+    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+  else
+    fail "33: the restarted program did not say that the update failed"
+  fi
+  wait_for 60 main_window_shown || fail "33: the restarted program shows no window"
+  cmp -s "$program" "$install/Nomiku.exe" || fail "33: the installed program changed"
+  cmp -s "$library" "$install/Vexal.dll" || fail "33: the installed library changed"
+  [ -e "$trap_folder/ran.txt" ] && fail "33: a line added to the script in TEMP was run"
+  [ -z "$(find "$install" -name '*$$*')" ] || fail "33: files left beside the program: $(ls "$install")"
+  close_program || fail "33: the restarted program did not end"
+  wait_for 30 no_scripts_left || fail "33: script or staging folder left"
+fi
+set_enable_lua 0
 install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'

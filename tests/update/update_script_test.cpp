@@ -93,6 +93,12 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
       u"copy /b /y \"C:\\Temp\\$$update0001\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.manifest\" "
+      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\" > nul",
+      u"IF ERRORLEVEL 1 GOTO FAILWRITE",
+      u"\"C:\\Calc\\Nomiku.exe\" /NomikuVerifyCopies \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" "
+      u"\"Nomiku.ex$|C:\\Calc\\Nomiku.exe.$$new1A2B\" \"Vexal.dll|C:\\Calc\\Vexal.dll.$$new1A2B\"",
+      u"IF ERRORLEVEL 1 GOTO FAILVERIFY",
       u"copy /b /y \"C:\\Calc\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$old1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO UNDO0",
       u"move /y \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
@@ -113,7 +119,12 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u":FAILWAIT",
       u"echo wait> \"C:\\Temp\\$$updateAttemptAB.failed\"",
       u"GOTO CLEAN",
+      u":FAILVERIFY",
+      u"echo verify> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
       u":CLEAN",
+      u"IF EXIST \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" del /f /q "
+      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\"",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$new1A2B\"",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$old1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
       u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$new1A2B\"",
@@ -490,7 +501,7 @@ TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartabl
   const std::map<std::u16string, std::u16string> before = {
       {u"C:\\Calc\\Nomiku.exe", u"old program"}, {u"C:\\Calc\\Vexal.dll", u"old library"},
       {staging + u"Nomiku.ex$", u"new program"}, {staging + u"Vexal.dll", u"new library"},
-      {staging + u"Nomiku.txt", u"new guide"},
+      {staging + u"Nomiku.txt", u"new guide"},   {staging + u"Nomiku.manifest", u"manifest"},
   };
   const auto installed = [](const std::map<std::u16string, std::u16string>& files) {
     std::map<std::u16string, std::u16string> in;
