@@ -1,6 +1,6 @@
 # nomiku_update_server_error(<value> <out>): sets <out> to "" when <value> may name an update
 # server (empty: not configured; a dotted IPv4 address; or a host name of letters, digits,
-# hyphens and dots), else to the reason it may not. A UNC folder ("\\server"), a server with a
+# hyphens and dots; no leading zeros in an address's parts), else to the reason it may not. A UNC folder ("\\server"), a server with a
 # share ("server\share"), an address with a port, a URL or blanks never name a reachable
 # server: the program would build the folder "\\" + server + share from it.
 function(nomiku_update_server_error value out)
@@ -16,6 +16,9 @@ function(nomiku_update_server_error value out)
         string(LENGTH "${part}" digits)
         if(digits GREATER 3 OR part GREATER 255)
           set(reason "is not a valid IPv4 address (each part 0 to 255)")
+        elseif("${part}" MATCHES "^0[0-9]")
+          # The system reads a part with a leading zero as octal: 010 is 8, another host.
+          set(reason "has a part with a leading zero, which would be read as an octal number")
         endif()
       endforeach()
       if("${value}" STREQUAL "255.255.255.255" OR "${value}" STREQUAL "0.0.0.0")

@@ -4,13 +4,19 @@
 #   <share folder>/Nomiku_Metriva/Vexal.dll        the library
 #   <share folder>/Nomiku_Metriva/Nomiku.txt       the guide
 #   <share folder>/Nomiku_Metriva/Nomiku.manifest  names, sizes and SHA-256 of the three, and
-#                                                  the version (written last)
+#                                                  the version, signed with the site's key
+#                                                  (written last)
 # (into Nomiku_Metriva/x86/ instead when the share has that folder, as the program then looks
 # there). <share folder> is the update folder as this machine sees it, for example the mounted
 # \\server\share\!application\!latest\.
 #
-#   tools/publish-update.sh <share folder> [<release folder>]
-#   tools/publish-update.sh --rollback <share folder>
+#   tools/publish-update.sh [--key <PEM file>] <share folder> [<release folder>]
+#   tools/publish-update.sh [--key <PEM file>] --rollback <share folder>
+#
+# The key is the site's ECDSA P-256 private key (default: the file NOMIKU_PUBLISH_KEY names),
+# whose public key the site's program was built with; without it nothing is published. A
+# rollback's manifest names the release it replaces ("rollback-of"), so that clients that took
+# that newer release accept the older one.
 #
 # The release folder holds Nomiku.exe, Vexal.dll and Nomiku.txt; by default it is the one
 # tools/package.sh made for this source's version (dist/Nomiku-<version>-win32). A program built
@@ -37,8 +43,8 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 <share folder> [<release folder>]" >&2
-  echo "       $0 --rollback <share folder>" >&2
+  echo "usage: $0 [--key <PEM file>] <share folder> [<release folder>]" >&2
+  echo "       $0 [--key <PEM file>] --rollback <share folder>" >&2
   exit 2
 }
 die() {
@@ -47,9 +53,15 @@ die() {
 }
 
 rollback=0
-if [ "${1:-}" = "--rollback" ]; then
-  rollback=1
-  shift
+key="${NOMIKU_PUBLISH_KEY:-}"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rollback) rollback=1; shift ;;
+    --key) [ $# -ge 2 ] || usage; key="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ "$rollback" = 1 ]; then
   [ $# -eq 1 ] || usage
 else
   [ $# -ge 1 ] && [ $# -le 2 ] || usage
@@ -57,6 +69,12 @@ fi
 share="${1%/}"
 [ -d "$share" ] || die "no folder $share"
 here="$(cd "$(dirname "$0")" && pwd)"
+# Clients install only releases signed with the site's key: without it nothing is published.
+[ -n "$key" ] ||
+  die "no signing key: give the site's private key with --key <PEM file> or NOMIKU_PUBLISH_KEY"
+[ -r "$key" ] || die "cannot read the signing key $key"
+openssl pkey -in "$key" -noout -text 2>/dev/null | grep -q prime256v1 ||
+  die "the signing key $key is not an ECDSA P-256 private key"
 # Debian's Python (tools/setup.sh installs it), else the first on the path.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -219,16 +237,27 @@ check_release() {
   [ -n "${server// /}" ] ||
     die "$2: the program was built without an update server; on the share it would end every client's updates (build it with -DNOMIKU_UPDATE_PRIMARY_SERVER=...)"
 }
-# write_manifest <folder> <version>: the manifest of the folder's files.
+# write_manifest <folder> <version> [<version rolled back from>]: the signed manifest of the
+# folder's files.
 write_manifest() {
-  local name hash
-  echo "Nomiku release manifest 1"
-  echo "version $2"
+  local name names=() mark=()
   for name in "${share_names[@]}"; do
-    [ -f "$1/$name" ] || continue
-    hash="$(sha256sum <"$1/$name")"
-    echo "${hash%% *} $(stat -c %s "$1/$name") $name"
+    if [ -f "$1/$name" ]; then names+=("$name"); fi
   done
+  if [ -n "${3:-}" ]; then mark=(--rollback-of "$3"); fi
+  bash "$here/sign-manifest.sh" --key "$key" "${mark[@]}" "$1" "$2" "${names[@]}"
+}
+# live_version: the version of the release on the share (its manifest's, else its program's).
+live_version() {
+  local text
+  if [ -f "$package/$manifest_name" ]; then
+    text="$(sed -n 's/^version //p' "$package/$manifest_name" | head -n1)"
+  fi
+  if [ -z "${text:-}" ] && [ -f "$package/Nomiku.ex\$" ]; then
+    text="$("$python" "$here/pe-version-info.py" "$package/Nomiku.ex\$" 2>/dev/null |
+      sed -n 's/^version //p' | head -n1)" || text=""
+  fi
+  echo "${text:-}"
 }
 # set_state <text>: records what this run is doing, in one rename.
 set_state() {
@@ -262,7 +291,8 @@ repair_previous() {
   fi
   rm -rf "$previous.new" "$previous.old"
 }
-# publish_release <local folder> <version> <what>: puts the folder's files on the share.
+# publish_release <local folder> <version> <what> [<version rolled back from>]: puts the
+# folder's files on the share.
 publish_release() {
   local release="$1" name newest=0 t stamp
   for name in "${share_names[@]}"; do
@@ -289,7 +319,7 @@ publish_release() {
       "$(date -d "@$stamp" '+%Y-%m-%d %H:%M:%S')"
   done
   check_lock
-  write_manifest "$release" "$2" >"$lock/$manifest_name"
+  write_manifest "$release" "$2" "${4:-}" >"$lock/$manifest_name"
   mv -f "$lock/$manifest_name" "$package/$manifest_name"
 }
 
@@ -352,6 +382,8 @@ else
       # it replaces.
       check_lock
       copy_release "$previous" "$source_copy.new"
+      # The release it replaces, which clients may have taken: the manifest names it.
+      live_version >"$source_copy.new/rollback-of"
       rm -rf "$source_copy"
       mv -T "$source_copy.new" "$source_copy"
       # After an unfinished publish the share holds a mixture, which is not kept.
@@ -369,7 +401,8 @@ else
     keep_as_previous "$package"
   fi
   set_state rollback-2
-  publish_release "$staged" "$version" "the previous release"
+  publish_release "$staged" "$version" "the previous release" \
+    "$(cat "$source_copy/rollback-of" 2>/dev/null || true)"
 fi
 check_lock
 if [ "$rollback" = 1 ]; then echo rollback >"$lock/completed"; else echo publish >"$lock/completed"; fi

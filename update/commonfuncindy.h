@@ -8,6 +8,7 @@
 #include "update/update_script.h"
 
 #ifdef _WIN32
+#include "update/copy_verification.h"
 #include "update/update_check.h"
 #include "update/update_source.h"
 #endif

@@ -8,7 +8,8 @@
 namespace nomiku {
 namespace {
 
-constexpr char kManifestHeader[] = "Nomiku release manifest 1";
+constexpr char kManifestHeader[] = "Nomiku release manifest 2";
+constexpr char kRollbackPrefix[] = "rollback-of ";
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -79,16 +80,13 @@ const ManifestEntry* FindEntry(const Manifest& manifest, const std::u16string& n
   return nullptr;
 }
 
-bool MatchesManifest(const PackageFacts& facts, const std::array<uint16_t, 4>& programVersion) {
-  if (!facts.manifestText || facts.manifestText->size() > kMaxManifestBytes) return false;
-  const std::optional<Manifest> manifest = ParseManifest(*facts.manifestText);
-  if (!manifest || manifest->version != programVersion) return false;
-  if (FindEntry(*manifest, facts.packageProgramName) == nullptr ||
-      FindEntry(*manifest, facts.packageLibraryName) == nullptr) {
+bool MatchesManifest(const PackageFacts& facts, const Manifest& manifest) {
+  if (FindEntry(manifest, facts.packageProgramName) == nullptr ||
+      FindEntry(manifest, facts.packageLibraryName) == nullptr) {
     return false;
   }
   for (const StagedFile& file : facts.files) {
-    const ManifestEntry* entry = FindEntry(*manifest, file.shareName);
+    const ManifestEntry* entry = FindEntry(manifest, file.shareName);
     if (entry == nullptr || entry->size != file.staged->Size() ||
         Sha256Hex(*file.staged) != entry->sha256) {
       return false;
@@ -108,7 +106,15 @@ std::optional<Manifest> ParseManifest(const std::string& text) {
       !ParseVersion(lines[1].substr(8), &manifest.version)) {
     return std::nullopt;
   }
-  for (size_t i = 2; i < lines.size(); ++i) {
+  size_t firstFile = 2;
+  const std::string rollback = kRollbackPrefix;
+  if (lines.size() > 2 && lines[2].compare(0, rollback.size(), rollback) == 0) {
+    std::array<uint16_t, 4> newer = {};
+    if (!ParseVersion(lines[2].substr(rollback.size()), &newer)) return std::nullopt;
+    manifest.rollbackOf = newer;
+    firstFile = 3;
+  }
+  for (size_t i = firstFile; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const size_t first = line.find(' ');
     const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
@@ -128,8 +134,23 @@ std::optional<Manifest> ParseManifest(const std::string& text) {
   return manifest;
 }
 
+bool IsVersionAllowed(const std::array<uint16_t, 4>& package,
+                      const std::array<uint16_t, 4>& installed,
+                      const std::optional<std::array<uint16_t, 4>>& rollbackOf) {
+  return package >= installed || (rollbackOf && *rollbackOf == installed);
+}
+
 PackageVerdict CheckStagedPackage(const PackageFacts& facts,
                                   std::array<uint16_t, 4>* programVersion) {
+  // Nothing of the package counts before its manifest is known to come from the site.
+  if (!facts.manifestText) return PackageVerdict::kNoManifest;
+  std::string signedText;
+  if (facts.manifestText->size() > kMaxManifestBytes ||
+      !IsManifestSigned(*facts.manifestText, facts.verifier, &signedText)) {
+    return PackageVerdict::kBadSignature;
+  }
+  const std::optional<Manifest> manifest = ParseManifest(signedText);
+  if (!manifest || !MatchesManifest(facts, *manifest)) return PackageVerdict::kManifestMismatch;
   std::optional<std::array<uint16_t, 4>> program;
   std::optional<std::array<uint16_t, 4>> library;
   for (const StagedFile& file : facts.files) {
@@ -153,8 +174,9 @@ PackageVerdict CheckStagedPackage(const PackageFacts& facts,
     if (image.hasVersion) library = image.version;
   }
   if (!library || *library != *program) return PackageVerdict::kVersionMismatch;
-  if (facts.manifestText && !MatchesManifest(facts, *program)) {
-    return PackageVerdict::kManifestMismatch;
+  if (manifest->version != *program) return PackageVerdict::kManifestMismatch;
+  if (!IsVersionAllowed(*program, facts.installedVersion, manifest->rollbackOf)) {
+    return PackageVerdict::kDowngrade;
   }
   for (const StagedFile& file : facts.files) {
     if (file.installed == nullptr || !SameBytes(*file.staged, *file.installed)) {
@@ -162,6 +184,29 @@ PackageVerdict CheckStagedPackage(const PackageFacts& facts,
     }
   }
   return PackageVerdict::kNothingChanges;
+}
+
+bool CopiesMatchSignedManifest(const std::string& manifestText, const SignatureVerifier& verifier,
+                               const std::array<uint16_t, 4>& installedVersion,
+                               const std::vector<CopyToVerify>& copies) {
+  std::string signedText;
+  if (manifestText.size() > kMaxManifestBytes ||
+      !IsManifestSigned(manifestText, verifier, &signedText)) {
+    return false;
+  }
+  const std::optional<Manifest> manifest = ParseManifest(signedText);
+  if (!manifest || copies.empty() ||
+      !IsVersionAllowed(manifest->version, installedVersion, manifest->rollbackOf)) {
+    return false;
+  }
+  for (const CopyToVerify& copy : copies) {
+    const ManifestEntry* entry = FindEntry(*manifest, copy.shareName);
+    if (copy.bytes == nullptr || entry == nullptr || entry->size != copy.bytes->Size() ||
+        Sha256Hex(*copy.bytes) != entry->sha256) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace nomiku

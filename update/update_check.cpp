@@ -27,10 +27,12 @@
 #include "update/package_check.h"
 #include "update/package_image.h"
 #include "update/package_staging.h"
+#include "update/system_signature.h"
 #include "update/update_decision.h"
 #include "update/update_guard.h"
 #include "update/update_script.h"
 #include "update/update_script_file.h"
+#include "update/update_site.h"
 #include "update/update_source.h"
 
 namespace nomiku {
@@ -41,8 +43,9 @@ constexpr uint32_t kStampProbeTimeoutMs = 1000;
 // small window with its Cancel button appears.
 constexpr uint32_t kStagingTimeoutMs = 30000;
 constexpr uint32_t kStagingWindowDelayMs = 1000;
-// How long a start waits for another start's update check of the same installation.
-constexpr uint32_t kInstallationWaitMs = 120000;
+// How long a start waits for another start's update check of the same installation; a process
+// that holds the mutex longer (a hung start, or another program) costs no more than this.
+constexpr uint32_t kInstallationWaitMs = 5000;
 constexpr unsigned kConfirmationSeconds = 10;
 constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
@@ -133,18 +136,38 @@ std::u16string InterpreterParameters(const std::u16string& scriptPath) {
   return u"/d /v:off /c \"\"" + scriptPath + u"\"\"";
 }
 
-// Starts the script elevated after the question; the interpreter's process ID, or 0.
-DWORD LaunchElevated(const std::u16string& scriptPath) {
+// The command interpreter that runs the script: its number (0 when it was not started) and
+// creation time.
+struct StartedScript {
+  DWORD id = 0;
+  uint64_t created = 0;
+};
+
+// The elevated interpreter's parameters: it first copies the script beside the program (a
+// folder only administrators can write) and removes the one in the temporary folder, then runs
+// the copy, so that it reads no command from a file the user's processes can change.
+std::u16string ElevatedInterpreterParameters(const std::u16string& scriptPath,
+                                             const std::u16string& protectedScript) {
+  const std::u16string from = u"\"" + scriptPath + u"\"";
+  const std::u16string to = u"\"" + protectedScript + u"\"";
+  // "/c" takes away the outer pair of quotes.
+  return u"/d /v:off /c \"copy /b /y " + from + u" " + to + u" > nul && del /f /q " + from +
+         u" && " + to + u"\"";
+}
+
+// Starts the script elevated after the question; `protectedScript` is where its copy goes.
+StartedScript LaunchElevated(const std::u16string& scriptPath,
+                             const std::u16string& protectedScript) {
   const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
   if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
                               kConfirmationSeconds) != mrOk) {
-    return 0;
+    return {};
   }
   static const auto shell_execute =
       SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
-  if (shell_execute == nullptr) return 0;
+  if (shell_execute == nullptr) return {};
   const std::u16string file = InterpreterPath();
-  const std::u16string parameters = InterpreterParameters(scriptPath);
+  const std::u16string parameters = ElevatedInterpreterParameters(scriptPath, protectedScript);
   const std::u16string folder = SystemFolder();
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof(info);
@@ -154,14 +177,17 @@ DWORD LaunchElevated(const std::u16string& scriptPath) {
   info.lpParameters = WidePtr(parameters);
   info.lpDirectory = WidePtr(folder);
   info.nShow = SW_HIDE;
-  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return 0;
+  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return {};
   const UniqueHandle process(info.hProcess);
-  const DWORD id = process ? ::GetProcessId(process.get()) : 0;
-  return id != 0 ? id : 1;
+  StartedScript script;
+  script.id = process ? ::GetProcessId(process.get()) : 0;
+  script.created = process ? ProcessCreationTime(process.get()) : 0;
+  if (script.id == 0) script.id = 1;
+  return script;
 }
 
-// Starts the script hidden in the system folder; the interpreter's process ID, or 0.
-DWORD LaunchDirectly(const std::u16string& scriptPath) {
+// Starts the script hidden in the system folder.
+StartedScript LaunchDirectly(const std::u16string& scriptPath) {
   std::u16string commandLine =
       u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
   const std::u16string folder = SystemFolder();
@@ -173,11 +199,28 @@ DWORD LaunchDirectly(const std::u16string& scriptPath) {
   if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
                         FALSE, NORMAL_PRIORITY_CLASS, nullptr, WidePtr(folder), &startup,
                         &process)) {
-    return 0;
+    return {};
   }
   ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return process.dwProcessId;
+  const UniqueHandle handle(process.hProcess);
+  return {process.dwProcessId, ProcessCreationTime(handle.get())};
+}
+
+// "$$update", ten hexadecimal digits and ".bat" (MakeTempFileName).
+constexpr size_t kScriptNameLength = 22;
+
+// Tells the user once, at the start after it, that an update the user had agreed to failed,
+// and why (the script left the reason in `record`).
+void TellFailedUpdate(const std::u16string& record, const std::u16string& programFileName) {
+  std::string reason;
+  if (!ReadSmallFile(record, 64, &reason)) return;
+  ::DeleteFileW(WidePtr(record));
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  TimedMessageDlg(UpdateFailureText(programFileName, reason), mtWarning, MsgDlgButtons({mbOK}),
+                  nullptr, 0);
 }
 
 // Writes the script under a new name in the temporary folder, never into an existing file;
@@ -206,11 +249,38 @@ std::u16string CurrentFolder() {
   return length == 0 || length > MAX_PATH ? std::u16string() : FromWide(folder);
 }
 
-// The machine type of the running program's file.
-uint16_t InstalledMachine(const std::u16string& exePath) {
+// The machine type and version of the running program's file.
+ImageFacts InstalledProgram(const std::u16string& exePath) {
   const FileByteSource file(exePath);
   bool hasExport = false;
-  return ReadImageFacts(file, "", &hasExport).machine;
+  return ReadImageFacts(file, "", &hasExport);
+}
+
+// Why an update was not made, as the attempt record keeps it.
+const char* VerdictReason(PackageVerdict verdict) {
+  switch (verdict) {
+    case PackageVerdict::kInstall:
+      return "install";
+    case PackageVerdict::kNoManifest:
+      return "no-manifest";
+    case PackageVerdict::kBadSignature:
+      return "bad-signature";
+    case PackageVerdict::kNotWholeImage:
+      return "not-whole-image";
+    case PackageVerdict::kWrongMachine:
+      return "wrong-machine";
+    case PackageVerdict::kNoEvalExport:
+      return "no-eval-export";
+    case PackageVerdict::kVersionMismatch:
+      return "version-mismatch";
+    case PackageVerdict::kManifestMismatch:
+      return "manifest-mismatch";
+    case PackageVerdict::kDowngrade:
+      return "downgrade";
+    case PackageVerdict::kNothingChanges:
+      return "nothing-changes";
+  }
+  return "refused";
 }
 
 // "a.b.c", as the installer shows the version.
@@ -240,15 +310,23 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // running ends quietly, also when that update has ended by the time it gets here; it is not
   // an attempt of its own.
   const std::u16string exeKey = UpperCase(exePath);
-  InstallationMutex installation(exeKey);
-  if (!installation.Acquire(kInstallationWaitMs)) return false;
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
   const std::u16string scriptMarker = attemptBase + u".run";
+  InstallationMutex installation(exeKey);
+  // Held longer than a start's check takes: by a start whose script now runs (this start then
+  // ends quietly), or by anything else (this start goes on without updating).
+  if (!installation.Acquire(kInstallationWaitMs)) {
+    return StartedDuringUpdate(scriptMarker, ThisProcessCreationTime());
+  }
   if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
-  // No script of this installation is replacing files now: new copies left beside them by a
-  // script stopped before its swap are of no use. (Should one run unseen after all, its swap
-  // finds a copy missing and puts the old files back.)
-  RemoveLeftoverNewCopies(ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName)));
+  TellFailedUpdate(attemptBase + u".failed", ExtractFileName(exePath));
+  // No script of this installation is replacing files now: new copies and backups left beside
+  // them by a stopped script are of no use (every file it replaced stayed whole). (Should one
+  // run unseen after all, its replacement finds a copy missing and puts the old files back.)
+  std::vector<std::u16string> leftovers =
+      ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName));
+  leftovers.push_back(ExtractFilePath(exePath) + kManifestFileName);
+  RemoveLeftoverCopies(leftovers);
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -294,12 +372,38 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
                                  localDllStamp, manifestStamp));
   std::string lastAttempt;
   if (platform_file::ReadWholeFile(attemptPath, &lastAttempt) == platform_file::ReadStatus::kOk &&
-      lastAttempt == attempt) {
+      lastAttempt.compare(0, attempt.size(), attempt) == 0) {
     return false;
   }
-  const auto recordAttempt = [&attemptPath, &attempt]() {
-    platform_file::ReplaceWithContents(attemptPath, attempt);
+  // The record keeps why the attempt was not made (or "started").
+  const auto recordAttempt = [&attemptPath, &attempt](const char* reason) {
+    platform_file::ReplaceWithContents(attemptPath, attempt + "reason " + reason + "\n");
   };
+  // The interpreter would expand a "%" in the script's own path, and a path too long for its
+  // commands would make them fail: decided before anything is copied.
+  const std::u16string tempFolder = GetTempFolder();
+  // Such an update could never be installed: the user is told once (the record keeps it from
+  // being tried again).
+  const auto refuseAndTell = [&recordAttempt, &exePath](const char* reason) {
+    recordAttempt(reason);
+    TimedMessageDlg(UpdateFailureText(ExtractFileName(exePath), reason), mtWarning,
+                    MsgDlgButtons({mbOK}), nullptr, 0);
+  };
+  if (tempFolder.find(u'%') != std::u16string::npos) {
+    refuseAndTell("temp-folder-percent");
+    return false;
+  }
+  if (tempFolder.size() + kScriptNameLength > kMaxScriptPathLength) {
+    refuseAndTell("path-too-long");
+    return false;
+  }
+  // Only a release the site signed is installed: a package without its manifest is refused
+  // before anything is copied.
+  PublicKeyPoint siteKey = {};
+  if (manifestStamp < 0 || !ParsePublicKeyPoint(BuiltInUpdateSource().publicKey, &siteKey)) {
+    recordAttempt(VerdictReason(PackageVerdict::kNoManifest));
+    return false;
+  }
 
   const bool uninstallEntry = HasUninstallEntry(exePath);
   const bool uacEnabled = IsUacEnabled();
@@ -309,6 +413,12 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
       uacEnabled, uacEnabled && (uninstallEntry || IsProtectedFolder(exePath, localDll)),
       CanWriteInFolder(ExtractFileDir(exePath)));
   if (launch == UpdateLaunch::kNone) return false;
+  // The elevated interpreter's command line names the program's folder, where a "%" would be
+  // expanded.
+  if (launch == UpdateLaunch::kElevated &&
+      ExtractFilePath(exePath).find(u'%') != std::u16string::npos) {
+    return false;
+  }
 
   UpdateScriptInputs inputs;
   inputs.programPath = exePath;
@@ -330,6 +440,15 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
 
   // The package files are copied and checked before the program ends, so that a share that
   // drops or holds a half-written or mismatched release cannot harm the installation.
+  // Paths too long for the script's commands are known before the staging folder is made (its
+  // name, from MakeTempFileName, is as long as this one).
+  inputs.failureRecord = attemptBase + u".failed";
+  inputs.stagingFolder = tempFolder + u"$$update0000000000\\";
+  inputs.programLock = inputs.stagingFolder + u"program.lock";
+  if (!ScriptPathsFit(inputs, steps)) {
+    refuseAndTell("path-too-long");
+    return false;
+  }
   StagingFolder staging;
   if (!staging.Created()) return false;
   inputs.stagingFolder = staging.Path();
@@ -337,17 +456,20 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // A parameter with a line break, or a path the console code page cannot hold, makes the
   // script impossible: no update this start, before anything is copied.
   std::string scriptBytes;
-  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) {
+    recordAttempt("script-impossible");
+    return false;
+  }
   std::vector<std::u16string> sources;
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) sources.push_back(step.source);
   }
-  if (manifestStamp >= 0) sources.push_back(package + kManifestFileName);
+  sources.push_back(package + kManifestFileName);
   switch (staging.Fill(sources, kStagingTimeoutMs, kStagingWindowDelayMs)) {
     case StagingResult::kStaged:
       break;
     case StagingResult::kStalled:
-      recordAttempt();
+      recordAttempt("stalled");
       return false;
     case StagingResult::kFailed:
     case StagingResult::kCancelled:
@@ -372,22 +494,23 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
     file.installed = step.targetExists ? open(step.target) : nullptr;
     facts.files.push_back(file);
   }
-  facts.installedMachine = InstalledMachine(exePath);
+  const ImageFacts installed = InstalledProgram(exePath);
+  facts.installedMachine = installed.machine;
+  facts.installedVersion = installed.version;
   facts.installedLibrary = localDll.empty() ? nullptr : open(localDll);
   facts.packageProgramName = ExtractFileName(serverExe);
   facts.packageLibraryName = kLibraryName;
-  if (manifestStamp >= 0) {
-    std::string manifest;
-    if (!ReadSmallFile(staging.Path() + kManifestFileName, kMaxManifestBytes, &manifest)) {
-      manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed
-    }
-    facts.manifestText = manifest;
+  std::string manifest;
+  if (!ReadSmallFile(staging.Path() + kManifestFileName, kMaxManifestBytes, &manifest)) {
+    manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed
   }
+  facts.manifestText = manifest;
+  facts.verifier = SystemSignatureVerifier(siteKey);
   std::array<uint16_t, 4> version = {};
   const PackageVerdict verdict = CheckStagedPackage(facts, &version);
   files.clear();
   if (verdict != PackageVerdict::kInstall) {
-    recordAttempt();
+    recordAttempt(VerdictReason(verdict));
     return false;
   }
 
@@ -401,16 +524,19 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   if (programLock.get() == INVALID_HANDLE_VALUE) return false;
   const std::u16string scriptPath = SaveNewScript(scriptBytes);
   if (scriptPath.empty()) return false;
-  recordAttempt();
-  const DWORD script =
-      launch == UpdateLaunch::kElevated ? LaunchElevated(scriptPath) : LaunchDirectly(scriptPath);
-  if (script == 0) {
+  recordAttempt("started");
+  const StartedScript script =
+      launch == UpdateLaunch::kElevated
+          ? LaunchElevated(scriptPath,
+                           ExtractFilePath(exePath) + u"$$update" + inputs.uniqueTag + u".bat")
+          : LaunchDirectly(scriptPath);
+  if (script.id == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));
     return false;
   }
   // Another start must see the update running before this one lets the installation go.
-  WriteScriptMarker(scriptMarker, script);
+  WriteScriptMarker(scriptMarker, script.id, script.created);
   staging.HandOver();
   // Both end with the process: the script waits for the lock file to go.
   programLock.release();

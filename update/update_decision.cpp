@@ -68,6 +68,48 @@ std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
   return u"$$updateAttempt" + PathHashText(programPath) + u".txt";
 }
 
+MarkerVerdict JudgeScriptMarker(const ScriptMarkerFacts& marker, const ScriptProcessFacts& process,
+                                uint64_t startCreated, uint64_t now, bool startedByScript) {
+  // File-time units of 100 ns.
+  constexpr uint64_t kSecond = 10000000;
+  // Starting takes a moment before there is a process: a start just after the end stands for a
+  // click made during the update.
+  constexpr uint64_t kEndGrace = 2 * kSecond;
+  // Clocks of the machine and of the file system may differ by a little.
+  constexpr uint64_t kClockSlack = 2 * kSecond;
+  if (marker.ended) {
+    if (marker.endWritten > now + kClockSlack) return MarkerVerdict::kStale;
+    if (startedByScript) return MarkerVerdict::kNoUpdate;
+    // Without the script's number (so that its own start could not be told) only a start made
+    // before the end counts.
+    const uint64_t grace = marker.processId > 1 ? kEndGrace : 0;
+    return startCreated != 0 && startCreated < marker.endWritten + grace ? MarkerVerdict::kUnderWay
+                                                                         : MarkerVerdict::kNoUpdate;
+  }
+  const bool sameScript = process.running && process.isInterpreter && marker.processCreated != 0 &&
+                          process.created == marker.processCreated;
+  return sameScript ? MarkerVerdict::kUnderWay : MarkerVerdict::kStale;
+}
+
+std::u16string UpdateFailureText(const std::u16string& programFileName, const std::string& reason) {
+  std::u16string why = u"更新スクリプトが途中で止まりました。";
+  if (reason == "wait") {
+    why = u"プログラムが終了しなかったため、ファイルを置き換えられませんでした。";
+  } else if (reason == "write") {
+    why = u"プログラムのフォルダーに書き込めませんでした。";
+  } else if (reason == "replace") {
+    why = u"ファイルが使用中のため置き換えられませんでした。";
+  } else if (reason == "verify") {
+    why = u"更新パッケージの検証に失敗しました。";
+  } else if (reason == "path-too-long") {
+    why = u"プログラムまたは一時フォルダーのパスが長すぎます。";
+  } else if (reason == "temp-folder-percent") {
+    why = u"一時フォルダー (TEMP) のパスに「%」が含まれています。";
+  }
+  return programFileName + u" の更新に失敗しました。\n\n理由: " + why +
+         u"\n\n以前のバージョンのまま起動します。";
+}
+
 std::u16string UpdateConfirmationText(const std::u16string& programFileName) {
   return programFileName +
          u" の最新バージョンがリリースされています。\n\n[OK] でRavelleサーバーからコピーします。\n"

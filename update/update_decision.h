@@ -49,6 +49,39 @@ std::u16string PathHashText(const std::u16string& programPath);
 // The file name (no folder) of the record kept for the program with the upper-cased path
 // `programPath`: "$$updateAttempt", 8 hexadecimal digits of a hash of the path, ".txt".
 std::u16string UpdateAttemptFileName(const std::u16string& programPath);
+// What the marker of a replacement script says (see update_guard.h).
+struct ScriptMarkerFacts {
+  uint32_t processId = 0;       // the command interpreter that runs the script
+  uint64_t processCreated = 0;  // its creation time (a file time)
+  bool ended = false;           // the script has appended its end mark
+  uint64_t endWritten = 0;      // the marker's last-write time (a file time)
+};
+// What the system says now of the process the marker names.
+struct ScriptProcessFacts {
+  bool running = false;
+  uint64_t created = 0;        // its creation time (a file time)
+  bool isInterpreter = false;  // its image is the system's command interpreter
+};
+enum class MarkerVerdict {
+  kNoUpdate,  // no update of the installation is under way
+  kUnderWay,  // the start was made during the update: it ends quietly
+  kStale,     // the marker counts for nothing (and is removed)
+};
+// Whether a start of the program created at `startCreated` (a file time; the clock reads `now`)
+// was made during the update the marker describes: only while the very script it names runs
+// (the same process number, creation time and image: a number taken by another process since
+// does not count), or, once the script has marked its end, when the start was made before that
+// end or just after it, except the program the script started again. An end mark dated in the
+// future (the clock was set back) counts for nothing.
+MarkerVerdict JudgeScriptMarker(const ScriptMarkerFacts& marker, const ScriptProcessFacts& process,
+                                uint64_t startCreated, uint64_t now, bool startedByScript);
+
+// What the start after a failed update tells the user (Japanese): the program's file name and
+// why it could not be installed: "wait", "write", "verify", "replace" (as the script records
+// them),
+// "path-too-long", "temp-folder-percent" (decided before anything is copied).
+std::u16string UpdateFailureText(const std::u16string& programFileName, const std::string& reason);
+
 // The question asked before an elevated update.
 std::u16string UpdateConfirmationText(const std::u16string& programFileName);
 

@@ -23,11 +23,8 @@ std::u16string UpperCase(std::u16string text) {
 constexpr int kMarkerOpenTries = 10;
 constexpr DWORD kMarkerRetryMs = 20;
 
-// The script's mark of the update's end, appended to the process number.
+// The script's mark of the update's end, appended to the process number and creation time.
 constexpr char kEndMark[] = "done";
-// How long after the update's end a start still counts as made during it (file-time units of
-// 100 ns: 2 s).
-constexpr uint64_t kEndGrace = 20000000;
 
 uint64_t FileTimeValue(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -46,7 +43,7 @@ bool ReadMarker(const std::u16string& path, std::string* text, uint64_t* written
       ::Sleep(kMarkerRetryMs);
       continue;
     }
-    char buffer[32] = {};
+    char buffer[64] = {};
     DWORD read = 0;
     FILETIME lastWrite = {};
     if (!::ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) ||
@@ -76,10 +73,13 @@ uint32_t ParentProcessId() {
 
 }  // namespace
 
-InstallationMutex::InstallationMutex(const std::u16string& programKey) {
+std::u16string InstallationMutexName(const std::u16string& programKey) {
   // Global: every session that starts this installation shares it.
-  const std::u16string name = u"Global\\NomikuUpdate" + PathHashText(programKey);
-  mutex_ = ::CreateMutexW(nullptr, FALSE, WidePtr(name));
+  return u"Global\\NomikuUpdate" + PathHashText(programKey);
+}
+
+InstallationMutex::InstallationMutex(const std::u16string& programKey) {
+  mutex_ = ::CreateMutexW(nullptr, FALSE, WidePtr(InstallationMutexName(programKey)));
 }
 
 InstallationMutex::~InstallationMutex() {
@@ -98,8 +98,10 @@ bool InstallationMutex::Acquire(uint32_t timeoutMs) {
 
 void InstallationMutex::KeepUntilExit() { mutex_ = nullptr; }
 
-bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId) {
-  const std::string text = std::to_string(processId);
+bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId,
+                       uint64_t processCreated) {
+  const std::string text =
+      std::to_string(processId) + " " + std::to_string(processCreated) + "\r\n";
   const UniqueHandle file(::CreateFileW(WidePtr(markerPath), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
@@ -108,47 +110,58 @@ bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId) {
          written == text.size();
 }
 
-bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created) {
-  std::string text;
-  uint64_t written = 0;
-  if (!ReadMarker(markerPath, &text, &written)) return false;
-  const unsigned long processId = std::strtoul(text.c_str(), nullptr, 10);
-  if (text.find(kEndMark) != std::string::npos) {
-    // The program the script started again is the update's own start.
-    if (processId > 1 && ParentProcessId() == processId) return false;
-    // Starting takes a moment before there is a process: a start just after the end stands for
-    // a click made during the update. Without the script's number (so that its own start could
-    // not be told) only a start made before the end counts.
-    const uint64_t grace = processId > 1 ? kEndGrace : 0;
-    return created != 0 && created < written + grace;
-  }
-  bool running = false;
-  if (processId != 0) {
-    const UniqueHandle process(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                             static_cast<DWORD>(processId)));
-    if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) {
-      // A process that has taken the number since is not the script.
-      wchar_t image[MAX_PATH * 2] = {};
-      DWORD length = MAX_PATH * 2;
-      if (::QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
-        const std::u16string name = UpperCase(FromWide(image));
-        running = name.size() >= 8 && name.compare(name.size() - 8, 8, u"\\CMD.EXE") == 0;
-      }
-    }
-  }
-  // A script that no longer runs and never marked its end was stopped: no update is under way.
-  if (!running) ::DeleteFileW(WidePtr(markerPath));
-  return running;
-}
-
-uint64_t ThisProcessCreationTime() {
+uint64_t ProcessCreationTime(HANDLE process) {
   FILETIME creation = {};
   FILETIME exit = {};
   FILETIME kernel = {};
   FILETIME user = {};
-  if (!::GetProcessTimes(::GetCurrentProcess(), &creation, &exit, &kernel, &user)) return 0;
+  if (!::GetProcessTimes(process, &creation, &exit, &kernel, &user)) return 0;
   return FileTimeValue(creation);
 }
+
+bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created) {
+  std::string text;
+  ScriptMarkerFacts marker;
+  if (!ReadMarker(markerPath, &text, &marker.endWritten)) return false;
+  char* rest = nullptr;
+  marker.processId = static_cast<uint32_t>(std::strtoul(text.c_str(), &rest, 10));
+  marker.processCreated = std::strtoull(rest, nullptr, 10);
+  marker.ended = text.find(kEndMark) != std::string::npos;
+  ScriptProcessFacts process;
+  if (!marker.ended && marker.processId != 0) {
+    const UniqueHandle handle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                            static_cast<DWORD>(marker.processId)));
+    if (handle && ::WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT) {
+      process.running = true;
+      process.created = ProcessCreationTime(handle.get());
+      wchar_t image[MAX_PATH * 2] = {};
+      DWORD length = MAX_PATH * 2;
+      if (::QueryFullProcessImageNameW(handle.get(), 0, image, &length)) {
+        const std::u16string name = UpperCase(FromWide(image));
+        process.isInterpreter =
+            name.size() >= 8 && name.compare(name.size() - 8, 8, u"\\CMD.EXE") == 0;
+      }
+    }
+  }
+  FILETIME now = {};
+  ::GetSystemTimeAsFileTime(&now);
+  const bool startedByScript =
+      marker.ended && marker.processId > 1 && ParentProcessId() == marker.processId;
+  switch (JudgeScriptMarker(marker, process, created, FileTimeValue(now), startedByScript)) {
+    case MarkerVerdict::kUnderWay:
+      return true;
+    case MarkerVerdict::kStale:
+      // A script that no longer runs and never marked its end was stopped, and an end in the
+      // future is no end: no update is under way.
+      ::DeleteFileW(WidePtr(markerPath));
+      return false;
+    case MarkerVerdict::kNoUpdate:
+      return false;
+  }
+  return false;
+}
+
+uint64_t ThisProcessCreationTime() { return ProcessCreationTime(::GetCurrentProcess()); }
 
 UniqueHandle CreateProgramLock(const std::u16string& path) {
   return UniqueHandle(::CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

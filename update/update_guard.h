@@ -10,6 +10,9 @@
 
 namespace nomiku {
 
+// The name of the mutex of the installation whose upper-cased program path is `programKey`.
+std::u16string InstallationMutexName(const std::u16string& programKey);
+
 // The mutex of one installation (named after a hash of its upper-cased program path), held from
 // the update check to the program's end when an update was started, else released.
 class InstallationMutex {
@@ -29,18 +32,18 @@ class InstallationMutex {
 };
 
 // The marker of a replacement script: a small file naming the process of the command
-// interpreter that runs it. The program writes it when it has started the script; the script
-// appends "done" to it when it has replaced the files, just before it starts the program again,
-// so that its last-write time tells when the update ended.
-bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId);
+// interpreter that runs it, by its number and creation time. The program writes it when it has
+// started the script; the script appends "done" to it when it has replaced the files, just
+// before it starts the program again, so that its last-write time tells when the update ended.
+bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId,
+                       uint64_t processCreated);
 // Whether a start of the program whose process was created at `created` (a file time) was made
-// while an update of this installation was under way: the marker names a command interpreter
-// that is still running, or says that the update ended after `created` or only just before it
-// (a start takes a moment to become a process). The program the script starts again is not such
-// a start. A marker naming a process that no longer runs, without the end mark, is removed.
+// while an update of this installation was under way (JudgeScriptMarker). A marker that counts
+// for nothing is removed.
 bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created);
-// The creation time of this process, as a file time; 0 when it cannot be read.
+// The creation time of this process, or of `process`, as a file time; 0 when it cannot be read.
 uint64_t ThisProcessCreationTime();
+uint64_t ProcessCreationTime(HANDLE process);
 // Creates `path` exclusively and opens it undeletable: kept open until the process ends, it lets
 // the script wait for the program's end by deleting it. An invalid handle when it cannot be
 // created.

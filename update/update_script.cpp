@@ -3,6 +3,8 @@
 #include <string>
 
 #include "common/rtl/path_text.h"
+#include "update/copy_verification.h"
+#include "update/package_check.h"
 
 namespace nomiku {
 namespace {
@@ -25,6 +27,7 @@ std::u16string WithoutTrailingBackslash(std::u16string folder) {
 }
 
 constexpr char16_t kNewCopyInfix[] = u".$$new";
+constexpr char16_t kBackupInfix[] = u".$$old";  // as long as the new copy's infix
 constexpr size_t kUniqueTagDigits = 8;
 // The companions beside the program: the Japanese texts, and the documents.
 constexpr char16_t kJapaneseExtension[] = u".jpn";
@@ -36,56 +39,76 @@ std::u16string NewName(const UpdateScriptInputs& inputs, const UpdateStep& step)
   return step.target + kNewCopyInfix + inputs.uniqueTag;
 }
 std::u16string BackupName(const UpdateScriptInputs& inputs, const UpdateStep& step) {
-  return step.target + u".$$old" + inputs.uniqueTag;
+  return step.target + kBackupInfix + inputs.uniqueTag;
 }
-// "ren" takes the new name without a folder.
-std::u16string RenameLine(const std::u16string& from, const std::u16string& to) {
-  return u"ren " + ScriptPathArgument(from) + u" " + ScriptPathArgument(ExtractFileName(to));
+// The copy of the package's manifest beside the program, for the check of the other copies.
+std::u16string ManifestCopyName(const UpdateScriptInputs& inputs) {
+  return ExtractFilePath(inputs.programPath) + kManifestFileName + kNewCopyInfix + inputs.uniqueTag;
+}
+
+// Moves a file onto another name in one step, replacing a file of that name (a single rename
+// of the file system): at no moment is the target missing.
+std::u16string MoveLine(const std::u16string& from, const std::u16string& to) {
+  return u"move /y " + ScriptPathArgument(from) + u" " + ScriptPathArgument(to) + u" > nul";
 }
 std::u16string Tool(const UpdateScriptInputs& inputs, const char16_t* name) {
   return ScriptPathArgument(inputs.systemFolder + u"\\" + name);
 }
 
-// Copies every new file beside its target, swaps them in by renames and removes the backups;
-// when a copy or a rename fails, the renames made so far are undone.
+// Copies every new file beside its target, then replaces each target in one step (the old file
+// kept as a backup copy first), the library and the companions before the program; when a copy
+// or a replacement fails, the replacements made so far are undone, each in one step as well.
+// So at every moment the program and its library exist and start.
 void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps,
                        std::vector<std::u16string>* lines) {
   std::vector<const UpdateStep*> copies;
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) copies.push_back(&step);
   }
+  // The program (always the first copy) is replaced last: a script stopped between two
+  // replacements leaves the installed program, which runs with a newer library, and the next
+  // start finds it older than the package and completes the update.
+  std::vector<const UpdateStep*> order(copies.begin() + (copies.empty() ? 0 : 1), copies.end());
+  if (!copies.empty()) order.push_back(copies.front());
   lines->push_back(u":COPY");
   for (const UpdateStep* step : copies) {
     lines->push_back(u"copy /b /y " +
                      ScriptPathArgument(inputs.stagingFolder + ExtractFileName(step->source)) +
                      u" " + ScriptPathArgument(NewName(inputs, *step)) + u" > nul");
-    lines->push_back(u"IF ERRORLEVEL 1 GOTO CLEAN");
+    lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILWRITE");
   }
-  // Each rename is followed by a test of its effect; a failed one jumps to the undoing of the
-  // renames before it.
-  std::vector<std::u16string> undo;  // undo[k]: reverses rename k
-  int renames = 0;
+  // The installed program, which has ended, checks the copies beside the installed files
+  // against the manifest, copied there too: what replaces the files is what was checked, never
+  // the staged files, which the user's processes can change.
+  lines->push_back(u"copy /b /y " + ScriptPathArgument(inputs.stagingFolder + kManifestFileName) +
+                   u" " + ScriptPathArgument(ManifestCopyName(inputs)) + u" > nul");
+  lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILWRITE");
+  std::u16string verify = ScriptPathArgument(inputs.programPath) + u" " + kVerifyCopiesOption +
+                          u" " + ScriptPathArgument(ManifestCopyName(inputs));
   for (const UpdateStep* step : copies) {
-    const std::u16string target = ScriptPathArgument(step->target);
+    verify += u" " + ScriptPathArgument(ExtractFileName(step->source) + kVerifyCopySeparator +
+                                        NewName(inputs, *step));
+  }
+  lines->push_back(verify);
+  lines->push_back(u"IF ERRORLEVEL 1 GOTO FAILVERIFY");
+  // Each replacement is followed by a test of its effect; a failed one jumps to the undoing of
+  // the replacements before it.
+  std::vector<std::u16string> undo;  // undo[k]: reverses replacement k
+  for (const UpdateStep* step : order) {
+    const std::u16string label = u"UNDO" + DecimalText(static_cast<int>(undo.size()));
     if (step->targetExists) {
-      lines->push_back(RenameLine(step->target, BackupName(inputs, *step)));
-      lines->push_back(u"IF EXIST " + target + u" GOTO UNDO" + DecimalText(renames));
-      undo.push_back(RenameLine(BackupName(inputs, *step), step->target));
-      ++renames;
+      lines->push_back(u"copy /b /y " + ScriptPathArgument(step->target) + u" " +
+                       ScriptPathArgument(BackupName(inputs, *step)) + u" > nul");
+      lines->push_back(u"IF ERRORLEVEL 1 GOTO " + label);
     }
-    lines->push_back(RenameLine(NewName(inputs, *step), step->target));
-    lines->push_back(u"IF NOT EXIST " + target + u" GOTO UNDO" + DecimalText(renames));
-    undo.push_back(RenameLine(step->target, NewName(inputs, *step)));
-    ++renames;
+    lines->push_back(MoveLine(NewName(inputs, *step), step->target));
+    lines->push_back(u"IF EXIST " + ScriptPathArgument(NewName(inputs, *step)) + u" GOTO " + label);
+    undo.push_back(step->targetExists ? MoveLine(BackupName(inputs, *step), step->target)
+                                      : MoveLine(step->target, NewName(inputs, *step)));
   }
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kDelete) {
       lines->push_back(u"del /f /q " + ScriptPathArgument(step.target));
-    }
-  }
-  for (const UpdateStep* step : copies) {
-    if (step->targetExists) {
-      lines->push_back(u"del /f /q " + ScriptPathArgument(BackupName(inputs, *step)));
     }
   }
   if (!inputs.uninstallKey.empty()) {
@@ -95,16 +118,34 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
                      ScriptPathArgument(inputs.displayVersion) + u" /f /reg:32 > nul");
   }
   lines->push_back(u"GOTO CLEAN");
-  // "UNDOk": rename k failed; the renames before it are reversed, last first.
-  for (int k = renames - 1; k > 0; --k) {
+  // "UNDOk": replacement k failed; the replacements before it are reversed, last first.
+  for (int k = static_cast<int>(undo.size()) - 1; k > 0; --k) {
     lines->push_back(u":UNDO" + DecimalText(k));
     lines->push_back(undo[k - 1]);
   }
   lines->push_back(u":UNDO0");
+  // Why the update failed, for the next start to tell: a replacement undone, a copy into the
+  // folder that failed, a program that did not end.
+  const auto failure = [&inputs, lines](const char16_t* label, const char16_t* reason) {
+    if (label != nullptr) lines->push_back(label);
+    if (!inputs.failureRecord.empty()) {
+      lines->push_back(u"echo " + std::u16string(reason) + u"> " +
+                       ScriptPathArgument(inputs.failureRecord));
+    }
+    lines->push_back(u"GOTO CLEAN");
+  };
+  failure(nullptr, u"replace");
+  failure(u":FAILWRITE", u"write");
+  failure(u":FAILWAIT", u"wait");
+  failure(u":FAILVERIFY", u"verify");
   lines->push_back(u":CLEAN");
+  lines->push_back(u"IF EXIST " + ScriptPathArgument(ManifestCopyName(inputs)) + u" del /f /q " +
+                   ScriptPathArgument(ManifestCopyName(inputs)));
   for (const UpdateStep* step : copies) {
-    lines->push_back(u"IF EXIST " + ScriptPathArgument(NewName(inputs, *step)) + u" del /f /q " +
-                     ScriptPathArgument(NewName(inputs, *step)));
+    for (const std::u16string& name : {NewName(inputs, *step), BackupName(inputs, *step)}) {
+      lines->push_back(u"IF EXIST " + ScriptPathArgument(name) + u" del /f /q " +
+                       ScriptPathArgument(name));
+    }
   }
 }
 
@@ -121,17 +162,21 @@ std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
   return files;
 }
 
-bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName) {
-  const std::u16string infix = kNewCopyInfix;
+bool IsLeftoverCopyName(const std::u16string& fileName, const std::u16string& targetName) {
+  const std::u16string newInfix = kNewCopyInfix;
+  const std::u16string backupInfix = kBackupInfix;
   if (targetName.empty() ||
-      fileName.size() != targetName.size() + infix.size() + kUniqueTagDigits) {
+      fileName.size() != targetName.size() + newInfix.size() + kUniqueTagDigits) {
     return false;
   }
   for (size_t i = 0; i < targetName.size(); ++i) {
     if (AsciiUpper(fileName[i]) != AsciiUpper(targetName[i])) return false;
   }
-  if (fileName.compare(targetName.size(), infix.size(), infix) != 0) return false;
-  for (size_t i = targetName.size() + infix.size(); i < fileName.size(); ++i) {
+  if (fileName.compare(targetName.size(), newInfix.size(), newInfix) != 0 &&
+      fileName.compare(targetName.size(), backupInfix.size(), backupInfix) != 0) {
+    return false;
+  }
+  for (size_t i = targetName.size() + newInfix.size(); i < fileName.size(); ++i) {
     const char16_t c = fileName[i];
     if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
   }
@@ -214,14 +259,32 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   return steps;
 }
 
+bool ScriptPathsFit(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps) {
+  std::vector<std::u16string> paths = {inputs.programPath,   inputs.stagingFolder,
+                                       inputs.programLock,   inputs.scriptMarker,
+                                       inputs.currentFolder, inputs.failureRecord};
+  // The longest names the commands use: the copies beside the targets, the staged files.
+  for (const UpdateStep& step : steps) {
+    paths.push_back(step.target);
+    if (step.kind != UpdateStep::kCopy) continue;
+    paths.push_back(NewName(inputs, step));
+    paths.push_back(BackupName(inputs, step));
+    paths.push_back(inputs.stagingFolder + ExtractFileName(step.source));
+  }
+  for (const std::u16string& path : paths) {
+    if (path.size() > kMaxScriptPathLength) return false;
+  }
+  return true;
+}
+
 std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
                                                    const std::vector<UpdateStep>& steps) {
   std::u16string parameters;
   if (!ScriptParameterText(inputs.parameterText, &parameters)) return {};
   std::vector<std::u16string> paths = {
-      inputs.programPath, inputs.stagingFolder, inputs.systemFolder,
-      inputs.programLock, inputs.scriptMarker,  inputs.currentFolder,
-      inputs.uniqueTag,   inputs.uninstallKey,  inputs.displayVersion};
+      inputs.programPath,    inputs.stagingFolder, inputs.systemFolder, inputs.programLock,
+      inputs.scriptMarker,   inputs.currentFolder, inputs.uniqueTag,    inputs.uninstallKey,
+      inputs.displayVersion, inputs.failureRecord};
   for (const UpdateStep& step : steps) {
     paths.push_back(step.source);
     paths.push_back(step.target);
@@ -229,6 +292,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   for (const std::u16string& path : paths) {
     if (HoldsLineBreak(path) || path.find(u'"') != std::u16string::npos) return {};
   }
+  if (!ScriptPathsFit(inputs, steps)) return {};
 
   std::vector<std::u16string> lines;
   // Delayed expansion would take "!" out of any text, quoted or not.
@@ -254,7 +318,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   lines.push_back(u"del " + ScriptPathArgument(inputs.programLock));
   lines.push_back(u"IF NOT EXIST " + ScriptPathArgument(inputs.programLock) + u" GOTO COPY");
   lines.push_back(u"set /a NomikuWait+=1");
-  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kScriptWaitSeconds) + u" GOTO CLEAN");
+  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kScriptWaitSeconds) + u" GOTO FAILWAIT");
   // One second without output: the second echo request to the loopback address follows the
   // first after a second. Every Windows version (and Wine) has "ping"; not every one "timeout".
   lines.push_back(Tool(inputs, u"ping.exe") + u" -n 2 127.0.0.1 > nul");

@@ -12,6 +12,11 @@ namespace nomiku {
 // replaces nothing.
 inline constexpr int kScriptWaitSeconds = 60;
 
+// The longest path the script's commands can use (the system's MAX_PATH, less its NUL); a
+// script that would name a longer file (a new copy or backup beside a target, a staged file)
+// is not written.
+inline constexpr size_t kMaxScriptPathLength = 259;
+
 // What the update check decided.
 struct UpdateScriptInputs {
   std::u16string programPath;       // the running program
@@ -36,6 +41,9 @@ struct UpdateScriptInputs {
   std::u16string currentFolder;  // the program's current folder, restored for the restart
   // The program's command line after the program's own name, as the system gave it.
   std::u16string parameterText;
+  // A file the script writes when the update failed, with the reason ("wait", "write" or
+  // "replace"), for the next start to tell the user; none when empty.
+  std::u16string failureRecord;
   // The installation's uninstall entry (a key below HKLM, 32-bit view) and the version to show
   // there after the update; no entry when the key is empty.
   std::u16string uninstallKey;
@@ -76,10 +84,11 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
 // program, its ".jpn", ".chm", ".txt" and ".pdf" companions, the tool and the library.
 std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
                                              const std::u16string& installedLibrary);
-// Whether `fileName` (no folder) is the name of a new copy that a script makes beside the file
-// named `targetName` (no folder) before it swaps it in: the target's name (letters A to Z in
-// either case), ".$$new" and eight upper-case hexadecimal digits.
-bool IsNewCopyName(const std::u16string& fileName, const std::u16string& targetName);
+// Whether `fileName` (no folder) is the name of a copy that a script makes beside the file named
+// `targetName` (no folder): the new copy before it replaces the file, or the backup of the old
+// file: the target's name (letters A to Z in either case), ".$$new" or ".$$old" and eight
+// upper-case hexadecimal digits.
+bool IsLeftoverCopyName(const std::u16string& fileName, const std::u16string& targetName);
 
 // A path as one argument in a line of a script file: always enclosed in double quotes (inside
 // them every character a Windows path may hold is literal), "%" written as "%%".
@@ -93,8 +102,12 @@ bool ScriptParameterText(const std::u16string& text, std::u16string* line);
 // double quote when it starts with one, else up to the first blank or tab), unchanged.
 std::u16string CommandLineParameterText(const std::u16string& commandLine);
 
+// Whether every file the script's commands name (the new copies and backups beside the targets
+// among them) fits in `kMaxScriptPathLength`.
+bool ScriptPathsFit(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps);
 // The script's lines, in order, for the given steps; empty when a path or the parameters cannot
-// be written safely (a line break, a double quote in a path).
+// be written safely (a line break, a double quote in a path) or a path is too long for the
+// script's commands.
 std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
                                                    const std::vector<UpdateStep>& steps);
 // The lines joined, each one (the last included) ended by CR LF.

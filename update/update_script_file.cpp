@@ -74,21 +74,24 @@ void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16
   SaveScriptBytes(scriptPath, bytes);
 }
 
-void RemoveLeftoverNewCopies(const std::vector<std::u16string>& files) {
+void RemoveLeftoverCopies(const std::vector<std::u16string>& files) {
   for (const std::u16string& file : files) {
     const std::u16string folder = ExtractFilePath(file);
     const std::u16string target = ExtractFileName(file);
     if (target.empty()) continue;
-    WIN32_FIND_DATAW found = {};
-    const HANDLE search = ::FindFirstFileW(WidePtr(file + u".$$new*"), &found);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      const std::u16string name = FromWide(found.cFileName);
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsNewCopyName(name, target)) {
-        ::DeleteFileW(WidePtr(folder + name));
-      }
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    for (const char16_t* pattern : {u".$$new*", u".$$old*"}) {
+      WIN32_FIND_DATAW found = {};
+      const HANDLE search = ::FindFirstFileW(WidePtr(file + pattern), &found);
+      if (search == INVALID_HANDLE_VALUE) continue;
+      do {
+        const std::u16string name = FromWide(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            IsLeftoverCopyName(name, target)) {
+          ::DeleteFileW(WidePtr(folder + name));
+        }
+      } while (::FindNextFileW(search, &found));
+      ::FindClose(search);
+    }
   }
 }
 

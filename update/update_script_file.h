@@ -23,9 +23,9 @@ bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& byt
 // or a line cannot be written exactly in that code page.
 void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines);
 
-// Removes the new copies that a script stopped before its swap left beside `files` (names as
-// IsNewCopyName accepts them, nothing else).
-void RemoveLeftoverNewCopies(const std::vector<std::u16string>& files);
+// Removes the new copies and backups that a stopped script left beside `files` (names as
+// IsLeftoverCopyName accepts them, nothing else).
+void RemoveLeftoverCopies(const std::vector<std::u16string>& files);
 
 }  // namespace nomiku
 

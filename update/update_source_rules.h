@@ -22,6 +22,9 @@ struct UpdateSourceSettings {
   std::u16string primaryShare;  // starts and ends with "\"
   std::u16string fallbackServer;
   std::u16string fallbackShare;
+  // The point of the site's public key (X then Y, 128 hexadecimal digits); set whenever a server
+  // is.
+  std::string publicKey;
 };
 
 // The server name a host text stands for: leading "\\" removed, then cut before the first "\"

@@ -55,6 +55,10 @@ std::unique_ptr<MemIniFile> OpenSettings() {
 }  // namespace
 
 int RunNomiku() {
+  // Started by an elevated update script to check its copies (before it binds any library).
+  const int verification = RunRequestedCopyVerification();
+  if (verification >= 0) return verification;
+
   // Step 1: bind the expression library.
   LibraryHandle library;
   ExcludeCurrentFolderFromLibrarySearch();

@@ -15,14 +15,20 @@
 #      present always agrees with the files, and the next run (the same one, or the other kind)
 #      completes correctly, leaving nothing else on the share.
 #   6. A client with older files takes B from the share; a rollback right after (within a
-#      minute) puts A back and the client, started again at once, takes A.
+#      minute) puts A back, its manifest marked as the rollback of B, and the client, started
+#      again at once, takes A.
+#   7. No key: the publisher refuses before it touches the share.
 #
-# Usage: publish_test.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder>
+# Every run signs with the test site's key (made for the build folder, given as
+# NOMIKU_PUBLISH_KEY), whose public key the client carries.
+#
+# Usage: publish_test.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <site key (PEM)>
 set -uo pipefail
 wine_run="$1"
 program="$2"
 library="$3"
 work="$4"
+export NOMIKU_PUBLISH_KEY="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 publish="$root/tools/publish-update.sh"
@@ -84,16 +90,33 @@ share_is() {
 program_version="$(/usr/bin/python3 "$root/tools/pe-version-info.py" "$program" | sed -n 's/^version //p')"
 [[ "$program_version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "no version read from $program"
 # manifest_agrees <folder>: the manifest names each published file with its size and SHA-256,
-# and the program's version, as the self-update reads it.
+# and the program's version (and, after a rollback, the version it replaced), as the self-update
+# reads it, and carries a signature of the site's key over all that.
+site_public_key="$work/site-public.pem"
+openssl pkey -in "$NOMIKU_PUBLISH_KEY" -pubout -out "$site_public_key"
 manifest_agrees() {
-  local folder="$1" name expected
-  expected="Nomiku release manifest 1
+  local folder="$1" name expected text
+  expected="Nomiku release manifest 2
 version $program_version"
+  text="$(cat "$folder/Nomiku.manifest" 2>/dev/null)" || return 1
+  if [ "$(sed -n 3p <<<"$text")" = "rollback-of $program_version" ]; then
+    expected+="
+rollback-of $program_version"
+  fi
   for name in Vexal.dll Nomiku.txt 'Nomiku.ex$'; do
     expected+="
 $(sha256sum <"$folder/$name" | cut -d' ' -f1) $(stat -c %s "$folder/$name") $name"
   done
-  [ "$(cat "$folder/Nomiku.manifest" 2>/dev/null)" = "$expected" ]
+  [ "$(sed '$d' <<<"$text")" = "$expected" ] && manifest_signed "$folder/Nomiku.manifest"
+}
+# manifest_signed <file>: its last line is a valid signature of the lines before it.
+manifest_signed() {
+  local signature="$work/manifest.sig"
+  sed -n '$s/^signature //p' "$1" |
+    /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex(sys.stdin.read().strip()))' \
+      >"$signature" 2>/dev/null || return 1
+  sed '$d' "$1" | openssl dgst -sha256 -verify "$site_public_key" -signature "$signature" \
+    >/dev/null 2>&1
 }
 # one_of <file>: the share's file is whole, that of release A, B or C.
 one_of() {
@@ -318,7 +341,24 @@ output="$(bash "$publish" --rollback "$share" 2>&1)" || fail "the rollback faile
 echo "$output"
 share_is A || fail "the rollback did not restore release A: $(ls -A "$package")"
 share_is B "$package.previous" || fail "release B is not kept after the rollback"
+grep -qx "rollback-of $program_version" "$package/Nomiku.manifest" ||
+  fail "the rollback's manifest does not name the release it replaced"
 client_updates_to A
+
+echo "== 7: no key"
+share_with B A
+for way in "env -u NOMIKU_PUBLISH_KEY" "env NOMIKU_PUBLISH_KEY=$work/no-such-key.pem"; do
+  output="$($way bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
+    fail "published without a key ($way)"
+  grep -q 'signing key' <<<"$output" || fail "no reason given for refusing to publish: $output"
+  share_is B && share_is A "$package.previous" || fail "a publish without a key changed the share"
+  share_clean || fail "a publish without a key left files: $(ls -A "$share")"
+done
+# A key of another kind is refused too.
+openssl genrsa -out "$work/rsa-key.pem" 2048 2>/dev/null
+output="$(bash "$publish" --key "$work/rsa-key.pem" "$share" "$work/releases/C" 2>&1)" &&
+  fail "published with an RSA key"
+share_is B || fail "a publish with an RSA key changed the share"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status

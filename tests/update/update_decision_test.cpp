@@ -1,6 +1,9 @@
 // The stamp and folder decisions of the update check.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "update/update_decision.h"
 
 namespace nomiku {
@@ -99,6 +102,72 @@ TEST(UpdateDecisionTest, ConfirmationQuestion) {
   EXPECT_EQ(UpdateConfirmationText(u"Nomiku.exe"),
             u"Nomiku.exe の最新バージョンがリリースされています。\n\n[OK] "
             u"でRavelleサーバーからコピーします。\n(ユーザーアカウント制御ウインドウが開きます。)");
+}
+
+TEST(UpdateDecisionTest, ScriptMarkerTable) {
+  constexpr uint64_t kSecond = 10000000;  // file-time units
+  constexpr uint64_t kNow = 1000000 * kSecond;
+  constexpr uint64_t kScriptCreated = kNow - 30 * kSecond;
+  const ScriptMarkerFacts running{4242, kScriptCreated, false, kScriptCreated};
+  const ScriptProcessFacts theScript{true, kScriptCreated, true};
+  const ScriptProcessFacts reused{true, kScriptCreated + kSecond, true};  // another interpreter
+  const ScriptProcessFacts otherProgram{true, kScriptCreated, false};
+  const ScriptProcessFacts gone{};
+  const ScriptMarkerFacts ended{4242, kScriptCreated, true, kNow - 10 * kSecond};
+  const ScriptMarkerFacts endedNoNumber{1, 0, true, kNow - 10 * kSecond};
+  const ScriptMarkerFacts endInFuture{4242, kScriptCreated, true, kNow + 3600 * kSecond};
+  const ScriptMarkerFacts noCreationTime{4242, 0, false, kScriptCreated};
+  const struct {
+    const char* name;
+    ScriptMarkerFacts marker;
+    ScriptProcessFacts process;
+    uint64_t startCreated;
+    bool startedByScript;
+    MarkerVerdict verdict;
+  } cases[] = {
+      {"the script runs", running, theScript, kNow, false, MarkerVerdict::kUnderWay},
+      {"its number taken by another interpreter", running, reused, kNow, false,
+       MarkerVerdict::kStale},
+      {"its number taken by another program", running, otherProgram, kNow, false,
+       MarkerVerdict::kStale},
+      {"stopped without its end mark", running, gone, kNow, false, MarkerVerdict::kStale},
+      {"a marker without creation time", noCreationTime, theScript, kNow, false,
+       MarkerVerdict::kStale},
+      {"ended after the start", ended, gone, kNow - 20 * kSecond, false, MarkerVerdict::kUnderWay},
+      {"ended just before the start", ended, gone, kNow - 9 * kSecond, false,
+       MarkerVerdict::kUnderWay},
+      {"ended well before the start", ended, gone, kNow, false, MarkerVerdict::kNoUpdate},
+      {"the script's own restart", ended, gone, kNow - 10 * kSecond, true,
+       MarkerVerdict::kNoUpdate},
+      {"ended, no number: just after the end", endedNoNumber, gone, kNow - 9 * kSecond, false,
+       MarkerVerdict::kNoUpdate},
+      {"ended, no number: before the end", endedNoNumber, gone, kNow - 11 * kSecond, false,
+       MarkerVerdict::kUnderWay},
+      {"end mark in the future (clock set back)", endInFuture, gone, kNow, false,
+       MarkerVerdict::kStale},
+      {"end mark in the future, start before it", endInFuture, gone, kNow - 20 * kSecond, false,
+       MarkerVerdict::kStale},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(JudgeScriptMarker(c.marker, c.process, c.startCreated, kNow, c.startedByScript),
+              c.verdict)
+        << c.name;
+  }
+}
+
+TEST(UpdateDecisionTest, FailureTextsNameTheProgramAndTheReason) {
+  const char* reasons[] = {"wait", "write", "replace", "path-too-long", "temp-folder-percent", ""};
+  std::vector<std::u16string> texts;
+  for (const char* reason : reasons) {
+    const std::u16string text = UpdateFailureText(u"Nomiku.exe", reason);
+    EXPECT_EQ(text.rfind(u"Nomiku.exe の更新に失敗しました。", 0), 0u) << reason;
+    EXPECT_NE(text.find(u"理由: "), std::u16string::npos) << reason;
+    texts.push_back(text);
+  }
+  // Each reason has a text of its own.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]) << i << " " << j;
+  }
 }
 
 }  // namespace

@@ -33,8 +33,8 @@
 #      and the next start does not copy the package again.
 #  18. A package whose library carries another version than its program: no update.
 #  19. The replacement script killed in the middle of its copies: the installed program is
-#      whole and starts, and that start removes the new copies the script left beside the
-#      program (files that merely resemble them stay).
+#      whole and starts, and that start removes the new copies and backups the script left
+#      beside the program (files that merely resemble them stay).
 #  20. Two starts 0.5 s apart: one window, the update done (the second start ends quietly, also
 #      when the update has ended by the time it looks).
 #  21. A "ping.bat" in the program's current folder: never run, also while the script waits in
@@ -43,15 +43,33 @@
 #  22. A package identical to the installed files (stamped newer), protected folder: no question,
 #      the window opens.
 #  23. An installation with an uninstall entry: the entry shows the new version afterwards.
-#  24. A release manifest beside the package: a matching one lets the update through; one whose
-#      digest differs stops it.
+#  24. Signed releases: a foreign program of the right version without a manifest, or beside the
+#      release's manifest, a manifest signed with another key, and one with a bit flipped are
+#      refused (the window opens, the reason recorded); the signed release is installed.
 #  25. A share that stalls in the middle of the package program: after about a second a small
 #      window offers Cancel, which starts the program without updating; nothing is left in TEMP.
 #  26. The same share without Cancel: the staging gives up after its limit of 30 s, the program
 #      opens, nothing is left, and the next start opens at once without staging again.
+#  27. An older release, signed: not installed.
+#  28. The same release signed as the rollback of the installed version: installed; signed as the
+#      rollback of another version: not installed.
+#  29. Another process holds the installation's update mutex: the window opens within seconds.
+#  30. A script marker whose end mark lies in the future (the clock was set back): the window
+#      opens, the marker is removed.
+#  31. A temporary folder whose path holds "%": the update is refused before anything is copied,
+#      the user is told once, the window opens.
+#  32. A program path of 254 characters: the same.
+#  33. An elevated update whose staged program is overwritten, and whose script in TEMP gets a
+#      line, while the script waits: the script runs from its copy beside the program, the
+#      installed program checks the copies there and refuses them: nothing is replaced, the
+#      restarted program says why, the added line never runs.
+#  (8: the failed update is told once, in Japanese, by the restarted program.)
+#
+# Every package is signed with the test site's key (made for the build folder), whose public key
+# the program carries.
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
-#                      <staging_window.exe>
+#                      <staging_window.exe> <site key (PEM)> <hold_mutex.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
@@ -59,8 +77,11 @@ library="$3"
 work="$4"
 hold_file="$5"
 staging_window="$6"
+site_key="$7"
+hold_mutex="$8"
 
 here="$(cd "$(dirname "$0")" && pwd)"
+tools="$(cd "$here/../../tools" && pwd)"
 # shellcheck source=../wine_e2e_session.sh
 source "$here/../wine_e2e_session.sh"
 begin_wine_e2e "$wine_run" "$work" || exit 1
@@ -175,7 +196,28 @@ prepare() {
   { cat "$library"; printf 'NOMIKU-E2E-PACKAGE'; } >"$package/Vexal.dll"
   touch -d "$installed_stamp" "$install/Nomiku.exe" "$install/Vexal.dll"
   touch -d "$package_stamp" "$package/Nomiku.ex\$" "$package/Vexal.dll"
+  sign_package
   update_leftovers | while read -r f; do rm -rf "$f"; done
+}
+# full_version <file>: "a.b.c.d" of its FILEVERSION.
+full_version() { python3 "$tools/pe-version-info.py" "$1" | sed -n 's/^version //p' | head -n1; }
+# sign_package [--key <PEM>] [--rollback-of <version>]: the package's signed manifest, for the
+# files it holds, with the version of its program (or of the installed one).
+sign_package() {
+  local key="$site_key" mark=() names=() name version
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --key) key="$2"; shift 2 ;;
+      --rollback-of) mark=(--rollback-of "$2"); shift 2 ;;
+    esac
+  done
+  for name in Vexal.dll Nomiku.txt 'Nomiku.ex$'; do
+    if [ -f "$package/$name" ]; then names+=("$name"); fi
+  done
+  version="$(full_version "$package/Nomiku.ex\$" 2>/dev/null)"
+  [ -n "$version" ] || version="$(full_version "$program")"
+  bash "$tools/sign-manifest.sh" --key "$key" "${mark[@]}" "$package" "$version" "${names[@]}" \
+    >"$package/Nomiku.manifest"
 }
 
 program_running() { own_process "$install_pattern"; }
@@ -317,9 +359,15 @@ sleep 3
 timeout 120 "$wine_run" "$install_win" alpha beta
 code=$?
 [ "$code" -eq 1 ] || fail "8: exit code $code, expected 1 after starting the update"
-# The swap fails at the library: the program swapped before it is put back, and the old program
-# starts again and opens its window.
+# The replacement fails at the library: nothing is replaced, the old program starts again,
+# says once why the update failed, and opens its window.
 wait_for 100 restarted_with_parameters || fail "8: the program was not started again"
+warning_shown() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
+if wait_for 60 warning_shown; then
+  xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+else
+  fail "8: the restarted program did not say that the update failed"
+fi
 wait_for 60 main_window_shown || fail "8: the restarted program shows no window"
 wait_for 10 eval '[ -z "$(staging_folders)" ]' || fail "8: staging folder left: $(staging_folders)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "8: the installed program changed"
@@ -427,6 +475,9 @@ echo "== 17: truncated program in the package"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 head -c $(($(stat -c %s "$program") / 2)) "$program" >"$package/Nomiku.ex\$"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
+version="$(full_version "$program")"
+bash "$tools/sign-manifest.sh" --key "$site_key" "$package" "$version" Vexal.dll 'Nomiku.ex$' \
+  >"$package/Nomiku.manifest"
 opens_without_update "17"
 [ -z "$(staging_folders)" ] || fail "17: staging folder left: $(staging_folders)"
 # The refused package is recorded: the next start does not copy it again.
@@ -473,6 +524,7 @@ echo "== 18: package library of another version"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 set_library_version "$package/Vexal.dll" $((0x00090009))
 touch -d '2024-06-01 12:00' "$package/Vexal.dll"
+sign_package
 opens_without_update "18"
 
 echo "== 19: script killed in the middle of its copies"
@@ -480,6 +532,7 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 # Data after the image makes the package program large, so that its copy takes a while.
 { cat "$program"; printf 'NOMIKU-E2E-PACKAGE'; head -c 400000000 /dev/zero; } >"$package/Nomiku.ex\$"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
+sign_package
 script_pids() {
   local pid
   for pid in $(pgrep -f 'update[0-9A-Fa-f]*\.bat'); do
@@ -504,17 +557,20 @@ cmp -s "$program" "$install/Nomiku.exe" || cmp -s "$package/Nomiku.ex\$" "$insta
   fail "19: the installed program is not whole after the script was killed"
 cmp -s "$library" "$install/Vexal.dll" || cmp -s "$package/Vexal.dll" "$install/Vexal.dll" ||
   fail "19: the installed library is not whole after the script was killed"
-# Files that merely resemble the script's new copies stay.
-neighbours=('Nomiku.exe.$$new1A2B3C4' 'Notes.txt.$$new1A2B3C4D' 'Nomiku.exe.$$old1A2B3C4D')
+# Files that merely resemble the script's new copies and backups stay; a backup left by a
+# stopped script goes.
+neighbours=('Nomiku.exe.$$new1A2B3C4' 'Notes.txt.$$new1A2B3C4D' 'Nomiku.exe.$$old1A2B3C4')
 for name in "${neighbours[@]}"; do echo neighbour >"$install/$name"; done
+echo backup >"$install/Vexal.dll.\$\$old1A2B3C4D"
 "$wine_run" "$install_win" &
 wine_pid=$!
 wait_for 60 main_window_shown || fail "19: the program does not start after the killed script"
 close_program || fail "19: the program did not end"
 wait "$wine_pid" 2>/dev/null
 # The next update check removes the unused new copies beside the program.
-left="$(cd "$install" && find . -name '*$$new*' | grep -vxF -e "./${neighbours[0]}" -e "./${neighbours[1]}")"
-[ -z "$left" ] || fail "19: new copies left beside the program: $left"
+left="$(cd "$install" && find . -name '*$$new*' -o -name '*$$old*' |
+  grep -vxF -e "./${neighbours[0]}" -e "./${neighbours[1]}" -e "./${neighbours[2]}")"
+[ -z "$left" ] || fail "19: new copies or backups left beside the program: $left"
 for name in "${neighbours[@]}"; do
   [ "$(cat "$install/$name" 2>/dev/null)" = neighbour ] || fail "19: $name was touched"
 done
@@ -596,6 +652,7 @@ prepare '2020-01-01 12:00' '2024-06-01 12:00'
 cp "$program" "$package/Nomiku.ex\$"
 cp "$library" "$package/Vexal.dll"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+sign_package
 set_enable_lua 1
 "$wine_run" "$install_win" &
 wine_pid=$!
@@ -627,37 +684,239 @@ shown="$("$wine_run" reg query "$uninstall_key" /v DisplayVersion /reg:32 2>/dev
   fail "23: DisplayVersion is \"$shown\", expected \"$(file_version "$program")\""
 "$wine_run" reg delete "$uninstall_key" /f /reg:32 >/dev/null 2>&1
 
-# write_manifest [<digest of the program>]: the release manifest of the package, in the
-# publisher's format.
-write_manifest() {
-  local name digest
-  {
-    echo "Nomiku release manifest 1"
-    python3 - "$package/Nomiku.ex\$" <<'PY'
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-# The fixed version information: its signature followed by its structure version (the code
-# may hold the signature's number too).
-at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
-ms, ls = struct.unpack('<II', data[at + 8:at + 16])
-print('version %d.%d.%d.%d' % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
-PY
-    for name in 'Nomiku.ex$' Vexal.dll; do
-      digest="$(sha256sum "$package/$name" | cut -d' ' -f1)"
-      [ "$name" = 'Nomiku.ex$' ] && [ -n "${1:-}" ] && digest="$1"
-      echo "$digest $(stat -c %s "$package/$name") $name"
-    done
-  } >"$package/Nomiku.manifest"
+# attempt_reason: the reason the last attempt's record gives.
+attempt_reason() {
+  temp_folders | xargs -d '\n' -I{} find {} -iname '$$updateAttempt*.txt' 2>/dev/null |
+    xargs -d '\n' -r sed -n 's/^reason //p' | tr -d '\r' | head -n1
+}
+# refused_for <case> <reason>: the window opens, nothing changes, and the attempt is recorded
+# with that reason.
+refused_for() {
+  opens_without_update "$1"
+  [ "$(attempt_reason)" = "$2" ] || fail "$1: recorded reason \"$(attempt_reason)\", expected $2"
+}
+# foreign_program: a program of the right version that the site did not publish.
+foreign_program() {
+  { cat "$program"; printf 'FOREIGN-PROGRAM'; } >"$package/Nomiku.ex\$"
+  touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
 }
 
-echo "== 24: release manifest"
+echo "== 24: signed releases"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
-write_manifest "$(printf '0%.0s' $(seq 64))"
-opens_without_update "24, digest differs"
-prepare '2020-01-01 12:00' '2024-06-01 12:00'
-write_manifest
-update_and_restart "24, matching manifest"
 rm -f "$package/Nomiku.manifest"
+foreign_program
+refused_for "24, foreign program without a manifest" no-manifest
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+foreign_program
+refused_for "24, foreign program beside the release's manifest" manifest-mismatch
+other_key="$work/other-site-key.pem"
+openssl ecparam -genkey -name prime256v1 -noout -out "$other_key"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+sign_package --key "$other_key"
+refused_for "24, manifest signed with another key" bad-signature
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+# One bit of the signed text flipped (in a digit of the first digest, so that the manifest stays
+# well-formed).
+python3 - "$package/Nomiku.manifest" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = data.index(b'\n', data.index(b'\nversion ') + 1) + 1  # first digit of the first digest
+data[at] ^= 0x01
+open(path, 'wb').write(bytes(data))
+PY
+refused_for "24, one bit of the manifest flipped" bad-signature
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+update_and_restart "24, signed release"
+
+# set_version <file> <a.b.c.d>: changes FILEVERSION in the version resource of a binary.
+set_version() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+path, text = sys.argv[1], sys.argv[2]
+a, b, c, d = (int(part) for part in text.split('.'))
+data = bytearray(open(path, 'rb').read())
+at = data.find(struct.pack("<II", 0xFEEF04BD, 0x00010000))
+assert at > 0
+data[at + 8:at + 16] = struct.pack('<II', (a << 16) | b, (c << 16) | d)
+open(path, 'wb').write(bytes(data))
+PY
+}
+installed_version="$(full_version "$program")"
+older_version="$(python3 -c 'import sys; p = [int(x) for x in sys.argv[1].split(".")]; print("%d.%d.%d.%d" % (p[0], p[1] - 1, 9, 9) if p[1] else "%d.9.9.9" % (p[0] - 1))' "$installed_version")"
+echo "== 27: an older release (downgrade)"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_version "$package/Nomiku.ex\$" "$older_version"
+set_version "$package/Vexal.dll" "$older_version"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+sign_package
+refused_for "27" downgrade
+echo "== 28: a signed rollback of the installed release"
+sign_package --rollback-of "$installed_version"
+update_and_restart "28"
+[ "$(full_version "$install/Nomiku.exe")" = "$older_version" ] || fail "28: the rollback was not installed"
+# The rollback of another release is no rollback of this one.
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_version "$package/Nomiku.ex\$" "$older_version"
+set_version "$package/Vexal.dll" "$older_version"
+touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$" "$package/Vexal.dll"
+sign_package --rollback-of 9.9.9.9
+refused_for "28, rollback of another release" downgrade
+
+echo "== 29: the installation's mutex held by another process"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+cp "$hold_mutex" "$drive_c/hold_mutex.exe"
+# The path in lower case (the mutex's name is made from it upper-cased), so that the holder is
+# not taken for the program.
+rm -f "$work/mutex-held"
+"$wine_run" 'C:\hold_mutex.exe' "${install_win,,}" 300 >"$work/mutex-held" 2>&1 &
+holder_pid=$!
+wait_for 60 grep -q held "$work/mutex-held" || fail "29: the mutex could not be held: $(cat "$work/mutex-held")"
+started=$SECONDS
+"$wine_run" "$install_win" &
+wine_pid=$!
+wait_for 30 main_window_shown || fail "29: no window while another process holds the mutex"
+[ $((SECONDS - started)) -le 20 ] || fail "29: the window took $((SECONDS - started)) s"
+untouched "29"
+close_program || fail "29: the program did not end"
+wait_for_exit "$wine_pid"
+"$wine_run" taskkill /f /im hold_mutex.exe >/dev/null 2>&1
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+
+# marker_file: the script marker of the installation (named after a hash of its upper-cased
+# path, in the temporary folder).
+marker_file() {
+  python3 - "$install_win" "$temp_dir" <<'PY'
+import sys
+h = 2166136261
+for unit in sys.argv[1].upper().encode('utf-16-le'):
+    h = ((h ^ unit) * 16777619) & 0xFFFFFFFF
+print('%s/$$updateAttempt%08X.run' % (sys.argv[2], h))
+PY
+}
+echo "== 30: a marker whose end lies in the future (the clock set back after an update)"
+prepare '2024-06-01 12:00' '2020-01-01 12:00'
+printf '4242 133000000000000000\r\ndone\r\n' >"$(marker_file)"
+touch -d 'now + 1 day' "$(marker_file)"
+opens_without_update "30"
+[ -e "$(marker_file)" ] && fail "30: the marker with an end in the future was kept"
+
+# with_temp <Linux folder> <Windows folder> <command...>: runs the command with TEMP and TMP
+# set to that folder; both are set back afterwards.
+with_temp() {
+  local name saved folder="$1" win="$2"
+  shift 2
+  mkdir -p "$folder"
+  saved="$("$wine_run" reg query 'HKCU\Environment' /v TEMP 2>/dev/null |
+    sed -n 's/.*TEMP[[:space:]]*REG_[A-Z_]*[[:space:]]*//p' | tr -d '\r')"
+  [ -n "$saved" ] || saved='C:\users\root\Temp'
+  for name in TEMP TMP; do
+    "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$win" /f >/dev/null 2>&1
+  done
+  "$@"
+  for name in TEMP TMP; do
+    "$wine_run" reg add 'HKCU\Environment' /v "$name" /d "$saved" /f >/dev/null 2>&1
+  done
+}
+# told_and_opens <case> <reason>: the start says once that the update cannot be installed, then
+# opens its window, having copied nothing; the next start opens at once.
+told_and_opens() {
+  "$wine_run" "$install_win" &
+  wine_pid=$!
+  local copied=0
+  while ! warning_shown && ! main_window_shown && ! process_ended "$wine_pid"; do
+    [ -n "$(staging_folders)" ] && copied=1
+    sleep 0.05
+  done
+  [ "$copied" -eq 0 ] || fail "$1: the package was copied before the update was refused"
+  if wait_for 60 warning_shown; then
+    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+  else
+    fail "$1: the user was not told why there is no update"
+  fi
+  wait_for 60 main_window_shown || fail "$1: the window did not open"
+  untouched "$1"
+  [ "$(attempt_reason)" = "$2" ] || fail "$1: recorded reason \"$(attempt_reason)\", expected $2"
+  close_program || fail "$1: the program did not end"
+  wait_for_exit "$wine_pid"
+  opens_without_update "$1, next start"
+}
+echo "== 31: a temporary folder whose path holds \"%\""
+percent_temp="$drive_c/tmp%x"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+with_temp "$percent_temp" 'C:\tmp%x' told_and_opens "31" temp-folder-percent
+[ -z "$(find "$percent_temp" -maxdepth 1 -type d -name '$$update*')" ] ||
+  fail "31: a staging folder was made in the temporary folder with \"%\""
+
+echo "== 32: a program path too long for the script's commands"
+# 254 characters: C:\ + folders + \Nomiku.exe.
+long_folder="C:\\$(python3 -c 'print("\\".join(["L" * 60] * 4))')"
+long_folder="${long_folder:0:$((254 - 11))}"
+install_win="$long_folder\\Nomiku.exe"
+[ "${#install_win}" -eq 254 ] || fail "32: the test path has ${#install_win} characters"
+install="$drive_c/$(printf '%s' "${long_folder#C:\\}" | tr '\\' /)"
+install_pattern='LLLL.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+told_and_opens "32" path-too-long
+rm -rf "$drive_c/$(printf '%s' "${long_folder#C:\\}" | cut -d/ -f1)"
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 33: the staged program overwritten and the script changed while the elevated script waits"
+install="$drive_c/Program Files/NomikuE2E"
+install_win='C:\Program Files\NomikuE2E\Nomiku.exe'
+install_pattern='Program Files.NomikuE2E.Nomiku\.exe'
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+set_enable_lua 1
+trap_folder="$drive_c/ScriptTrap"
+rm -rf "$trap_folder"
+mkdir -p "$trap_folder"
+if ! can_hold_folders || ! watch_temp_folder; then
+  fail "33: cannot hold or watch the staging folder in $temp_dir"
+else
+  timeout 120 "$wine_run" "$install_win" alpha beta &
+  wine_pid=$!
+  held=""
+  hold_next_staging_folder || fail "33: no staging folder to hold"
+  stop_watching_temp_folder
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 1 ] || fail "33: exit code $code, expected 1 after the elevated start"
+  # The program has ended after its check; the elevated script waits in its loop. A process of
+  # the user's now changes the checked program in the staging folder, and the script in the
+  # temporary folder, if it is still there.
+  { cat "$program"; printf 'FOREIGN-PROGRAM'; } >"$held/Nomiku.ex\$"
+  for script in $(scripts); do
+    python3 - "$script" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, 'rb').read()
+at = data.index(b':COPY\r\n') + len(b':COPY\r\n')
+data = data[:at] + b'echo ran> "C:\\ScriptTrap\\ran.txt"\r\n' + data[at:]
+open(path, 'r+b').write(data)
+PY
+  done
+  release_held_folders
+  wait_for 100 program_running || fail "33: the program was not started again"
+  if wait_for 60 warning_shown; then
+    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+  else
+    fail "33: the restarted program did not say that the update failed"
+  fi
+  wait_for 60 main_window_shown || fail "33: the restarted program shows no window"
+  cmp -s "$program" "$install/Nomiku.exe" || fail "33: the installed program changed"
+  cmp -s "$library" "$install/Vexal.dll" || fail "33: the installed library changed"
+  [ -e "$trap_folder/ran.txt" ] && fail "33: a line added to the script in TEMP was run"
+  [ -z "$(find "$install" -name '*$$*')" ] || fail "33: files left beside the program: $(ls "$install")"
+  close_program || fail "33: the restarted program did not end"
+  wait_for 30 no_scripts_left || fail "33: script or staging folder left"
+fi
+set_enable_lua 0
+install="$drive_c/NomikuE2E"
+install_win='C:\NomikuE2E\Nomiku.exe'
+install_pattern='NomikuE2E.Nomiku\.exe'
 
 # A share that stalls: a file system of this machine's own (FUSE) shows the package as it is but
 # holds every read of the package program past its first half for as long as given (or until

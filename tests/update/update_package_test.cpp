@@ -1,13 +1,18 @@
-// The checks of a staged package: whole images of the right machine, the library's export,
-// equal versions, the release manifest, and the rule that identical files change nothing.
+// The checks of a staged package: the signed release manifest, whole images of the right
+// machine, the library's export, equal versions, the version rule with its rollback mark, and
+// the rule that identical files change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "update/byte_source.h"
+#include "update/manifest_signature.h"
 #include "update/package_check.h"
 #include "update/package_image.h"
 #include "update/sha256.h"
@@ -172,7 +177,42 @@ TEST(PackageImageTest, TruncatedAndCutImagesAreNotWhole) {
   EXPECT_TRUE(ReadImageFacts(MemoryByteSource(whole + "trailer"), "", &hasExport).complete);
 }
 
-// A staged package of a program and a library, each replacing an installed file.
+std::string Sha(const std::string& bytes) { return Sha256Hex(MemoryByteSource(bytes)); }
+
+std::string ManifestFor(const std::string& program, const std::string& library,
+                        const std::string& version = "1.2.3.0") {
+  return "Nomiku release manifest 2\nversion " + version + "\n" + Sha(program) + " " +
+         std::to_string(program.size()) + " Nomiku.ex$\n" + Sha(library) + " " +
+         std::to_string(library.size()) + " Vexal.dll\n";
+}
+
+// A stand-in for the site's key, so that the check's own logic can be shown without the
+// system's cryptography (which update_signature_test checks): a "signature" is valid when its r
+// is the digest of the signed text.
+bool DigestEchoVerifier(const Sha256Digest& digest, const RawSignature& signature) {
+  return std::equal(digest.begin(), digest.end(), signature.begin());
+}
+std::string HexOf(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+    hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return hex;
+}
+// DER of the signature (r, s) with r = the digest of `text`, s = 1, as the signature line.
+std::string Signed(const std::string& text) {
+  const Sha256Digest digest = DigestOf(text);
+  std::string r(digest.begin(), digest.end());
+  if (static_cast<unsigned char>(r[0]) & 0x80) r.insert(0, 1, '\0');
+  std::string body = std::string("\x02", 1) + static_cast<char>(r.size()) + r + "\x02\x01\x01";
+  return text + "signature " +
+         HexOf("\x30" + std::string(1, static_cast<char>(body.size())) + body) + "\n";
+}
+
+// A staged package of a program and a library, each replacing an installed file, with the
+// signed manifest of exactly these files.
 struct PackageFixture {
   std::vector<MemoryByteSource> sources;
   PackageFacts facts;
@@ -186,8 +226,29 @@ struct PackageFixture {
     sources.emplace_back(installedLibrary);
     facts.installedLibrary = &sources.back();
     facts.installedMachine = kI386;
+    facts.installedVersion = {1, 0, 0, 0};
     facts.packageProgramName = u"Nomiku.ex$";
     facts.packageLibraryName = u"Vexal.dll";
+    facts.verifier = DigestEchoVerifier;
+    library_ = library.empty() ? installedLibrary : library;
+    SignFiles();
+  }
+  // The signed manifest of the staged files (and of the library the package holds, also when
+  // it is the installed one that stays).
+  void SignFiles() {
+    std::string manifest = "Nomiku release manifest 2\nversion 1.2.3.0\n";
+    bool library = false;
+    for (const StagedFile& file : facts.files) {
+      std::string bytes(static_cast<size_t>(file.staged->Size()), '\0');
+      file.staged->Read(0, bytes.data(), bytes.size());
+      manifest += Sha(bytes) + " " + std::to_string(bytes.size()) + " " +
+                  std::string(file.shareName.begin(), file.shareName.end()) + "\n";
+      library = library || file.role == StagedFile::kLibrary;
+    }
+    if (!library) {
+      manifest += Sha(library_) + " " + std::to_string(library_.size()) + " Vexal.dll\n";
+    }
+    facts.manifestText = Signed(manifest);
   }
   void Add(StagedFile::Role role, const std::u16string& name, const std::string& bytes,
            const std::string* installed) {
@@ -206,16 +267,10 @@ struct PackageFixture {
     Version version = {};
     return CheckStagedPackage(facts, &version);
   }
+
+ private:
+  std::string library_;
 };
-
-std::string Sha(const std::string& bytes) { return Sha256Hex(MemoryByteSource(bytes)); }
-
-std::string ManifestFor(const std::string& program, const std::string& library,
-                        const std::string& version = "1.2.3.0") {
-  return "Nomiku release manifest 1\nversion " + version + "\n" + Sha(program) + " " +
-         std::to_string(program.size()) + " Nomiku.ex$\n" + Sha(library) + " " +
-         std::to_string(library.size()) + " Vexal.dll\n";
-}
 
 TEST(PackageCheckTest, VerdictTable) {
   const std::string program = Program();
@@ -272,37 +327,135 @@ TEST(PackageCheckTest, ManifestTable) {
     upperHex[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upperHex[i])));
   }
   const std::string withoutLibrary = good.substr(0, good.rfind(Sha(library)));
+  std::string otherFileSet = good;
+  otherFileSet.replace(otherFileSet.find("Nomiku.ex$"), 10, "Nomiku.exe");
   const struct {
     const char* name;
     std::string manifest;
     PackageVerdict verdict;
   } cases[] = {
-      {"matching", good, PackageVerdict::kInstall},
-      {"matching with CR LF", crlf, PackageVerdict::kInstall},
-      {"with a guide listed as well", good + Sha("guide") + " 5 Nomiku.txt\n",
+      {"matching", Signed(good), PackageVerdict::kInstall},
+      {"matching with CR LF", Signed(crlf), PackageVerdict::kInstall},
+      {"with a guide listed as well", Signed(good + Sha("guide") + " 5 Nomiku.txt\n"),
        PackageVerdict::kInstall},
-      {"another digest for the program", otherSha, PackageVerdict::kManifestMismatch},
-      {"another size for the program", wrongSize, PackageVerdict::kManifestMismatch},
-      {"library not listed", withoutLibrary, PackageVerdict::kManifestMismatch},
-      {"another version", ManifestFor(program, library, "1.2.4.0"),
+      {"another digest for the program", Signed(otherSha), PackageVerdict::kManifestMismatch},
+      {"another size for the program", Signed(wrongSize), PackageVerdict::kManifestMismatch},
+      {"library not listed", Signed(withoutLibrary), PackageVerdict::kManifestMismatch},
+      {"another file set", Signed(otherFileSet), PackageVerdict::kManifestMismatch},
+      {"another version", Signed(ManifestFor(program, library, "1.2.4.0")),
        PackageVerdict::kManifestMismatch},
-      {"upper-case digest", upperHex, PackageVerdict::kManifestMismatch},
-      {"other first line", "Nomiku release manifest 2" + good.substr(good.find('\n')),
+      {"upper-case digest", Signed(upperHex), PackageVerdict::kManifestMismatch},
+      {"other first line", Signed("Nomiku release manifest 1" + good.substr(good.find('\n'))),
        PackageVerdict::kManifestMismatch},
-      {"last line without its end", good.substr(0, good.size() - 1),
-       PackageVerdict::kManifestMismatch},
-      {"empty", "", PackageVerdict::kManifestMismatch},
       {"two blanks between fields",
-       "Nomiku release manifest 1\nversion 1.2.3.0\n" + Sha(program) + "  " +
-           std::to_string(program.size()) + " Nomiku.ex$\n",
+       Signed("Nomiku release manifest 2\nversion 1.2.3.0\n" + Sha(program) + "  " +
+              std::to_string(program.size()) + " Nomiku.ex$\n"),
        PackageVerdict::kManifestMismatch},
-      {"too large", good + std::string(kMaxManifestBytes, '#'), PackageVerdict::kManifestMismatch},
+      {"unsigned", good, PackageVerdict::kBadSignature},
+      {"signature line without its end", Signed(good).substr(0, Signed(good).size() - 1),
+       PackageVerdict::kBadSignature},
+      {"signed, then a line added", Signed(good) + Sha("guide") + " 5 Nomiku.txt\n",
+       PackageVerdict::kBadSignature},
+      {"signed, then a line added before the signature",
+       good + Sha("guide") + " 5 Nomiku.txt\n" + Signed(good).substr(good.size()),
+       PackageVerdict::kBadSignature},
+      {"empty", "", PackageVerdict::kBadSignature},
+      {"too large", Signed(good + std::string(kMaxManifestBytes, '#')),
+       PackageVerdict::kBadSignature},
   };
   for (const auto& c : cases) {
     PackageFixture fixture(program, library);
     fixture.facts.manifestText = c.manifest;
     EXPECT_EQ(fixture.Check(), c.verdict) << c.name;
   }
+  PackageFixture noManifest(program, library);
+  noManifest.facts.manifestText.reset();
+  EXPECT_EQ(noManifest.Check(), PackageVerdict::kNoManifest);
+  // A bit flipped anywhere in the signed text.
+  for (size_t at : {size_t{0}, good.find("version") + 8, good.size() - 2}) {
+    std::string flipped = Signed(good);
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+    PackageFixture fixture(program, library);
+    fixture.facts.manifestText = flipped;
+    EXPECT_EQ(fixture.Check(), PackageVerdict::kBadSignature) << "bit flipped at " << at;
+  }
+  // Without a verifier nothing is trusted.
+  PackageFixture noKey(program, library);
+  noKey.facts.verifier = nullptr;
+  EXPECT_EQ(noKey.Check(), PackageVerdict::kBadSignature);
+}
+
+TEST(PackageCheckTest, VersionRuleAndRollbackMark) {
+  const std::optional<Version> none;
+  const struct {
+    Version package, installed;
+    std::optional<Version> rollbackOf;
+    bool allowed;
+  } cases[] = {
+      {{1, 2, 3, 0}, {1, 2, 3, 0}, none, true},                  // the same version (a rebuild)
+      {{1, 2, 4, 0}, {1, 2, 3, 0}, none, true},                  // newer
+      {{2, 0, 0, 0}, {1, 9, 9, 9}, none, true},                  // newer in its first part
+      {{1, 2, 2, 9}, {1, 2, 3, 0}, none, false},                 // older
+      {{1, 2, 3, 0}, {1, 2, 3, 1}, none, false},                 // older in its last part
+      {{1, 0, 0, 0}, {1, 2, 3, 0}, Version{1, 2, 3, 0}, true},   // rollback of the installed
+      {{1, 0, 0, 0}, {1, 2, 3, 0}, Version{1, 2, 4, 0}, false},  // rollback of another release
+      {{1, 0, 0, 0}, {1, 2, 3, 0}, Version{1, 2, 3, 1}, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(IsVersionAllowed(cases[i].package, cases[i].installed, cases[i].rollbackOf),
+              cases[i].allowed)
+        << "case " << i;
+  }
+  // In the check: an older release is refused unless its signed manifest marks it.
+  const std::string program = Program();
+  const std::string library = Library();
+  const std::string good = ManifestFor(program, library);
+  const std::string fileLines = good.substr(good.find('\n', good.find('\n') + 1) + 1);
+  PackageFixture older(program, library);
+  older.facts.installedVersion = {1, 3, 0, 0};
+  EXPECT_EQ(older.Check(), PackageVerdict::kDowngrade);
+  const std::string marked =
+      "Nomiku release manifest 2\nversion 1.2.3.0\nrollback-of 1.3.0.0\n" + fileLines;
+  older.facts.manifestText = Signed(marked);
+  EXPECT_EQ(older.Check(), PackageVerdict::kInstall);
+  older.facts.installedVersion = {1, 3, 0, 1};
+  EXPECT_EQ(older.Check(), PackageVerdict::kDowngrade);
+  // The mark is part of what is signed.
+  std::string forged = Signed(ManifestFor(program, library));
+  forged.insert(forged.find('\n', 30) + 1, "rollback-of 1.3.0.1\n");
+  older.facts.manifestText = forged;
+  EXPECT_EQ(older.Check(), PackageVerdict::kBadSignature);
+  // A malformed mark makes the manifest malformed.
+  older.facts.manifestText =
+      Signed("Nomiku release manifest 2\nversion 1.2.3.0\nrollback-of 1.3\n" + fileLines);
+  EXPECT_EQ(older.Check(), PackageVerdict::kManifestMismatch);
+}
+
+TEST(ManifestSignatureTest, DerSignatures) {
+  RawSignature raw = {};
+  // r = 1, s = 0x80 (a leading zero before a high bit).
+  ASSERT_TRUE(DerSignatureToRaw(std::string("\x30\x07\x02\x01\x01\x02\x02\x00\x80", 9), &raw));
+  EXPECT_EQ(raw[31], 1);
+  EXPECT_EQ(raw[63], 0x80);
+  EXPECT_EQ(raw[0], 0);
+  const struct {
+    const char* name;
+    std::string der;
+  } refused[] = {
+      {"empty", ""},
+      {"wrong outer length", std::string("\x30\x08\x02\x01\x01\x02\x02\x00\x80", 9)},
+      {"negative r", std::string("\x30\x06\x02\x01\x81\x02\x01\x01", 8)},
+      {"needless leading zero", std::string("\x30\x07\x02\x02\x00\x01\x02\x01\x01", 9)},
+      {"trailing byte", std::string("\x30\x07\x02\x01\x01\x02\x01\x01\x00", 9)},
+      {"r of 33 digits", "\x30\x26\x02\x21" + std::string(33, '\x01') + "\x02\x01\x01"},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(DerSignatureToRaw(c.der, &raw)) << c.name;
+  PublicKeyPoint point = {};
+  EXPECT_TRUE(ParsePublicKeyPoint(std::string(128, 'a'), &point));
+  EXPECT_EQ(point[63], 0xAA);
+  EXPECT_FALSE(ParsePublicKeyPoint(std::string(126, 'a'), &point));
+  EXPECT_FALSE(ParsePublicKeyPoint(std::string(127, 'a') + "g", &point));
+  EXPECT_FALSE(ParsePublicKeyPoint("", &point));
 }
 
 TEST(PackageCheckTest, IdenticalFilesChangeNothing) {
@@ -320,6 +473,7 @@ TEST(PackageCheckTest, IdenticalFilesChangeNothing) {
   // A staged file with nothing installed under its name: an update.
   PackageFixture newFile(program, library, program, library);
   newFile.Add(StagedFile::kOther, u"Nomiku.txt", "guide", nullptr);
+  newFile.SignFiles();
   EXPECT_EQ(newFile.Check(), PackageVerdict::kInstall);
 }
 

@@ -50,6 +50,7 @@ UpdateScriptInputs PlainInputs() {
   inputs.systemFolder = u"C:\\windows\\system32";
   inputs.programLock = u"C:\\Temp\\$$update0001\\program.lock";
   inputs.scriptMarker = u"C:\\Temp\\$$updateAttemptAB.run";
+  inputs.failureRecord = u"C:\\Temp\\$$updateAttemptAB.failed";
   inputs.uniqueTag = u"1A2B";
   inputs.currentFolder = u"C:\\Work";
   inputs.parameterText = u" alpha beta";
@@ -84,35 +85,50 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u"del \"C:\\Temp\\$$update0001\\program.lock\"",
       u"IF NOT EXIST \"C:\\Temp\\$$update0001\\program.lock\" GOTO COPY",
       u"set /a NomikuWait+=1",
-      u"IF %NomikuWait% GEQ 60 GOTO CLEAN",
+      u"IF %NomikuWait% GEQ 60 GOTO FAILWAIT",
       u"\"C:\\windows\\system32\\ping.exe\" -n 2 127.0.0.1 > nul",
       u"GOTO WAIT",
       u":COPY",
       u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.ex$\" \"C:\\Calc\\Nomiku.exe.$$new1A2B\" > nul",
-      u"IF ERRORLEVEL 1 GOTO CLEAN",
+      u"IF ERRORLEVEL 1 GOTO FAILWRITE",
       u"copy /b /y \"C:\\Temp\\$$update0001\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$new1A2B\" > nul",
-      u"IF ERRORLEVEL 1 GOTO CLEAN",
-      u"ren \"C:\\Calc\\Nomiku.exe\" \"Nomiku.exe.$$old1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Nomiku.exe\" GOTO UNDO0",
-      u"ren \"C:\\Calc\\Nomiku.exe.$$new1A2B\" \"Nomiku.exe\"",
-      u"IF NOT EXIST \"C:\\Calc\\Nomiku.exe\" GOTO UNDO1",
-      u"ren \"C:\\Calc\\Vexal.dll\" \"Vexal.dll.$$old1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll\" GOTO UNDO2",
-      u"ren \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"Vexal.dll\"",
-      u"IF NOT EXIST \"C:\\Calc\\Vexal.dll\" GOTO UNDO3",
-      u"del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
-      u"del /f /q \"C:\\Calc\\Vexal.dll.$$old1A2B\"",
+      u"IF ERRORLEVEL 1 GOTO FAILWRITE",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.manifest\" "
+      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\" > nul",
+      u"IF ERRORLEVEL 1 GOTO FAILWRITE",
+      u"\"C:\\Calc\\Nomiku.exe\" /NomikuVerifyCopies \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" "
+      u"\"Nomiku.ex$|C:\\Calc\\Nomiku.exe.$$new1A2B\" \"Vexal.dll|C:\\Calc\\Vexal.dll.$$new1A2B\"",
+      u"IF ERRORLEVEL 1 GOTO FAILVERIFY",
+      u"copy /b /y \"C:\\Calc\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$old1A2B\" > nul",
+      u"IF ERRORLEVEL 1 GOTO UNDO0",
+      u"move /y \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
+      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" GOTO UNDO0",
+      u"copy /b /y \"C:\\Calc\\Nomiku.exe\" \"C:\\Calc\\Nomiku.exe.$$old1A2B\" > nul",
+      u"IF ERRORLEVEL 1 GOTO UNDO1",
+      u"move /y \"C:\\Calc\\Nomiku.exe.$$new1A2B\" \"C:\\Calc\\Nomiku.exe\" > nul",
+      u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" GOTO UNDO1",
       u"GOTO CLEAN",
-      u":UNDO3",
-      u"ren \"C:\\Calc\\Vexal.dll.$$old1A2B\" \"Vexal.dll\"",
-      u":UNDO2",
-      u"ren \"C:\\Calc\\Nomiku.exe\" \"Nomiku.exe.$$new1A2B\"",
       u":UNDO1",
-      u"ren \"C:\\Calc\\Nomiku.exe.$$old1A2B\" \"Nomiku.exe\"",
+      u"move /y \"C:\\Calc\\Vexal.dll.$$old1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
       u":UNDO0",
+      u"echo replace> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
+      u":FAILWRITE",
+      u"echo write> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
+      u":FAILWAIT",
+      u"echo wait> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
+      u":FAILVERIFY",
+      u"echo verify> \"C:\\Temp\\$$updateAttemptAB.failed\"",
+      u"GOTO CLEAN",
       u":CLEAN",
+      u"IF EXIST \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" del /f /q "
+      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\"",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$old1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
       u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$old1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$old1A2B\"",
       u"rd /s /q \"C:\\Temp\\$$update0001\"",
       u"goto :EOF",
   };
@@ -165,10 +181,16 @@ TEST(UpdateScriptTest, OptionalFilesInOrder) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), u"del /f /q \"C:\\Calc\\NomikuOstrega.exe\""),
             lines.end())
       << Dump(lines);
-  // A new file has no backup: its only rename is the new one into place.
-  EXPECT_EQ(std::find(lines.begin(), lines.end(),
-                      u"ren \"C:\\Calc\\Nomiku.jpn\" \"Nomiku.jpn.$$old1A2B\""),
-            lines.end());
+  // A new file has no backup: its only move is the new copy into place, undone by moving it
+  // back.
+  EXPECT_EQ(
+      std::find(lines.begin(), lines.end(),
+                u"copy /b /y \"C:\\Calc\\Nomiku.jpn\" \"C:\\Calc\\Nomiku.jpn.$$old1A2B\" > nul"),
+      lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      u"move /y \"C:\\Calc\\Nomiku.jpn\" \"C:\\Calc\\Nomiku.jpn.$$new1A2B\" > nul"),
+            lines.end())
+      << Dump(lines);
 }
 
 TEST(UpdateScriptTest, CompanionsFollowLocaleAndDocumentsSwitch) {
@@ -229,16 +251,18 @@ TEST(UpdateScriptTest, LeftoverNewCopiesByExactName) {
       {u"Nomiku.exe.$$new1A2B3C4", false},
       {u"Nomiku.exe.$$new1A2B3C4D5", false},
       {u"Nomiku.exe.$$new1A2B3C4G", false},
-      {u"Nomiku.exe.$$old1A2B3C4D", false},  // a backup is never removed
+      {u"Nomiku.exe.$$old1A2B3C4D", true},  // a backup
+      {u"Nomiku.exe.$$OLD1A2B3C4D", false},
+      {u"Nomiku.exe.$$bak1A2B3C4D", false},
       {u"XNomiku.exe.$$new1A2B3C4D", false},
       {u"Nomiku.ex.$$new1A2B3C4DE", false},
       {u"Nomiku.exe", false},
       {u".$$new1A2B3C4D", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsNewCopyName(c.name, u"Nomiku.exe"), c.newCopy) << ToUtf8(c.name);
+    EXPECT_EQ(IsLeftoverCopyName(c.name, u"Nomiku.exe"), c.newCopy) << ToUtf8(c.name);
   }
-  EXPECT_FALSE(IsNewCopyName(u".$$new1A2B3C4D", u""));
+  EXPECT_FALSE(IsLeftoverCopyName(u".$$new1A2B3C4D", u""));
 
   const std::vector<std::u16string> expected = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Nomiku.jpn",
                                                 u"C:\\Calc\\Nomiku.chm", u"C:\\Calc\\Nomiku.txt",
@@ -336,7 +360,7 @@ TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
       // A single "%" would start a variable, quoted or not.
       if (c == u'%') EXPECT_EQ(line.find(u"\u00a7%\u00a7"), std::u16string::npos) << ToUtf8(line);
     }
-    EXPECT_GT(mentions, 20) << Dump(lines);
+    EXPECT_GT(mentions, 15) << Dump(lines);
   }
 }
 
@@ -382,8 +406,9 @@ TEST(UpdateScriptTest, ParametersPassedOnExactly) {
 }
 
 // A small model of the interpreter for the lines of the replacement: files by name, "copy",
-// "ren", "del", "IF [NOT] EXIST ... GOTO/del", "IF ERRORLEVEL 1 GOTO", labels. An operation can
-// be made to fail, and the run can be stopped after any number of operations (a killed script).
+// "move" (one rename, replacing the target), "del", "IF [NOT] EXIST ... GOTO/del", "IF ERRORLEVEL 1
+// GOTO", labels. An operation can be made to fail, and the run can be stopped after any number of
+// operations (a killed script).
 class ScriptModel {
  public:
   std::map<std::u16string, std::u16string> files;  // path -> contents
@@ -450,11 +475,10 @@ class ScriptModel {
       const bool ok = Attempt() && files.count(w[3]) != 0;
       if (ok) files[w[4]] = files[w[3]];
       *errorLevel = ok ? 0 : 1;
-    } else if (w[0] == u"ren") {
-      const std::u16string to = ExtractFilePath(w[1]) + w[2];
-      if (Attempt() && files.count(w[1]) != 0 && files.count(to) == 0) {
-        files[to] = files[w[1]];
-        files.erase(w[1]);
+    } else if (w[0] == u"move") {
+      if (Attempt() && files.count(w[2]) != 0) {
+        files[w[3]] = files[w[2]];
+        files.erase(w[2]);
       }
     } else if (w[0] == u"del") {
       files.erase(w.back());
@@ -466,7 +490,7 @@ class ScriptModel {
   bool Attempt() { return operations++ != failAt; }
 };
 
-TEST(UpdateScriptTest, FailedCopyOrRenameLeavesTheOldFilesAndKilledScriptAStartableOne) {
+TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartablePair) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
   inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
@@ -477,7 +501,7 @@ TEST(UpdateScriptTest, FailedCopyOrRenameLeavesTheOldFilesAndKilledScriptAStarta
   const std::map<std::u16string, std::u16string> before = {
       {u"C:\\Calc\\Nomiku.exe", u"old program"}, {u"C:\\Calc\\Vexal.dll", u"old library"},
       {staging + u"Nomiku.ex$", u"new program"}, {staging + u"Vexal.dll", u"new library"},
-      {staging + u"Nomiku.txt", u"new guide"},
+      {staging + u"Nomiku.txt", u"new guide"},   {staging + u"Nomiku.manifest", u"manifest"},
   };
   const auto installed = [](const std::map<std::u16string, std::u16string>& files) {
     std::map<std::u16string, std::u16string> in;
@@ -499,30 +523,30 @@ TEST(UpdateScriptTest, FailedCopyOrRenameLeavesTheOldFilesAndKilledScriptAStarta
   const int operations = clean.operations;
   ASSERT_GE(operations, 8);
 
-  // Every copy or rename that can fail: the installation is as before, nothing left beside it.
+  // Every copy or move that can fail: the installation is as before, nothing left beside it.
   for (int fail = 0; fail < operations; ++fail) {
     ScriptModel model;
     model.files = before;
     model.failAt = fail;
     model.Run(lines);
-    const auto result = installed(model.files);
-    EXPECT_TRUE(result == oldFiles || result == newFiles) << "failure at " << fail;
-    if (fail < 9) EXPECT_EQ(result, oldFiles) << "failure at " << fail;
+    EXPECT_EQ(installed(model.files), oldFiles) << "failure at " << fail;
   }
-  // Killed after any operation: a program and a library are always there, except right after
-  // the first of the two renames of one of them (once each).
-  int incomplete = 0;
+  // Killed after any operation: the program and the library are always there, each whole (old
+  // or new), and never a new program with the old library (the program is replaced last).
   for (int stop = 1; stop <= operations; ++stop) {
     ScriptModel model;
     model.files = before;
     model.stopAfter = stop;
     model.Run(lines);
-    if (model.files.count(u"C:\\Calc\\Nomiku.exe") == 0 ||
-        model.files.count(u"C:\\Calc\\Vexal.dll") == 0) {
-      ++incomplete;
-    }
+    const auto program = model.files.find(u"C:\\Calc\\Nomiku.exe");
+    const auto library = model.files.find(u"C:\\Calc\\Vexal.dll");
+    ASSERT_NE(program, model.files.end()) << "killed after " << stop;
+    ASSERT_NE(library, model.files.end()) << "killed after " << stop;
+    EXPECT_TRUE(program->second == u"old program" || program->second == u"new program") << stop;
+    EXPECT_TRUE(library->second == u"old library" || library->second == u"new library") << stop;
+    EXPECT_FALSE(program->second == u"new program" && library->second == u"old library")
+        << "killed after " << stop;
   }
-  EXPECT_LE(incomplete, 2);
 }
 
 TEST(UpdateScriptTest, ScriptTextEndsEveryLineWithCrLf) {

@@ -191,9 +191,16 @@ TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
                                &process));
   const uint64_t created = ThisProcessCreationTime();
   ASSERT_NE(created, 0u);
-  ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId));
+  const uint64_t interpreterCreated = ProcessCreationTime(process.hProcess);
+  ASSERT_NE(interpreterCreated, 0u);
+  ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId, interpreterCreated));
   EXPECT_TRUE(StartedDuringUpdate(lock, created));
   EXPECT_TRUE(StartedDuringUpdate(lock, created + 1000000000ull));  // also for a later start
+  // The same number with another creation time: the number was taken by another interpreter.
+  ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId, interpreterCreated + 1));
+  EXPECT_FALSE(StartedDuringUpdate(lock, created));
+  EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(WriteScriptMarker(lock, process.dwProcessId, interpreterCreated));
   ::TerminateProcess(process.hProcess, 1);
   ::WaitForSingleObject(process.hProcess, 10000);
   ::CloseHandle(process.hThread);
@@ -202,7 +209,7 @@ TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
   EXPECT_FALSE(StartedDuringUpdate(lock, created));
   EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
   // A marker naming a process that is not the interpreter (its number taken since).
-  ASSERT_TRUE(WriteScriptMarker(lock, ::GetCurrentProcessId()));
+  ASSERT_TRUE(WriteScriptMarker(lock, ::GetCurrentProcessId(), created));
   EXPECT_FALSE(StartedDuringUpdate(lock, created));
   EXPECT_FALSE(StartedDuringUpdate(lock, created));
 
@@ -214,7 +221,7 @@ TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
       script, ToUtf8(u"@echo done>> " + ScriptPathArgument(lock) + u"\r\n@exit\r\n")));
   const auto markEnd = [&lock, &script](uint32_t scriptProcess, uint64_t* before, uint64_t* after) {
     ::DeleteFileW(WidePtr(lock));
-    ASSERT_TRUE(WriteScriptMarker(lock, scriptProcess));
+    ASSERT_TRUE(WriteScriptMarker(lock, scriptProcess, 0));
     *before = ThisMomentFileTime();
     std::u16string command = u"cmd.exe /d /c " + ScriptPathArgument(script);
     ASSERT_EQ(RunProcess(command, 0, true, u""), 0);
@@ -233,6 +240,17 @@ TEST(UpdateGuardTest, ScriptMarkerAndProgramLock) {
   markEnd(1, &before, &after);
   EXPECT_TRUE(StartedDuringUpdate(lock, before));
   EXPECT_FALSE(StartedDuringUpdate(lock, after));
+  // An end mark dated in the future (the clock was set back since) counts for nothing.
+  markEnd(4242, &before, &after);
+  {
+    const UniqueHandle file(::CreateFileW(WidePtr(lock), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const uint64_t future = after + 3600 * kSecond;
+    FILETIME time = {static_cast<DWORD>(future), static_cast<DWORD>(future >> 32)};
+    ASSERT_TRUE(::SetFileTime(file.get(), nullptr, nullptr, &time));
+  }
+  EXPECT_FALSE(StartedDuringUpdate(lock, before));
+  EXPECT_EQ(::GetFileAttributesW(WidePtr(lock)), INVALID_FILE_ATTRIBUTES);
   ::DeleteFileW(WidePtr(script));
   ::DeleteFileW(WidePtr(lock));
 
