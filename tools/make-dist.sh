@@ -14,7 +14,11 @@
 # The version is the build's (CMake project version) unless given; either way it must be the
 # version the binaries carry.
 # With a certificate configured (NOMIKU_SIGN_CERT and NOMIKU_SIGN_KEY, see tools/sign-file.sh)
-# both binaries, the uninstaller and the installer are signed and their signatures verified.
+# both binaries, the uninstaller and the installer are signed and their signatures verified;
+# without NOMIKU_SIGN_TIMESTAMP it warns that the signatures carry no time-stamp.
+# Everything is made in a temporary folder inside <output folder> and moved into place only when
+# all of it is made: a failure leaves no half-made release (and the earlier files of the same
+# version stay as they were).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # Debian's Python (tools/setup.sh installs it), else the first on the path.
@@ -46,10 +50,16 @@ for binary in Nomiku.exe Vexal.dll; do
   }
 done
 
+if [ -n "${NOMIKU_SIGN_CERT:-}" ] && [ -z "${NOMIKU_SIGN_TIMESTAMP:-}" ]; then
+  echo "make-dist.sh: warning: NOMIKU_SIGN_TIMESTAMP is not set; the signatures carry no" \
+    "time-stamp and turn invalid when the certificate expires" >&2
+fi
+
 name="Nomiku-$version"
-stage="$out/$name-win32"
-debug="$out/$name-debug"
-rm -rf "$stage" "$debug"
+work="$(mktemp -d "$out/.make-dist.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+stage="$work/$name-win32"
+debug="$work/$name-debug"
 mkdir -p "$stage" "$debug"
 for binary in Nomiku.exe Vexal.dll; do
   cp "$build/bin/$binary" "$stage/$binary"
@@ -69,13 +79,18 @@ notices="$("$python" "$here/license-notices.py")"
   printf '%s\n' "$notices" | sed 's/$/\r/'
 } >"$stage/Nomiku.txt"
 
-rm -f "$out/$name-win32.zip"
-(cd "$stage" && zip -q -X "$out/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
+(cd "$stage" && zip -q -X "$work/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
 
-# The installer, built in two passes (the uninstaller is written by a run under Wine).
+# The installer, built in passes (the uninstaller is written by a run under Wine), and the MSI
+# package.
 bash "$here/make-installer.sh" "$build/wine-run.sh" "$version" "$maker" "$stage" \
-  "$build/generated/nomiku.ico" "$out/$name-setup.exe"
+  "$build/generated/nomiku.ico" "$work/$name-setup.exe"
 
-for f in "$out/$name-setup.exe" "$out/$name-win32.zip" "$stage"/* "$debug"/*; do
+# All made: into place.
+made=("$name-win32" "$name-debug" "$name-win32.zip" "$name-setup.exe")
+for f in "${made[@]}"; do rm -rf "${out:?}/$f"; done
+for f in "${made[@]}"; do mv "$work/$f" "$out/$f"; done
+
+for f in "$out/$name-setup.exe" "$out/$name-win32.zip" "$out/$name-win32"/* "$out/$name-debug"/*; do
   printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#"$out"/}"
 done
