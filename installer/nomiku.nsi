@@ -911,24 +911,24 @@ Function .onInit
   Call OpenLog
   ${LOG} "${PRODUCT} ${VERSION} Setup, started as: $CMDLINE"
   Call ClearTemporaryCopies
-  ; /D= quoted is not seen by NSIS itself (it takes /D= only last and unquoted).
+  ; /D= is read here from the whole command line: NSIS itself takes it only last and unquoted,
+  ; drops it from $CMDLINE and ignores a folder it finds invalid.
   StrCpy $DirGiven ""
-  ${If} $INSTDIR != ""
-    StrCpy $DirGiven "1"
-  ${EndIf}
-  ${GetParameters} $R6
+  System::Call 'kernel32::GetCommandLineW() w .R6'
   StrCpy $R5 "/D="
   StrCpy $R7 "end"
   Call FindSwitch
   ${If} $R8 == "found"
-    StrCpy $R3 $R9 2 1
-    StrCpy $R2 $R9 2
+    StrCpy $INSTDIR $R9
+    StrCpy $DirGiven "1"
+  ${EndIf}
+  ; A folder given either way is a full path (C:\... or \\server\...).
+  ${If} $DirGiven != ""
+    StrCpy $R3 $INSTDIR 2 1
+    StrCpy $R2 $INSTDIR 2
     ${If} $R3 != ":\"
     ${AndIf} $R2 != "\\"
       StrCpy $R8 "bad"
-    ${Else}
-      StrCpy $INSTDIR $R9
-      StrCpy $DirGiven "1"
     ${EndIf}
   ${EndIf}
   ${If} $R8 == "bad"

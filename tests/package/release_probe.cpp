@@ -2,8 +2,12 @@
 //   release_probe hold <file> <seconds>  opens the file sharing reading only (neither writing nor
 //                                        deletion, so it cannot be replaced or moved) and keeps it
 //                                        open that long;
-//   release_probe dialogs                prints the number of visible message boxes (class
-//                                        "#32770") of processes named Nomiku.exe.
+//   release_probe dialogs                prints the number of visible message boxes (Nomiku's
+//                                        own class, or the system's "#32770") of processes
+//                                        named Nomiku.exe;
+//   release_probe run <command line>     starts a program with exactly that command line (quotes
+//                                        as written, which a shell's arguments cannot carry),
+//                                        waits for it and ends with its exit code.
 // Test environment only.
 #include <windows.h>
 // After windows.h, which it needs.
@@ -14,6 +18,8 @@
 #include <cwctype>
 #include <set>
 #include <string>
+
+#include "common/vcl/timed_message_dialog.h"
 
 namespace {
 
@@ -38,12 +44,13 @@ struct DialogCount {
 
 BOOL CALLBACK CountDialog(HWND window, LPARAM parameter) {
   auto* dialogs = reinterpret_cast<DialogCount*>(parameter);
-  wchar_t name[16] = {};
-  ::GetClassNameW(window, name, 16);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
   DWORD process = 0;
   ::GetWindowThreadProcessId(window, &process);
-  if (std::wcscmp(name, L"#32770") == 0 && ::IsWindowVisible(window) &&
-      dialogs->processes.count(process) != 0) {
+  const bool dialog =
+      std::wcscmp(name, L"#32770") == 0 || std::wcscmp(name, nomiku::kMessageDialogClassName) == 0;
+  if (dialog && ::IsWindowVisible(window) && dialogs->processes.count(process) != 0) {
     ++dialogs->count;
   }
   return TRUE;
@@ -72,6 +79,23 @@ int wmain(int argc, wchar_t** argv) {
     std::wprintf(L"%d\n", dialogs.count);
     return 0;
   }
-  std::fwprintf(stderr, L"usage: release_probe hold <file> <seconds> | dialogs\n");
+  if (argc == 3 && std::wcscmp(argv[1], L"run") == 0) {
+    std::wstring command_line = argv[2];
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      std::fwprintf(stderr, L"cannot start %ls\n", argv[2]);
+      return 255;
+    }
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 255;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+  }
+  std::fwprintf(stderr, L"usage: release_probe hold <file> <seconds> | dialogs | run <command>\n");
   return 2;
 }
