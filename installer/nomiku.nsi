@@ -20,6 +20,7 @@
 ;   STAGE        (pass 3) folder holding Nomiku.exe, Vexal.dll, Nomiku.txt and Licenses.txt
 ;   REMOVER      (pass 2) the removal program written in pass 1
 ;   UNINSTALLER  (pass 3) the uninstaller made in pass 2
+;   MSI_UPGRADE_CODE  the MSI package's upgrade code ({...})
 ;   SIGN         (optional, passes 2 and 3) a command that signs and verifies the file given as
 ;                its argument
 ;
@@ -49,8 +50,11 @@ AllowSkipFiles off
 
 !define PRODUCT "Nomiku"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku"
-; The MSI package's entry: its product codes are registered under this upgrade code.
-!define MSI_UPGRADE_CODE "{3D1C6A52-8E0B-4F57-9C2A-71B5E4D0A9F3}"
+; MSI_UPGRADE_CODE (given by tools/make-installer.sh, from installer/nomiku.wxs): the MSI
+; package's installations are registered under it.
+!ifndef MSI_UPGRADE_CODE
+!error "MSI_UPGRADE_CODE is not defined"
+!endif
 !define SHORTCUT_NAME "Nomiku"
 !define GUIDE_NAME_ENGLISH "Nomiku Guide"
 !define GUIDE_NAME_JAPANESE "Nomiku 説明書"

@@ -7,6 +7,7 @@
 #   <out>/Nomiku-<version>-win32.zip     the portable archive: the same four files
 #   <out>/Nomiku-<version>-setup.exe     the installer (NSIS; tools/make-installer.sh, which runs
 #                                        a program under Wine with <build>/wine-run.sh)
+#   <out>/Nomiku-<version>.msi           the MSI package (wixl; tools/make-msi.sh)
 #   <out>/Nomiku-<version>-debug/        Nomiku.exe.debug and Vexal.dll.debug, the debug
 #                                        information for crash analysis (the binaries name them
 #                                        through a debug link)
@@ -14,7 +15,8 @@
 # The version is the build's (CMake project version) unless given; either way it must be the
 # version the binaries carry.
 # With a certificate configured (NOMIKU_SIGN_CERT and NOMIKU_SIGN_KEY, see tools/sign-file.sh)
-# both binaries, the uninstaller and the installer are signed and their signatures verified;
+# both binaries, the uninstaller, the installer and the MSI package are signed and their
+# signatures verified;
 # without NOMIKU_SIGN_TIMESTAMP it warns that the signatures carry no time-stamp.
 # Everything is made in a temporary folder inside <output folder> and moved into place only when
 # all of it is made: a failure leaves no half-made release (and the earlier files of the same
@@ -85,12 +87,14 @@ notices="$("$python" "$here/license-notices.py")"
 # package.
 bash "$here/make-installer.sh" "$build/wine-run.sh" "$version" "$maker" "$stage" \
   "$build/generated/nomiku.ico" "$work/$name-setup.exe"
+bash "$here/make-msi.sh" "$version" "$maker" "$stage" "$build/generated/nomiku.ico" "$work/$name.msi"
 
 # All made: into place.
-made=("$name-win32" "$name-debug" "$name-win32.zip" "$name-setup.exe")
+made=("$name-win32" "$name-debug" "$name-win32.zip" "$name-setup.exe" "$name.msi")
 for f in "${made[@]}"; do rm -rf "${out:?}/$f"; done
 for f in "${made[@]}"; do mv "$work/$f" "$out/$f"; done
 
-for f in "$out/$name-setup.exe" "$out/$name-win32.zip" "$out/$name-win32"/* "$out/$name-debug"/*; do
+for f in "$out/$name-setup.exe" "$out/$name.msi" "$out/$name-win32.zip" "$out/$name-win32"/* \
+  "$out/$name-debug"/*; do
   printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#"$out"/}"
 done

@@ -30,8 +30,11 @@ trap 'rm -rf "$work"' EXIT
 for v in NOMIKU_SIGN_CERT NOMIKU_SIGN_KEY NOMIKU_SIGN_PASS_FILE NOMIKU_SIGN_CA; do
   if [ -n "${!v:-}" ]; then export "$v=$(realpath "${!v}")"; fi
 done
+# The installer recognises the MSI package's installation by its upgrade code.
+upgrade_code="$(sed -n 's/.*UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$here/../installer/nomiku.wxs")"
+[ -n "$upgrade_code" ] || { echo "make-installer.sh: no UpgradeCode in installer/nomiku.wxs" >&2; exit 1; }
 common=(-V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DMAKER="$maker"
-  -DCOPYRIGHT="Copyright (C) $year $maker" -DICON="$icon")
+  -DCOPYRIGHT="Copyright (C) $year $maker" -DICON="$icon" -DMSI_UPGRADE_CODE="{$upgrade_code}")
 sign=()
 if [ -n "${NOMIKU_SIGN_CERT:-}" ]; then sign=("-DSIGN=bash '$here/sign-file.sh'"); fi
 

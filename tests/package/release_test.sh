@@ -174,6 +174,8 @@ else
   key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
 fi
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nomiku.lnk"
+machine_folder="$folder"
+machine_win="$installed_win"
 value() {
   "$wine_run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
@@ -216,7 +218,7 @@ log_file="$drive_c/setup.log"
 # logged <text>: the last run's log (UTF-16) holds the text.
 logged() { iconv -f UTF-16 -t UTF-8 "$log_file" 2>/dev/null | tr -d '\r' | grep -qF -- "$1"; }
 rm -rf "$folder" "$shortcut" "$guide_shortcut" "$drive_c/Nomiku Elsewhere" "$drive_c/NomikuPortable" \
-  "$drive_c/Unclosed Quote" "$drive_c/Relative"
+  "$drive_c/Unclosed Quote" "$drive_c/Relative" "$drive_c/Stubborn"
 "$wine_run" reg delete "$key" /f >/dev/null 2>&1
 
 rm -f "$log_file"
@@ -370,6 +372,7 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
 run_installer "upgrade for the current user" 'C:\Nomiku-new-setup.exe' /S /CURRENTUSER
 [ "$code" -eq 0 ] || fail "the upgrade for the current user ended with $code"
 same_files "$stage" "$user_folder" || fail "the upgrade for the current user did not replace the files"
+[ "$(value InstallLocation)" = "$user_win" ] || fail "the upgrade for the current user moved to '$(value InstallLocation)'"
 [ "$(value DisplayVersion)" = "$version" ] || fail "the HKCU entry says '$(value DisplayVersion)'"
 quiet="$(value QuietUninstallString)"
 [ "$quiet" = "\"$user_win\\Uninstall.exe\" /S" ] || fail "QuietUninstallString is '$quiet'"
@@ -379,6 +382,64 @@ run_installer "removal for the current user" "$user_win\\Uninstall.exe" /S
 [ -n "$(value DisplayName)" ] && fail "the removal left the HKCU entry"
 [ -e "$user_shortcut" ] && fail "the removal left the user's shortcut"
 key="$machine_key"
+
+echo "== MSI package"
+signed "$work/dist/Nomiku-$version.msi" || fail "the MSI package carries no signature that verifies"
+bash "$root/tools/make-msi.sh" 1.0.0 Morivane "$old" "$build/generated/nomiku.ico" \
+  "$drive_c/Nomiku-1.0.0.msi" || fail "no MSI package of the older release"
+cp "$work/dist/Nomiku-$version.msi" "$drive_c/Nomiku-new.msi"
+folder="$machine_folder"
+installed_win="$machine_win"
+# msi_keys: the entries of the MSI package (by product code) named Nomiku.
+msi_keys() {
+  local k
+  for k in $("$wine_run" reg query "${key%\\Nomiku}" 2>/dev/null | tr -d '\r' | grep -F '\{'); do
+    "$wine_run" reg query "$k" /v DisplayName 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Nomiku$' &&
+      echo "$k"
+  done
+}
+# msi_value <name>: a value of the package's entry.
+msi_value() {
+  local k
+  k="$(msi_keys | head -n1)"
+  [ -n "$k" ] && "$wine_run" reg query "$k" /v "$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+run_installer "MSI installation" msiexec /i 'C:\Nomiku-1.0.0.msi' /qn
+[ "$code" -eq 0 ] || fail "msiexec /i ended with $code"
+same_files "$old" || fail "the MSI package did not install the release into $folder"
+# The package's shortcuts go into ProgramMenuFolder, which Windows makes the common Start menu for
+# a package for all users; Wine's msi makes it the user's.
+msi_menu="${shortcut%/*}"
+[ -e "$msi_menu/Nomiku.lnk" ] || msi_menu="${user_shortcut%/*}"
+leads_to "$msi_menu/Nomiku.lnk" "$installed_win" || fail "the MSI package's shortcut does not lead to the program"
+leads_to "$msi_menu/Nomiku Guide.lnk" "${installed_win%.exe}.txt" ||
+  fail "the MSI package made no shortcut to the guide"
+[ "$(msi_value DisplayVersion)" = "1.0.0" ] || fail "the MSI package's entry says '$(msi_value DisplayVersion)'"
+[ "$(msi_value Publisher)" = "Morivane" ] || fail "the MSI package's entry names '$(msi_value Publisher)'"
+[ "$(msi_value HelpLink)" = "${installed_win%.exe}.txt" ] || fail "the MSI package's HelpLink is '$(msi_value HelpLink)'"
+run_installer "installer beside the MSI package's installation" 'C:\Nomiku-new-setup.exe' /S
+[ "$code" -eq 5 ] || fail "the installer beside the MSI package's installation ended with $code, expected 5"
+same_files "$old" || fail "the refused installer changed the MSI package's files"
+[ -n "$(value DisplayName)" ] && fail "the refused installer wrote its entry"
+run_installer "MSI upgrade" msiexec /i 'C:\Nomiku-new.msi' /qn
+[ "$code" -eq 0 ] || fail "the MSI upgrade ended with $code"
+same_files "$stage" || fail "the MSI upgrade did not replace the files"
+[ "$(msi_keys | wc -l)" -eq 1 ] || fail "after the MSI upgrade there are $(msi_keys | wc -l) entries"
+[ "$(msi_value DisplayVersion)" = "$version" ] || fail "after the MSI upgrade the entry says '$(msi_value DisplayVersion)'"
+run_installer "MSI removal" msiexec /x 'C:\Nomiku-new.msi' /qn
+[ "$code" -eq 0 ] || fail "msiexec /x ended with $code"
+[ -e "$folder" ] && fail "the MSI removal left $(ls -A "$folder" | tr '\n' ' ')"
+[ -e "$msi_menu/Nomiku.lnk" ] || [ -e "$msi_menu/Nomiku Guide.lnk" ] && fail "the MSI removal left a shortcut"
+[ -n "$(msi_keys)" ] && fail "the MSI removal left its entry"
+run_installer "installation by the installer" 'C:\Nomiku-new-setup.exe' /S
+[ "$code" -eq 0 ] || fail "the installer ended with $code"
+run_installer "MSI package beside the installer's installation" msiexec /i 'C:\Nomiku-new.msi' /qn
+[ "$code" -ne 0 ] || fail "the MSI package installed beside the installer's installation"
+[ -n "$(msi_keys)" ] && fail "the refused MSI package left its entry"
+same_files "$stage" && [ -f "$folder/Uninstall.exe" ] || fail "the refused MSI package changed the installation"
+run_installer "removal" "${installed_win%Nomiku.exe}Uninstall.exe" /S
+[ "$code" -eq 0 ] || fail "the removal ended with $code"
 
 echo "== no right to write the folder"
 # Nothing can be created below /proc, whoever runs the installer.
