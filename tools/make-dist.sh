@@ -7,6 +7,7 @@
 #   <out>/Nomiku-<version>-win32.zip     the portable archive: the same four files
 #   <out>/Nomiku-<version>-setup.exe     the installer (NSIS; tools/make-installer.sh, which runs
 #                                        a program under Wine with <build>/wine-run.sh)
+#   <out>/Nomiku-<version>.msi           the MSI package (wixl; tools/make-msi.sh)
 #   <out>/Nomiku-<version>-debug/        Nomiku.exe.debug and Vexal.dll.debug, the debug
 #                                        information for crash analysis (the binaries name them
 #                                        through a debug link)
@@ -14,7 +15,12 @@
 # The version is the build's (CMake project version) unless given; either way it must be the
 # version the binaries carry.
 # With a certificate configured (NOMIKU_SIGN_CERT and NOMIKU_SIGN_KEY, see tools/sign-file.sh)
-# both binaries, the uninstaller and the installer are signed and their signatures verified.
+# both binaries, the uninstaller, the installer and the MSI package are signed and their
+# signatures verified;
+# without NOMIKU_SIGN_TIMESTAMP it warns that the signatures carry no time-stamp.
+# Everything is made in a temporary folder inside <output folder> and moved into place only when
+# all of it is made: a failure leaves no half-made release (and the earlier files of the same
+# version stay as they were).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # Debian's Python (tools/setup.sh installs it), else the first on the path.
@@ -46,10 +52,16 @@ for binary in Nomiku.exe Vexal.dll; do
   }
 done
 
+if [ -n "${NOMIKU_SIGN_CERT:-}" ] && [ -z "${NOMIKU_SIGN_TIMESTAMP:-}" ]; then
+  echo "make-dist.sh: warning: NOMIKU_SIGN_TIMESTAMP is not set; the signatures carry no" \
+    "time-stamp and turn invalid when the certificate expires" >&2
+fi
+
 name="Nomiku-$version"
-stage="$out/$name-win32"
-debug="$out/$name-debug"
-rm -rf "$stage" "$debug"
+work="$(mktemp -d "$out/.make-dist.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+stage="$work/$name-win32"
+debug="$work/$name-debug"
 mkdir -p "$stage" "$debug"
 for binary in Nomiku.exe Vexal.dll; do
   cp "$build/bin/$binary" "$stage/$binary"
@@ -69,13 +81,20 @@ notices="$("$python" "$here/license-notices.py")"
   printf '%s\n' "$notices" | sed 's/$/\r/'
 } >"$stage/Nomiku.txt"
 
-rm -f "$out/$name-win32.zip"
-(cd "$stage" && zip -q -X "$out/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
+(cd "$stage" && zip -q -X "$work/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
 
-# The installer, built in two passes (the uninstaller is written by a run under Wine).
+# The installer, built in passes (the uninstaller is written by a run under Wine), and the MSI
+# package.
 bash "$here/make-installer.sh" "$build/wine-run.sh" "$version" "$maker" "$stage" \
-  "$build/generated/nomiku.ico" "$out/$name-setup.exe"
+  "$build/generated/nomiku.ico" "$work/$name-setup.exe"
+bash "$here/make-msi.sh" "$version" "$maker" "$stage" "$build/generated/nomiku.ico" "$work/$name.msi"
 
-for f in "$out/$name-setup.exe" "$out/$name-win32.zip" "$stage"/* "$debug"/*; do
+# All made: into place.
+made=("$name-win32" "$name-debug" "$name-win32.zip" "$name-setup.exe" "$name.msi")
+for f in "${made[@]}"; do rm -rf "${out:?}/$f"; done
+for f in "${made[@]}"; do mv "$work/$f" "$out/$f"; done
+
+for f in "$out/$name-setup.exe" "$out/$name.msi" "$out/$name-win32.zip" "$out/$name-win32"/* \
+  "$out/$name-debug"/*; do
   printf '%10d  %s\n' "$(stat -c %s "$f")" "${f#"$out"/}"
 done

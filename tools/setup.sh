@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   wine wine32:i386 wine64 xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic
   fonts-wine qemu-user-static
-  nsis icoutils librsvg2-bin zip unzip osslsigncode openssl
+  nsis icoutils librsvg2-bin zip unzip osslsigncode openssl wixl msitools
   fuse3 libfuse3-dev pkgconf inotify-tools e2fsprogs
 )
 

@@ -1,40 +1,54 @@
 #!/bin/bash
 # End-to-end test of the release files under Wine and Xvfb, in a Wine prefix of its own:
-#   release:   tools/make-dist.sh, with a throw-away certificate made here, signs both binaries,
-#              the installer and its uninstaller (signatures verified); it refuses a version the
-#              binaries do not carry;
+#   release:   tools/make-dist.sh, with a throw-away CA's chain made here (root, intermediate and
+#              the code-signing certificate; the file holds the certificate and the
+#              intermediate, the root is the machine's trusted one), signs both binaries, the
+#              installer and its uninstaller (signatures verified) and warns that they carry no
+#              time-stamp; it refuses a version the binaries do not carry; a release that fails
+#              half-way (signing) leaves nothing in the output folder;
 #   archive:   it holds exactly Nomiku.exe, Vexal.dll, Nomiku.txt and Licenses.txt (the licence
 #              notices of the libraries linked into the binaries, winpthreads among them, also at
 #              the guide's end), and the program unpacked from it computes;
 #   installer: an older installer (version 1.0.0) in silent mode installs into the 32-bit
 #              program-files folder with its Start-menu shortcuts (program and guide, their
-#              targets read from the .lnk files), the licences and its "Apps & features" entry;
-#              this build's installer, given another folder while the old program runs, closes
-#              the program, removes the old copy and its folder and installs in the new folder
-#              with a signed uninstaller that describes itself as the uninstaller; the older
-#              installer then refuses the downgrade; a Nomiku that does not close makes the
-#              installer fail and change nothing; the installed program computes; the silent
-#              removal, while the program runs, closes it and has removed the files (the
-#              uninstaller too), the shortcuts and the entry when it returns, and leaves the
-#              settings file and a file of the user's; an installation into a folder that cannot
-#              be written fails and registers nothing, and clears the uninstallers' copies that
-#              earlier removals left in the temporary folder.
+#              targets read from the .lnk files), the licences and its "Apps & features" entry
+#              (InstallDate, HelpLink), and writes what it did into its /LOG file; an upgrade
+#              while another program holds the library open fails with exit code 2 and leaves
+#              the old installation as it was (files, entry, shortcuts); a Nomiku of the
+#              installation that shows a message when asked to close is asked once, named in the
+#              log, and the installer ends with exit code 3 and changes nothing; this build's
+#              installer, given another folder with a quoted "/D=..." while the old program and a
+#              portable copy elsewhere run, closes the installed program only, removes the old
+#              copy and its folder and installs in the new folder with a signed uninstaller that
+#              describes itself as the uninstaller; the older installer then refuses the
+#              downgrade; switches it cannot read are refused with exit code 2; the installed
+#              program computes; the silent removal with a quoted "_?=...", while the program
+#              runs, closes it and has removed the files (the uninstaller too), the shortcuts
+#              and the entry when it returns, and leaves the settings file and a file of the
+#              user's; an installation for the current user (/CURRENTUSER) goes into
+#              %LOCALAPPDATA%\Programs\Nomiku with its entry under HKCU, is upgraded there and
+#              removed (with the folders it created) by the entry's QuietUninstallString; an
+#              installation into a folder that cannot be written fails and registers nothing, and
+#              clears the uninstallers' copies that earlier removals left in the temporary
+#              folder; the Japanese texts of the pages are the installer's own.
 # The installer is a 32-bit program; where 32-bit programs are emulated its starts are slow (the
 # test reports their times). The program inside may be the 64-bit build.
 #
-# Usage: release_test.sh <wine-run.sh> <build folder> <compute_check.exe> <timeout.exe> <work folder>
+# Usage: release_test.sh <wine-run.sh> <build folder> <compute_check.exe> <timeout.exe>
+#                        <release_probe.exe> <work folder>
 set -uo pipefail
 wine_run="$1"
 build="$2"
 compute_check="$3"
 sleeper="$4"
-work="$5"
+probe="$5"
+work="$6"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 
 # No menu entries or file associations outside the prefix.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
-rm -rf "$work/dist" "$work/old"
+rm -rf "$work/dist" "$work/old" "$work/half"
 # shellcheck source=../wine_e2e_session.sh
 source "$root/tests/wine_e2e_session.sh"
 begin_wine_e2e "$wine_run" "$work" || exit 1
@@ -43,25 +57,56 @@ drive_c="$WINEPREFIX/drive_c"
 user_dir="$(ls "$drive_c/users" | grep -v -x Public | head -n1)"
 settings="$drive_c/users/$user_dir/AppData/Roaming/Morivane/Nomiku.ini"
 cp "$compute_check" "$drive_c/compute_check.exe"
+cp "$probe" "$drive_c/release_probe.exe"
 # compute_check.exe <Windows path of Nomiku.exe>: computes in the program's window.
 computes() { timeout 120 "$wine_run" 'C:\compute_check.exe' "$1"; }
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
 echo "== release files, signed"
-# A throw-away code-signing certificate.
+# A throw-away CA: a root (trusted by this machine for the run: SSL_CERT_FILE), an intermediate
+# and the code-signing certificate, delivered as the certificate with the intermediate.
 keys="$work/signing"
 rm -rf "$keys"
 mkdir -p "$keys"
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/key.pem" -out "$keys/cert.pem" -days 2 \
-  -subj "/CN=Nomiku test signing" -addext "extendedKeyUsage=codeSigning" >/dev/null 2>&1 ||
-  { echo "openssl could not make a certificate" >&2; exit 1; }
-signed() { osslsigncode verify -CAfile "$keys/cert.pem" -in "$1" >/dev/null 2>&1; }
-NOMIKU_SIGN_CERT="$keys/cert.pem" NOMIKU_SIGN_KEY="$keys/key.pem" \
-  bash "$root/tools/make-dist.sh" "$build" "$work/dist" >/dev/null || exit 1
+make_certificates() {
+  cd "$keys" || return 1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 2 \
+    -subj "/CN=Nomiku test root" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" &&
+    openssl req -newkey rsa:2048 -nodes -keyout ca.key -out ca.csr -subj "/CN=Nomiku test CA" &&
+    printf 'basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n' >ca.ext &&
+    openssl x509 -req -in ca.csr -CA root.pem -CAkey root.key -CAcreateserial -days 2 \
+      -extfile ca.ext -out ca.pem &&
+    openssl req -newkey rsa:2048 -nodes -keyout key.pem -out cert.csr -subj "/CN=Nomiku test signing" &&
+    printf 'keyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >cert.ext &&
+    openssl x509 -req -in cert.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+      -extfile cert.ext -out leaf.pem &&
+    cat leaf.pem ca.pem >cert.pem &&
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout other.key -out other.pem -days 2 \
+      -subj "/CN=Another certificate"
+}
+(make_certificates) >/dev/null 2>&1 || { echo "openssl could not make the certificates" >&2; exit 1; }
+signed() { osslsigncode verify -ignore-cdp -CAfile "$keys/root.pem" -in "$1" >/dev/null 2>&1; }
+SSL_CERT_FILE="$keys/root.pem" NOMIKU_SIGN_CERT="$keys/cert.pem" NOMIKU_SIGN_KEY="$keys/key.pem" \
+  bash "$root/tools/make-dist.sh" "$build" "$work/dist" >/dev/null 2>"$work/dist.err" ||
+  { cat "$work/dist.err" >&2; exit 1; }
+grep -q 'NOMIKU_SIGN_TIMESTAMP is not set' "$work/dist.err" ||
+  fail "make-dist.sh gave no warning of signatures without a time-stamp"
 stage="$work/dist/Nomiku-$version-win32"
 for f in "$stage/Nomiku.exe" "$stage/Vexal.dll" "$work/dist/Nomiku-$version-setup.exe"; do
   signed "$f" || fail "${f##*/} carries no signature that verifies"
 done
+# A release whose signing fails half-way (a key of another certificate) leaves nothing.
+mkdir -p "$work/half"
+SSL_CERT_FILE="$keys/root.pem" NOMIKU_SIGN_CERT="$keys/cert.pem" NOMIKU_SIGN_KEY="$keys/other.key" \
+  bash "$root/tools/make-dist.sh" "$build" "$work/half" >/dev/null 2>&1 &&
+  fail "make-dist.sh signed with a key that is not the certificate's"
+[ -z "$(ls -A "$work/half")" ] && rm -rf "$work/half" ||
+  fail "a failed release left in its folder: $(ls -A "$work/half" | tr '\n' ' ')"
+copyright="$(python3 "$root/tools/pe-version-info.py" "$work/dist/Nomiku-$version-setup.exe" |
+  sed -n 's/^string LegalCopyright //p')"
+[[ "$copyright" =~ ^Copyright\ \(C\)\ [0-9]{4}\ Morivane$ ]] ||
+  fail "the installer's copyright reads '$copyright'"
 # A signature that does not match the file does not verify.
 cp "$stage/Vexal.dll" "$work/tampered.dll"
 printf 'x' >>"$work/tampered.dll"
@@ -129,6 +174,8 @@ else
   key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
 fi
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Nomiku.lnk"
+machine_folder="$folder"
+machine_win="$installed_win"
 value() {
   "$wine_run" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
@@ -156,15 +203,26 @@ run_installer() {
   code=$?
   echo "$what: exit code $code, $((SECONDS - started)) s"
 }
-# start_program <Windows path>: starts it and waits for its window.
+# start_program <Windows path>: starts it and waits for its process and a window.
 start_program() {
+  local pattern
+  pattern="$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$1")"
   "$wine_run" "$1" >/dev/null 2>&1 &
-  wait_for 120 main_window_shown || fail "the program $1 shows no window"
+  wait_for 120 own_process "$pattern" && wait_for 120 main_window_shown ||
+    fail "the program $1 shows no window"
+  sleep 2
 }
-rm -rf "$folder" "$shortcut" "$guide_shortcut" "$drive_c/NomikuElsewhere" "$drive_c/Stubborn"
+# entry: every value of the uninstall entry, as the registry holds it.
+entry() { "$wine_run" reg query "$key" 2>/dev/null | tr -d '\r' | sort; }
+log_file="$drive_c/setup.log"
+# logged <text>: the last run's log (UTF-16) holds the text.
+logged() { iconv -f UTF-16 -t UTF-8 "$log_file" 2>/dev/null | tr -d '\r' | grep -qF -- "$1"; }
+rm -rf "$folder" "$shortcut" "$guide_shortcut" "$drive_c/Nomiku Elsewhere" "$drive_c/NomikuPortable" \
+  "$drive_c/Unclosed Quote" "$drive_c/Relative" "$drive_c/Stubborn"
 "$wine_run" reg delete "$key" /f >/dev/null 2>&1
 
-run_installer "silent installation" 'C:\Nomiku-1.0.0-setup.exe' /S
+rm -f "$log_file"
+run_installer "silent installation" 'C:\Nomiku-1.0.0-setup.exe' /S '/LOG=C:\setup.log'
 [ "$code" -eq 0 ] || fail "the installer ended with $code"
 same_files "$old" || fail "the files in $folder are not the installed release's"
 [ -f "$folder/Uninstall.exe" ] || fail "no uninstaller"
@@ -179,29 +237,78 @@ licensed "$folder/Licenses.txt" || fail "the licence notices are not installed"
 [[ "$(value UninstallString)" == *'Nomiku\Uninstall.exe"' ]] ||
   fail "UninstallString is '$(value UninstallString)'"
 [ -n "$(value EstimatedSize)" ] || fail "no EstimatedSize"
+[ "$(value InstallDate)" = "$(date +%Y%m%d)" ] || fail "InstallDate is '$(value InstallDate)'"
+[ "$(value HelpLink)" = "${installed_win%.exe}.txt" ] || fail "HelpLink is '$(value HelpLink)'"
+for text in "Wrote the new files" "Moved " "${installed_win%\\*}" "Created the shortcuts" \
+  "Wrote the entry" "Exit code 0."; do
+  logged "$text" || fail "the log does not say: $text"
+done
 
-echo "== upgrade into another folder while the old program runs"
+echo "== upgrade while another program holds the library open"
+entry_before="$(entry)"
+"$wine_run" 'C:\release_probe.exe' hold "${installed_win%Nomiku.exe}Vexal.dll" 600 >/dev/null 2>&1 &
+holder=$!
+wait_for 60 own_process 'release_probe\.exe' || fail "the library was not held open"
+sleep 2
+rm -f "$log_file"
+run_installer "upgrade while the library is in use" 'C:\Nomiku-new-setup.exe' /S '/LOG=C:\setup.log'
+[ "$code" -eq 2 ] || fail "the upgrade with the library in use ended with $code, expected 2"
+same_files "$old" || fail "the failed upgrade changed the installed files"
+[ "$(entry)" = "$entry_before" ] || fail "the failed upgrade changed the entry"
+leads_to "$shortcut" "$installed_win" || fail "the failed upgrade changed the shortcut"
+[ -f "$folder/Uninstall.exe" ] || fail "the failed upgrade removed the uninstaller"
+ls -A "$folder" | grep -q '^~' && fail "the failed upgrade left $(ls -A "$folder" | tr '\n' ' ')"
+logged "Vexal.dll" || fail "the log does not name the file in use"
+kill "$holder" 2>/dev/null
+"$wine_run" taskkill /f /im release_probe.exe >/dev/null 2>&1
+wait "$holder" 2>/dev/null
+
+echo "== a Nomiku that shows a message when asked to close"
+# Its settings cannot be saved (a folder stands where the file goes): closing, it asks what to do.
+rm -rf "$settings"
+mkdir -p "$settings"
 start_program "$installed_win"
-elsewhere="$drive_c/NomikuElsewhere"
-run_installer "silent upgrade into C:\\NomikuElsewhere" 'C:\Nomiku-new-setup.exe' /S '/D=C:\NomikuElsewhere'
+rm -f "$log_file"
+run_installer "installation while Nomiku shows a message" 'C:\Nomiku-new-setup.exe' /S '/LOG=C:\setup.log'
+[ "$code" -eq 3 ] || fail "the installer ended with $code, expected 3"
+dialogs="$("$wine_run" 'C:\release_probe.exe' dialogs | tr -d '\r')"
+[ "$dialogs" = 1 ] || fail "Nomiku shows $dialogs messages, expected 1 (one request to close)"
+same_files "$old" || fail "the failed installation changed the files"
+[ "$(value DisplayVersion)" = "1.0.0" ] || fail "the failed installation changed the entry"
+logged "Did not close: $installed_win" || fail "the log does not name the Nomiku that did not close"
+"$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
+wait_for 30 program_ended || fail "the program did not end"
+rm -rf "$settings"
+
+echo "== upgrade into another folder (quoted /D) while the old program and a portable copy run"
+mkdir -p "$drive_c/NomikuPortable"
+unzip -q "$archive" -d "$drive_c/NomikuPortable" || fail "the archive does not unpack"
+start_program 'C:\NomikuPortable\Nomiku.exe'
+start_program "$installed_win"
+elsewhere="$drive_c/Nomiku Elsewhere"
+# (The command line exactly as written: the quotes are part of it.)
+run_installer "silent upgrade into C:\\Nomiku Elsewhere" 'C:\release_probe.exe' run \
+  'C:\Nomiku-new-setup.exe /S "/D=C:\Nomiku Elsewhere"'
 [ "$code" -eq 0 ] || fail "the upgrade ended with $code"
-program_running && fail "the running program was not closed"
+own_process 'Files.*Nomiku\\Nomiku\.exe' && fail "the running program was not closed"
+own_process 'NomikuPortable\\Nomiku\.exe' || fail "the portable copy elsewhere was closed"
 close_program >/dev/null
+rm -rf "$drive_c/NomikuPortable"
 same_files "$stage" "$elsewhere" || fail "the new folder does not hold this release"
 [ -e "$folder" ] && fail "the old installation (or its folder) was left"
-[ "$(find "$drive_c" -iname Nomiku.exe -path '*Nomiku*' ! -path '*NomikuPortable*' | wc -l)" -eq 1 ] ||
-  fail "more than one installed Nomiku.exe"
+installed="$(find "$drive_c" -iname Nomiku.exe -path '*Nomiku*')"
+[ "$(wc -l <<<"$installed")" -eq 1 ] || fail "more than one installed Nomiku.exe: $installed"
 [ "$(value DisplayVersion)" = "$version" ] || fail "DisplayVersion after the upgrade: '$(value DisplayVersion)'"
-[ "$(value InstallLocation)" = 'C:\NomikuElsewhere' ] || fail "InstallLocation is '$(value InstallLocation)'"
-leads_to "$shortcut" 'C:\NomikuElsewhere\Nomiku.exe' || fail "the shortcut does not lead to the new folder"
-leads_to "$guide_shortcut" 'C:\NomikuElsewhere\Nomiku.txt' || fail "the guide's shortcut was not renewed"
+[ "$(value InstallLocation)" = 'C:\Nomiku Elsewhere' ] || fail "InstallLocation is '$(value InstallLocation)'"
+leads_to "$shortcut" 'C:\Nomiku Elsewhere\Nomiku.exe' || fail "the shortcut does not lead to the new folder"
+leads_to "$guide_shortcut" 'C:\Nomiku Elsewhere\Nomiku.txt' || fail "the guide's shortcut was not renewed"
 signed "$elsewhere/Uninstall.exe" || fail "the installed uninstaller carries no signature that verifies"
 description="$(python3 "$root/tools/pe-version-info.py" "$elsewhere/Uninstall.exe" |
   sed -n 's/^string FileDescription //p')"
 [ "$description" = "Nomiku $version Uninstaller" ] ||
   fail "the uninstaller describes itself as '$description'"
 folder="$elsewhere"
-installed_win='C:\NomikuElsewhere\Nomiku.exe'
+installed_win='C:\Nomiku Elsewhere\Nomiku.exe'
 
 echo "== downgrade"
 run_installer "older installer over a newer version" 'C:\Nomiku-1.0.0-setup.exe' /S
@@ -209,27 +316,24 @@ run_installer "older installer over a newer version" 'C:\Nomiku-1.0.0-setup.exe'
 same_files "$stage" || fail "the refused downgrade changed the files"
 [ "$(value DisplayVersion)" = "$version" ] || fail "the refused downgrade changed DisplayVersion"
 
-echo "== a Nomiku that does not close"
-# A program named Nomiku.exe without a window: asked to close, it keeps running.
-mkdir -p "$drive_c/Stubborn"
-cp "$sleeper" "$drive_c/Stubborn/Nomiku.exe"
-"$wine_run" 'C:\Stubborn\Nomiku.exe' /t 600 >/dev/null 2>&1 &
-wait_for 120 program_running || fail "the stand-in did not start"
-printf 'changed' >>"$folder/Nomiku.txt"
-run_installer "installation while Nomiku does not close" 'C:\Nomiku-new-setup.exe' /S
-[ "$code" -eq 3 ] || fail "the installer ended with $code, expected 3"
-tail -c 7 "$folder/Nomiku.txt" | grep -qx changed || fail "the failed installation changed the files"
-"$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
-wait_for 30 program_ended || fail "the stand-in did not end"
-cp "$stage/Nomiku.txt" "$folder/Nomiku.txt"
+echo "== switches that cannot be read"
+entry_before="$(entry)"
+for switch in '"/D=C:\Unclosed Quote' '/D=Relative\Folder' '/D=""' '"/LOG=C:\no such folder\x.log"'; do
+  run_installer "installation with $switch" 'C:\release_probe.exe' run "C:\\Nomiku-new-setup.exe /S $switch"
+  [ "$code" -eq 2 ] || fail "the installation with $switch ended with $code, expected 2"
+done
+[ "$(entry)" = "$entry_before" ] || fail "a refused switch changed the entry"
+same_files "$stage" || fail "a refused switch changed the files"
 
 computes "$installed_win" || fail "the installed program does not compute"
 [ -f "$settings" ] || fail "the program wrote no settings file at $settings"
 echo "a file of the user's" >"$folder/notes.txt"
 
-echo "== removal while the program runs"
+echo "== removal (quoted _?=) while the program runs"
 start_program "$installed_win"
-run_installer "silent removal" 'C:\NomikuElsewhere\Uninstall.exe' /S '_?=C:\NomikuElsewhere'
+rm -f "$log_file"
+run_installer "silent removal" 'C:\release_probe.exe' run \
+  '"C:\Nomiku Elsewhere\Uninstall.exe" /S /LOG=C:\setup.log "_?=C:\Nomiku Elsewhere"'
 [ "$code" -eq 0 ] || fail "the removal ended with $code"
 program_running && fail "the running program was not closed"
 close_program >/dev/null
@@ -242,6 +346,100 @@ done
 [ -n "$(value DisplayName)" ] && fail "the uninstall entry was left"
 [ -f "$settings" ] || fail "the settings file was removed"
 [ -f "$folder/notes.txt" ] || fail "the user's own file in the program folder was removed"
+for text in "Asked $installed_win" "Removed the program's files" "Removed the entry" "Exit code 0."; do
+  logged "$text" || fail "the removal's log does not say: $text"
+done
+rm -rf "$folder"
+
+echo "== installation for the current user"
+user_folder="$drive_c/users/$user_dir/AppData/Local/Programs/Nomiku"
+user_shortcut="$drive_c/users/$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Nomiku.lnk"
+machine_key="$key"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
+rm -rf "${user_folder%/*}"
+"$wine_run" reg delete "$key" /f >/dev/null 2>&1
+run_installer "installation for the current user" 'C:\Nomiku-1.0.0-setup.exe' /S /CURRENTUSER
+[ "$code" -eq 0 ] || fail "the installation for the current user ended with $code"
+same_files "$old" "$user_folder" || fail "%LOCALAPPDATA%\\Programs\\Nomiku does not hold the release"
+[ "$(value DisplayVersion)" = "1.0.0" ] || fail "no entry under HKCU"
+user_win="$(value InstallLocation)"
+[[ "$user_win" == *'\AppData\Local\Programs\Nomiku' ]] || fail "InstallLocation is '$user_win'"
+leads_to "$user_shortcut" "$user_win\\Nomiku.exe" || fail "no shortcut in the user's Start menu"
+key="$machine_key"
+[ -n "$(value DisplayName)" ] && fail "the installation for the current user wrote an entry under HKLM"
+[ -e "$shortcut" ] && fail "the installation for the current user made a shortcut for all users"
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nomiku'
+run_installer "upgrade for the current user" 'C:\Nomiku-new-setup.exe' /S /CURRENTUSER
+[ "$code" -eq 0 ] || fail "the upgrade for the current user ended with $code"
+same_files "$stage" "$user_folder" || fail "the upgrade for the current user did not replace the files"
+[ "$(value InstallLocation)" = "$user_win" ] || fail "the upgrade for the current user moved to '$(value InstallLocation)'"
+[ "$(value DisplayVersion)" = "$version" ] || fail "the HKCU entry says '$(value DisplayVersion)'"
+quiet="$(value QuietUninstallString)"
+[ "$quiet" = "\"$user_win\\Uninstall.exe\" /S" ] || fail "QuietUninstallString is '$quiet'"
+run_installer "removal for the current user" "$user_win\\Uninstall.exe" /S
+[ "$code" -eq 0 ] || fail "the removal for the current user ended with $code"
+[ -e "${user_folder%/*}" ] && fail "the removal left the folders the installer made: $(find "${user_folder%/*}")"
+[ -n "$(value DisplayName)" ] && fail "the removal left the HKCU entry"
+[ -e "$user_shortcut" ] && fail "the removal left the user's shortcut"
+key="$machine_key"
+
+echo "== MSI package"
+signed "$work/dist/Nomiku-$version.msi" || fail "the MSI package carries no signature that verifies"
+bash "$root/tools/make-msi.sh" 1.0.0 Morivane "$old" "$build/generated/nomiku.ico" \
+  "$drive_c/Nomiku-1.0.0.msi" || fail "no MSI package of the older release"
+cp "$work/dist/Nomiku-$version.msi" "$drive_c/Nomiku-new.msi"
+folder="$machine_folder"
+installed_win="$machine_win"
+# msi_keys: the entries of the MSI package (by product code) named Nomiku.
+msi_keys() {
+  local k
+  for k in $("$wine_run" reg query "${key%\\Nomiku}" 2>/dev/null | tr -d '\r' | grep -F '\{'); do
+    "$wine_run" reg query "$k" /v DisplayName 2>/dev/null | tr -d '\r' | grep -q 'REG_SZ *Nomiku$' &&
+      echo "$k"
+  done
+}
+# msi_value <name>: a value of the package's entry.
+msi_value() {
+  local k
+  k="$(msi_keys | head -n1)"
+  [ -n "$k" ] && "$wine_run" reg query "$k" /v "$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+run_installer "MSI installation" msiexec /i 'C:\Nomiku-1.0.0.msi' /qn
+[ "$code" -eq 0 ] || fail "msiexec /i ended with $code"
+same_files "$old" || fail "the MSI package did not install the release into $folder"
+# The package's shortcuts go into ProgramMenuFolder, which Windows makes the common Start menu for
+# a package for all users; Wine's msi makes it the user's.
+msi_menu="${shortcut%/*}"
+[ -e "$msi_menu/Nomiku.lnk" ] || msi_menu="${user_shortcut%/*}"
+leads_to "$msi_menu/Nomiku.lnk" "$installed_win" || fail "the MSI package's shortcut does not lead to the program"
+leads_to "$msi_menu/Nomiku Guide.lnk" "${installed_win%.exe}.txt" ||
+  fail "the MSI package made no shortcut to the guide"
+[ "$(msi_value DisplayVersion)" = "1.0.0" ] || fail "the MSI package's entry says '$(msi_value DisplayVersion)'"
+[ "$(msi_value Publisher)" = "Morivane" ] || fail "the MSI package's entry names '$(msi_value Publisher)'"
+[ "$(msi_value HelpLink)" = "${installed_win%.exe}.txt" ] || fail "the MSI package's HelpLink is '$(msi_value HelpLink)'"
+run_installer "installer beside the MSI package's installation" 'C:\Nomiku-new-setup.exe' /S
+[ "$code" -eq 5 ] || fail "the installer beside the MSI package's installation ended with $code, expected 5"
+same_files "$old" || fail "the refused installer changed the MSI package's files"
+[ -n "$(value DisplayName)" ] && fail "the refused installer wrote its entry"
+run_installer "MSI upgrade" msiexec /i 'C:\Nomiku-new.msi' /qn
+[ "$code" -eq 0 ] || fail "the MSI upgrade ended with $code"
+same_files "$stage" || fail "the MSI upgrade did not replace the files"
+[ "$(msi_keys | wc -l)" -eq 1 ] || fail "after the MSI upgrade there are $(msi_keys | wc -l) entries"
+[ "$(msi_value DisplayVersion)" = "$version" ] || fail "after the MSI upgrade the entry says '$(msi_value DisplayVersion)'"
+run_installer "MSI removal" msiexec /x 'C:\Nomiku-new.msi' /qn
+[ "$code" -eq 0 ] || fail "msiexec /x ended with $code"
+[ -e "$folder" ] && fail "the MSI removal left $(ls -A "$folder" | tr '\n' ' ')"
+[ -e "$msi_menu/Nomiku.lnk" ] || [ -e "$msi_menu/Nomiku Guide.lnk" ] && fail "the MSI removal left a shortcut"
+[ -n "$(msi_keys)" ] && fail "the MSI removal left its entry"
+run_installer "installation by the installer" 'C:\Nomiku-new-setup.exe' /S
+[ "$code" -eq 0 ] || fail "the installer ended with $code"
+run_installer "MSI package beside the installer's installation" msiexec /i 'C:\Nomiku-new.msi' /qn
+[ "$code" -ne 0 ] || fail "the MSI package installed beside the installer's installation"
+[ -n "$(msi_keys)" ] && fail "the refused MSI package left its entry"
+same_files "$stage" && [ -f "$folder/Uninstall.exe" ] || fail "the refused MSI package changed the installation"
+run_installer "removal" "${installed_win%Nomiku.exe}Uninstall.exe" /S
+[ "$code" -eq 0 ] || fail "the removal ended with $code"
 
 echo "== no right to write the folder"
 # Nothing can be created below /proc, whoever runs the installer.

@@ -1,0 +1,101 @@
+// A helper of the release test, run under Wine:
+//   release_probe hold <file> <seconds>  opens the file sharing reading only (neither writing nor
+//                                        deletion, so it cannot be replaced or moved) and keeps it
+//                                        open that long;
+//   release_probe dialogs                prints the number of visible message boxes (Nomiku's
+//                                        own class, or the system's "#32770") of processes
+//                                        named Nomiku.exe;
+//   release_probe run <command line>     starts a program with exactly that command line (quotes
+//                                        as written, which a shell's arguments cannot carry),
+//                                        waits for it and ends with its exit code.
+// Test environment only.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <cwctype>
+#include <set>
+#include <string>
+
+#include "common/vcl/timed_message_dialog.h"
+
+namespace {
+
+std::set<DWORD> NomikuProcesses() {
+  std::set<DWORD> found;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+       more = ::Process32NextW(snapshot, &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, L"Nomiku.exe") == 0) found.insert(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+struct DialogCount {
+  std::set<DWORD> processes;
+  int count = 0;
+};
+
+BOOL CALLBACK CountDialog(HWND window, LPARAM parameter) {
+  auto* dialogs = reinterpret_cast<DialogCount*>(parameter);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  const bool dialog =
+      std::wcscmp(name, L"#32770") == 0 || std::wcscmp(name, nomiku::kMessageDialogClassName) == 0;
+  if (dialog && ::IsWindowVisible(window) && dialogs->processes.count(process) != 0) {
+    ++dialogs->count;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0) {
+    HANDLE file = ::CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      std::fwprintf(stderr, L"cannot open %ls\n", argv[2]);
+      return 1;
+    }
+    std::wprintf(L"holding\n");
+    std::fflush(stdout);
+    ::Sleep(static_cast<DWORD>(std::wcstol(argv[3], nullptr, 10)) * 1000u);
+    ::CloseHandle(file);
+    return 0;
+  }
+  if (argc == 2 && std::wcscmp(argv[1], L"dialogs") == 0) {
+    DialogCount dialogs;
+    dialogs.processes = NomikuProcesses();
+    ::EnumWindows(CountDialog, reinterpret_cast<LPARAM>(&dialogs));
+    std::wprintf(L"%d\n", dialogs.count);
+    return 0;
+  }
+  if (argc == 3 && std::wcscmp(argv[1], L"run") == 0) {
+    std::wstring command_line = argv[2];
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+      std::fwprintf(stderr, L"cannot start %ls\n", argv[2]);
+      return 255;
+    }
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 255;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+  }
+  std::fwprintf(stderr, L"usage: release_probe hold <file> <seconds> | dialogs | run <command>\n");
+  return 2;
+}
