@@ -5,7 +5,6 @@
 #include "app/core/input_fold.h"
 #include "app/core/number_text.h"
 #include "app/core/trim_text.h"
-#include "common/settings/ignore_case.h"
 
 namespace nomiku {
 
@@ -85,15 +84,6 @@ PreparedCalculation PrepareCalculation(std::u16string_view typed, const UserValu
   Assignment assignment = SplitAssignment(FoldInputText(typed));
   return {std::move(assignment.name),
           PrepareEngineText(assignment.expression, list, decimal_separator, thousands_separator)};
-}
-
-bool AddToHistory(std::vector<std::u16string>& history, std::u16string_view text) {
-  const bool known = std::any_of(history.begin(), history.end(), [&](const std::u16string& item) {
-    return EqualsIgnoringCase(item, text);
-  });
-  if (known) return false;
-  history.insert(history.begin(), std::u16string(text));
-  return true;
 }
 
 }  // namespace nomiku

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/core/user_value_list.h"
 
@@ -50,10 +49,6 @@ struct PreparedCalculation {
 };
 PreparedCalculation PrepareCalculation(std::u16string_view typed, const UserValueList& list,
                                        char16_t decimal_separator, char16_t thousands_separator);
-
-// Puts `text` first in the history unless an item equal to it without regard to letter case is
-// already there. Returns true when it was inserted (at index 0).
-bool AddToHistory(std::vector<std::u16string>& history, std::u16string_view text);
 
 }  // namespace nomiku
 
