@@ -7,9 +7,9 @@
 #include "app/core/eval_error_value.h"
 #include "app/core/expression_editor.h"
 #include "app/window/control_ids.h"
-#include "app/window/fpu_control_guard.h"
 #include "app/window/keypad_layout.h"
 #include "app/window/locale_separators.h"
+#include "app/window/option_keys.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/form_placement.h"
@@ -19,7 +19,6 @@
 namespace nomiku {
 namespace {
 
-constexpr char16_t kOptionSection[] = u"Option";
 constexpr char16_t kStayOnTopKey[] = u"StayOnTop";
 constexpr char16_t kStayOnTopCaption[] = u"常に手前に表示";
 constexpr char16_t kErrorText[] = u"error!!";
@@ -27,11 +26,12 @@ constexpr WPARAM kMinimizeCommand = 0xF020;
 
 }  // namespace
 
-TFormMain::TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate)
+TFormMain::TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate, VexalEvalExWFunc evaluate_ex)
     : winui::TForm(u"FormMain", u"Nomiku", winui::DesignRect{52, 47, 424, 188},
                    winui::FontSpec{u"Tahoma", 11}),
       settings_(settings),
-      evaluate_(evaluate) {
+      evaluate_(evaluate),
+      evaluate_ex_(evaluate_ex) {
   CreateControls();
   BindEvents();
   FormCreate(*this);
@@ -54,6 +54,7 @@ void TFormMain::FormCreate(TObject&) {
   stayOnTop = settings_.ReadBool(kOptionSection, kStayOnTopKey, false);
   ApplyStayOnTop();
   AddStayOnTopMenuItem();
+  LoadOptions();
 }
 
 void TFormMain::FormShow(TObject&) {
@@ -66,7 +67,9 @@ void TFormMain::FormCloseQuery(TObject&, bool& CanClose) {
   saving_.SaveAll(Handle(), [this](MemIniFile& ini) {
     SaveFormPlacement(ini, this, u"");
     ini.WriteBool(kOptionSection, kStayOnTopKey, stayOnTop);
+    WriteOptions(ini);
   });
+  SaveHistory();
   CanClose = true;
 }
 
@@ -104,20 +107,15 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
   std::u16string typed = EditEqu->Text();
   PreparedCalculation prepared =
       PrepareCalculation(typed, user_values_, separators.decimal, separators.thousands);
-  {
-    FpuControlGuard keep_program_fpu_setting;
-    lastAnswer = evaluate_(reinterpret_cast<const VexalWideChar*>(WidePtr(prepared.engine_text)),
-                           kEvalErrorValue);
-  }
+  engine_result_ = Evaluate(prepared.engine_text);
+  lastAnswer = engine_result_;
   if (IsEvalError(lastAnswer)) {
     EditAns->SetText(kErrorText);
   } else {
     NumberBox1Change(sender);
-    if (AddToHistory(history_, typed)) {
-      ComboBoxEqu->Insert(0, typed);
-      ComboBoxEqu->SetItemIndex(0);
-    }
-    if (!prepared.name.empty()) StoreUserValue(prepared.name, lastAnswer);
+    RecordHistory(typed);
+    // A user value keeps the exact result, whatever the display rounds.
+    if (!prepared.name.empty()) StoreUserValue(prepared.name, engine_result_);
   }
   winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
   if (IsEvalError(lastAnswer)) {
@@ -132,12 +130,16 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
 void TFormMain::NumberBox1Change(TObject&) {
   bool hexadecimal = CheckBoxHex->Checked();
   NumberBox1->SetEnabled(IsDigitBoxEnabled(hexadecimal));
+  ComboBoxRounding->SetEnabled(IsDigitBoxEnabled(hexadecimal));
+  // What is shown is the answer: copied, inserted and continued from.
+  lastAnswer = ShownAnswer(engine_result_, hexadecimal, NumberBox1->Value(), rounding_);
   NumberSeparators separators = UserNumberSeparators();
   std::optional<std::u16string> text = AnswerDisplayText(
       lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
   if (text) EditAns->SetText(*text);
-  // Typing in the digit box keeps the focus there; anything else gives it back.
-  if (!NumberBox1->ChangedInBox()) FocusExpression(0);
+  // Typing in the digit box keeps the focus there, as does a choice of the rounding rule made
+  // there; anything else gives it back.
+  if (!NumberBox1->ChangedInBox() && !ComboBoxRounding->Focused()) FocusExpression(0);
 }
 
 void TFormMain::EditAnsDblClick(TObject&) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/decimal_rounding.h"
+#include "app/core/expression_history.h"
 #include "app/core/user_value_list.h"
 #include "app/window/settings_saving.h"
 #include "engine/include/vexal.h"
@@ -32,9 +34,10 @@ class TFormMain : public winui::TForm {
  public:
   using TObject = winui::TObject;
 
-  // Creates the window and its controls and runs FormCreate. `settings` and `evaluate` must
-  // outlive the window.
-  TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate);
+  // Creates the window and its controls and runs FormCreate. `settings` and the library's
+  // functions must outlive the window; without `evaluate_ex` (an older library) there is no
+  // degree mode.
+  TFormMain(MemIniFile& settings, VexalEvalWFunc evaluate, VexalEvalExWFunc evaluate_ex = nullptr);
   ~TFormMain() override;
 
   // Event handlers.
@@ -56,6 +59,12 @@ class TFormMain : public winui::TForm {
   void PopupMenu1Popup(TObject& sender);
   void Delete1Click(TObject& sender);
   void DeleteAllClick(TObject& sender);
+  // The rounding rule, the degree mode and the history's menu (form_main_options.cpp).
+  void ComboBoxRoundingChange(TObject& sender);
+  void CheckBoxDegreesClick(TObject& sender);
+  void PopupMenuHistoryPopup(TObject& sender);
+  void KeepHistoryClick(TObject& sender);
+  void ClearHistoryClick(TObject& sender);
   // The system-menu command message (WM_SYSCOMMAND).
   LRESULT HandleSysCommand(WPARAM command, LPARAM position);
 
@@ -85,13 +94,30 @@ class TFormMain : public winui::TForm {
   // Focus on the expression box, no selection, caret at `position`.
   void FocusExpression(int position);
   void SyncListSelection();
+  // The options kept in the settings: read when created, written when closing.
+  void LoadOptions();
+  void WriteOptions(MemIniFile& ini) const;
+  // The engine's result for the prepared text, in degrees when the mode is on.
+  double Evaluate(const std::u16string& engine_text) const;
+  // Puts a successful expression on top of the history (and into its file when kept).
+  void RecordHistory(const std::u16string& typed);
+  void SaveHistory();
 
   MemIniFile& settings_;
   VexalEvalWFunc evaluate_;
   UserValueList user_values_;
   SettingsSaving saving_{settings_, user_values_};
-  std::vector<std::u16string> history_;
+  VexalEvalExWFunc evaluate_ex_;
+  ExpressionHistory history_;
+  // The history file while 履歴を保存 is on.
+  std::unique_ptr<MemIniFile> history_file_;
+  // The engine's own result of the last calculation; lastAnswer is what the display makes of
+  // it (rounded where the digit box rounds).
+  double engine_result_ = 0;
   double lastAnswer = 0;
+  RoundingRule rounding_ = RoundingRule::kHalfAwayFromZero;
+  bool degrees_ = false;
+  bool keep_history_ = false;
   bool stayOnTop = false;
 
  public:
@@ -102,6 +128,8 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TLabel> Label5;
   std::unique_ptr<winui::TEdit> EditAns;
   std::unique_ptr<winui::TCheckBox> CheckBoxHex;
+  std::unique_ptr<winui::TCheckBox> CheckBoxDegrees;
+  std::unique_ptr<winui::TComboBox> ComboBoxRounding;
   std::unique_ptr<winui::TLabel> Label1;
   std::unique_ptr<winui::TNumberBox> NumberBox1;
   std::unique_ptr<winui::TLabel> Label3;
@@ -109,6 +137,9 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TPopupMenu> PopupMenu1;
   winui::TMenuItem* Delete1 = nullptr;
   winui::TMenuItem* DeleteAll = nullptr;
+  std::unique_ptr<winui::TPopupMenu> PopupMenuHistory;
+  winui::TMenuItem* KeepHistory1 = nullptr;
+  winui::TMenuItem* ClearHistory1 = nullptr;
   std::vector<std::unique_ptr<winui::TButton>> KeypadButtons;
   std::unique_ptr<winui::TButton> ButtonEnter;
   std::unique_ptr<winui::TButton> ButtonLeft;

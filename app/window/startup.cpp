@@ -20,6 +20,7 @@ namespace {
 constexpr char16_t kProgramFile[] = u"Nomiku.exe";
 constexpr char16_t kLibraryFile[] = u"Vexal.dll";
 constexpr char kEvalExport[] = "VexalEvalW";
+constexpr char kEvalExExport[] = "VexalEvalExW";
 constexpr char16_t kMakerFolder[] = u"Morivane\\";
 constexpr char16_t kUpdatePackageFolder[] = u"Nomiku_Metriva\\";
 
@@ -66,6 +67,11 @@ int RunNomiku() {
     return kExitLibraryMissing;
   }
 
+  // The entry point with flags, when the library has it (an older one does not: the window then
+  // works without the degree mode).
+  auto evaluate_ex = reinterpret_cast<VexalEvalExWFunc>(
+      reinterpret_cast<void*>(GetProcAddress(library.module, kEvalExExport)));
+
   // Step 2: the self-update check; once it has started the replacement of the program, the
   // program must end at once and touch nothing more. A check that fails with an exception
   // counts as "no update": the program starts as it is.
@@ -86,7 +92,7 @@ int RunNomiku() {
     application.Initialize();
     application.SetTitle(u"Nomiku");
     ApplyTheme(settings->ReadInteger(u"Theme", u"ThemeID", 0), u"", u"");
-    TFormMain form(*settings, evaluate);
+    TFormMain form(*settings, evaluate, evaluate_ex);
     application.SetMainForm(&form);
     application.Run();
     application.SetMainForm(nullptr);
