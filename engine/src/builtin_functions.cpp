@@ -24,7 +24,9 @@ constexpr double kExpUnderflow = -708.39599609375;
 constexpr double kSmallestNormal = 2.2250738585072014e-308;
 constexpr double kLargestDouble = 1.7976931348623157e308;
 
-void Fail() { RaiseEvalError(1); }
+// The failures of the routines, by their kind.
+[[noreturn]] void FailDomain() { RaiseEvalError(VEXAL_ERROR_DOMAIN); }
+[[noreturn]] void FailRange() { RaiseEvalError(VEXAL_ERROR_OVERFLOW); }
 
 double Nothing(double x) { return x; }
 
@@ -41,7 +43,7 @@ bool ReciprocalOfPowerOfTwo(double x, double& reciprocal) {
 double Reverse(double x) {
   double exact;
   if (ReciprocalOfPowerOfTwo(x, exact)) return exact;  // "/2", "/4": no division needed
-  if (x == 0.0) Fail();
+  if (x == 0.0) RaiseEvalError(VEXAL_ERROR_DIVISION_BY_ZERO);
   return RoundToDouble(1.0L / x);
 }
 
@@ -78,13 +80,13 @@ int WholePart(double x) {
 double Factorial(double x) {
   if (FpEnvironment::X87IsExtendedNearest()) {
     if (!(x >= 2.0)) return 1.0;  // also NaN
-    if (!(x < kLargestFactorial + 1.0)) Fail();
+    if (!(x < kLargestFactorial + 1.0)) FailRange();
     return kFactorials.values[WholePart(x)];
   }
   double r = 1.0;
   for (double k = 2.0; k <= x; k = k + 1.0) {
     r = RoundToDouble(static_cast<long double>(r) * k);
-    if (std::isinf(r)) Fail();  // the product has left the double range
+    if (std::isinf(r)) FailRange();  // the product has left the double range
   }
   return r;
 }
@@ -98,7 +100,7 @@ double Int(double x) {
 }
 
 void CheckTrigArgument(double x) {
-  if (!(std::fabs(x) < kTwoTo53)) Fail();  // total loss of significance
+  if (!(std::fabs(x) < kTwoTo53)) FailDomain();  // total loss of significance
 }
 
 double Cos(double x) {
@@ -122,19 +124,51 @@ long double ComplementRoot(double x) {
 }
 
 double Acos(double x) {
-  if (!(std::fabs(x) <= 1.0)) Fail();
+  if (!(std::fabs(x) <= 1.0)) FailDomain();
   return RoundToDouble(x87::Atan2(ComplementRoot(x), x));
 }
 
 double Asin(double x) {
-  if (!(std::fabs(x) <= 1.0)) Fail();
+  if (!(std::fabs(x) <= 1.0)) FailDomain();
   return RoundToDouble(x87::Atan2(x, ComplementRoot(x)));
 }
 
 double Atan(double x) { return RoundToDouble(ExtendedAtan(x)); }
 
+// The same in degrees.
+constexpr long double kDegreesPerRadian = 57.2957795130823208767981548141051703L;
+
+double SinDegrees(double x) {
+  CheckTrigArgument(x);
+  return RoundToDouble(ExtendedSinDegrees(x));
+}
+
+double CosDegrees(double x) {
+  CheckTrigArgument(x);
+  return RoundToDouble(ExtendedCosDegrees(x));
+}
+
+double TanDegrees(double x) {
+  CheckTrigArgument(x);
+  const long double t = ExtendedTanDegrees(x);
+  if (std::isinf(t)) FailDomain();  // an odd multiple of 90
+  return RoundToDouble(t);
+}
+
+double AcosDegrees(double x) {
+  if (!(std::fabs(x) <= 1.0)) FailDomain();
+  return RoundToDouble(x87::Atan2(ComplementRoot(x), x) * kDegreesPerRadian);
+}
+
+double AsinDegrees(double x) {
+  if (!(std::fabs(x) <= 1.0)) FailDomain();
+  return RoundToDouble(x87::Atan2(x, ComplementRoot(x)) * kDegreesPerRadian);
+}
+
+double AtanDegrees(double x) { return RoundToDouble(ExtendedAtan(x) * kDegreesPerRadian); }
+
 void CheckHyperbolicArgument(double x) {
-  if (!(std::fabs(x) < kHyperbolicLimit)) Fail();
+  if (!(std::fabs(x) < kHyperbolicLimit)) FailRange();
 }
 
 double Cosh(double x) {
@@ -163,19 +197,19 @@ double Tanh(double x) {
 }
 
 double Sqrt(double x) {
-  if (x < 0.0) Fail();  // domain error
+  if (x < 0.0) FailDomain();
   return RoundToDouble(x87::Sqrt(x));
 }
 
 double Abs(double x) { return std::fabs(x); }
 
 double Exp(double x) {
-  if (!(x < kExpOverflow && x > kExpUnderflow)) Fail();
+  if (!(x < kExpOverflow && x > kExpUnderflow)) FailRange();
   return RoundToDouble(x87::Exp(x));
 }
 
 void CheckLogArgument(double x) {
-  if (!(x > 0.0) || std::isinf(x)) Fail();  // singularity, domain error, overflow
+  if (!(x > 0.0) || std::isinf(x)) FailDomain();  // singularity, domain error, overflow
 }
 
 double Log(double x) {
@@ -191,8 +225,8 @@ double Log10(double x) {
 // Rounds an extended result to double, failing when it lies outside the normal range.
 double CheckedPowerResult(long double r) {
   long double magnitude = r < 0 ? -r : r;
-  if (magnitude > kLargestDouble) Fail();
-  if (magnitude < kSmallestNormal) Fail();
+  if (magnitude > kLargestDouble) FailRange();
+  if (magnitude < kSmallestNormal) FailRange();
   return RoundToDouble(r);
 }
 
@@ -258,12 +292,13 @@ double Power(double base, double exponent) {
   if (FpEnvironment::SseMatchesX87() && ExactSmallPower(base, exponent, exact)) return exact;
 #endif
   if (base == 0.0) {
-    if (exponent <= 0.0) Fail();      // also 0^0
+    // 0^0 too; and an infinite exponent, as for every other base.
+    if (!(exponent > 0.0) || std::isinf(exponent)) FailDomain();
     return std::pow(base, exponent);  // a signed zero
   }
-  if (!std::isfinite(base) || !std::isfinite(exponent)) Fail();
+  if (!std::isfinite(base) || !std::isfinite(exponent)) FailDomain();
   bool integral = exponent == std::trunc(exponent);
-  if (base < 0.0 && !integral) Fail();
+  if (base < 0.0 && !integral) FailDomain();
   if (integral && std::fabs(exponent) < 4096.0) {
     auto n = static_cast<int32_t>(exponent);
     int binary_exponent = BinaryExponent(base);
@@ -273,14 +308,14 @@ double Power(double base, double exponent) {
     }
     // Far outside the double range either way.
     bool grows = (binary_exponent >= 0) == (n > 0);
-    if (grows) Fail();  // overflow
+    if (grows) FailRange();  // overflow
     bool negative = base < 0.0 && (n % 2 != 0);
     return negative ? -0.0 : 0.0;
   }
   // General case: 2^(exponent * log2|base|); an even or odd integer exponent gives the sign.
   long double t = x87::MulLog2(exponent, std::fabs(base));
-  if (t > 1025.0L) Fail();   // overflow
-  if (t < -1100.0L) Fail();  // underflow
+  if (t > 1025.0L) FailRange();   // overflow
+  if (t < -1100.0L) FailRange();  // underflow
   long double r = x87::Exp2(t);
   if (base < 0.0) {
     bool odd = std::fabs(exponent) < kTwoTo53 && std::fmod(exponent, 2.0) != 0.0;
@@ -289,23 +324,42 @@ double Power(double base, double exponent) {
   return CheckedPowerResult(r);
 }
 
-constexpr ConstantEntry kConstantTable[6] = {
-    {u"pi", std::bit_cast<double>(uint64_t{0x400921FB54442D18})},
-    {u"e", std::bit_cast<double>(uint64_t{0x4005BF0A8B145769})},
-    {u"deg", std::bit_cast<double>(uint64_t{0x3F91DF46A2529D3A})},
-    {u"g", std::bit_cast<double>(uint64_t{0x40239D013A92A305})},
-    {u"T0", std::bit_cast<double>(uint64_t{0x4071126666666666})},
-    {u"P0", std::bit_cast<double>(uint64_t{0x40F8BCD000000000})},
+constexpr ConstantEntry kConstantTable[kConstantCount] = {
+    {kConstantNames[kConstantPi], std::bit_cast<double>(uint64_t{0x400921FB54442D18})},
+    {kConstantNames[kConstantE], std::bit_cast<double>(uint64_t{0x4005BF0A8B145769})},
+    {kConstantNames[kConstantDeg], std::bit_cast<double>(uint64_t{0x3F91DF46A2529D3A})},
+    {kConstantNames[kConstantG], std::bit_cast<double>(uint64_t{0x40239D013A92A305})},
+    {kConstantNames[kConstantT0], std::bit_cast<double>(uint64_t{0x4071126666666666})},
+    {kConstantNames[kConstantP0], std::bit_cast<double>(uint64_t{0x40F8BCD000000000})},
 };
 
-constexpr FunctionEntry kFunctionTable[19] = {
-    {u"nothing", Nothing}, {u"reverse", Reverse}, {u"factorial", Factorial},
-    {u"percent", Percent}, {u"int", Int},         {u"cos", Cos},
-    {u"sin", Sin},         {u"tan", Tan},         {u"acos", Acos},
-    {u"asin", Asin},       {u"atan", Atan},       {u"cosh", Cosh},
-    {u"sinh", Sinh},       {u"tanh", Tanh},       {u"sqrt", Sqrt},
-    {u"abs", Abs},         {u"exp", Exp},         {u"log", Log},
-    {u"log10", Log10},
+constexpr FunctionEntry kFunctionTable[kFunctionRows] = {
+    {kFunctionNames[kFunctionNothing], Nothing},
+    {kFunctionNames[kFunctionReverse], Reverse},
+    {kFunctionNames[kFunctionFactorial], Factorial},
+    {kFunctionNames[kFunctionPercent], Percent},
+    {kFunctionNames[kFunctionInt], Int},
+    {kFunctionNames[kFunctionCos], Cos},
+    {kFunctionNames[kFunctionSin], Sin},
+    {kFunctionNames[kFunctionTan], Tan},
+    {kFunctionNames[kFunctionAcos], Acos},
+    {kFunctionNames[kFunctionAsin], Asin},
+    {kFunctionNames[kFunctionAtan], Atan},
+    {kFunctionNames[kFunctionCosh], Cosh},
+    {kFunctionNames[kFunctionSinh], Sinh},
+    {kFunctionNames[kFunctionTanh], Tanh},
+    {kFunctionNames[kFunctionSqrt], Sqrt},
+    {kFunctionNames[kFunctionAbs], Abs},
+    {kFunctionNames[kFunctionExp], Exp},
+    {kFunctionNames[kFunctionLog], Log},
+    {kFunctionNames[kFunctionLog10], Log10},
+    // The rows of DegreeRow.
+    {kFunctionNames[kFunctionCos], CosDegrees},
+    {kFunctionNames[kFunctionSin], SinDegrees},
+    {kFunctionNames[kFunctionTan], TanDegrees},
+    {kFunctionNames[kFunctionAcos], AcosDegrees},
+    {kFunctionNames[kFunctionAsin], AsinDegrees},
+    {kFunctionNames[kFunctionAtan], AtanDegrees},
 };
 
 namespace {
@@ -361,8 +415,9 @@ struct NameIndex {
       if (key.length != 0) separates_all = false;
       key = NameKey{NameHead(name), name.size(), match};
     };
-    for (int32_t i = 0; i < 6; ++i) add(kConstantTable[i].name, NameMatch{NameMatch::kConstant, i});
-    for (int32_t i = 0; i < 19; ++i)
+    for (int32_t i = 0; i < static_cast<int32_t>(kConstantCount); ++i)
+      add(kConstantTable[i].name, NameMatch{NameMatch::kConstant, i});
+    for (int32_t i = 0; i < static_cast<int32_t>(kFunctionCount); ++i)
       add(kFunctionTable[i].name, NameMatch{NameMatch::kFunction, i});
   }
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "vexal_names.h"
+
 namespace vexal {
 
 struct ConstantEntry {
@@ -21,14 +23,27 @@ struct FunctionEntry {
   FunctionRoutine routine;
 };
 
-inline constexpr int32_t IndexNothing = 0;
-inline constexpr int32_t IndexReverse = 1;
-inline constexpr int32_t IndexFactorial = 2;
-inline constexpr int32_t IndexPercent = 3;
-inline constexpr int32_t IndexAbs = 15;
+inline constexpr int32_t IndexNothing = kFunctionNothing;
+inline constexpr int32_t IndexReverse = kFunctionReverse;
+inline constexpr int32_t IndexFactorial = kFunctionFactorial;
+inline constexpr int32_t IndexPercent = kFunctionPercent;
+inline constexpr int32_t IndexAbs = kFunctionAbs;
 
-extern const ConstantEntry kConstantTable[6];
-extern const FunctionEntry kFunctionTable[19];
+// Rows in the order of kConstantNames and kFunctionNames. After the named rows come those of the
+// trigonometric functions in degrees, which no name finds: a reading in degrees gives the calls
+// of cos, sin, tan, acos, asin and atan these rows instead (DegreeRow).
+inline constexpr int32_t kFunctionRows = kFunctionCount + 6;
+extern const ConstantEntry kConstantTable[kConstantCount];
+extern const FunctionEntry kFunctionTable[kFunctionRows];
+
+// The row of a function read in degrees: cos to atan (rows 5 to 10, in that order) have rows of
+// their own after the named ones; every other function keeps its row.
+inline int32_t DegreeRow(int32_t row) {
+  static_assert(kFunctionSin == kFunctionCos + 1 && kFunctionTan == kFunctionCos + 2 &&
+                kFunctionAcos == kFunctionCos + 3 && kFunctionAsin == kFunctionCos + 4 &&
+                kFunctionAtan == kFunctionCos + 5);
+  return row >= kFunctionCos && row <= kFunctionAtan ? row - kFunctionCos + kFunctionCount : row;
+}
 
 // What a name denotes: a row of the constant table or of the function table, or nothing.
 struct NameMatch {

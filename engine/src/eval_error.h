@@ -2,15 +2,32 @@
 #ifndef VEXAL_ENGINE_EVAL_ERROR_H_
 #define VEXAL_ENGINE_EVAL_ERROR_H_
 
+#include <cstddef>
+#include <cstdint>
+
+#include "vexal.h"
+
 namespace vexal {
 
-// Thrown by RaiseEvalError and caught only at the exported entry points.
+// Thrown by RaiseEvalError and caught only at the exported entry points. `code` is one of the
+// VEXAL_ERROR_ kinds. Where the failure stands is known to the reader that finds it (a
+// position and length in the text) or, for a failure of the fold, from the token that failed
+// (rows of the diagnosis's spans: the failure reaches from the start of the first to the end of
+// the last, 0 for none); VexalEvalW looks at none of it.
 struct EvalError {
   int code;
+  int32_t position = -1;
+  int32_t length = 0;
+  int32_t span = 0;
+  int32_t span_end = 0;
 };
 
 // Ends the current evaluation; the entry point then returns the caller's error value.
 [[noreturn]] inline void RaiseEvalError(int code) { throw EvalError{code}; }
+// The same, with where the failure stands.
+[[noreturn]] inline void RaiseEvalErrorAt(int code, size_t position, size_t length) {
+  throw EvalError{code, static_cast<int32_t>(position), static_cast<int32_t>(length)};
+}
 
 // Deepest nesting of brackets, bars, function arguments, postfix wrappers and power chains
 // that an expression may have. Deeper texts fail instead of exhausting the stack.
@@ -30,7 +47,7 @@ class NestingGuard {
   explicit NestingGuard(int& depth) : depth_(depth) {
     if (++depth_ > kMaxNesting) {
       --depth_;
-      RaiseEvalError(1);
+      RaiseEvalError(VEXAL_ERROR_TOO_DEEP);
     }
   }
   explicit NestingGuard(Nesting& nesting) : NestingGuard(nesting.depth) {
@@ -47,7 +64,7 @@ class NestingGuard {
 // Counts a depth that a recursion would reach (a list folded earlier, at its later place):
 // fails beyond kMaxNesting like the recursion itself.
 inline void ReachNesting(Nesting& nesting, int depth) {
-  if (depth > kMaxNesting) RaiseEvalError(1);
+  if (depth > kMaxNesting) RaiseEvalError(VEXAL_ERROR_TOO_DEEP);
   if (depth > nesting.peak) nesting.peak = depth;
 }
 

@@ -91,7 +91,7 @@ bool ReadNumberLiteralInFull(const char16_t* text, size_t& pos, size_t end, Aren
   // The conversion may raise flags that mean nothing (a literal beyond the double range is no
   // error). The arithmetic done before it, while the text is read, may have raised ones that
   // do: those end the evaluation now, as they would once the whole text is folded.
-  if (FpEnvironment::ErrorRaised()) RaiseEvalError(1);
+  if (FpEnvironment::ErrorRaised()) RaiseEvalError(VEXAL_ERROR_OVERFLOW);
   magnitude = ConvertDecimalPrefix(buffer, length);
   FpEnvironment::ClearFlags();
   return true;

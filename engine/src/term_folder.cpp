@@ -9,10 +9,31 @@ namespace vexal {
 
 namespace {
 
+// Gives a failure of the fold the place of the tokens from `first` to `last`, unless a failure
+// inside them has given it its own place already.
+void PlaceFailure(EvalError& error, const Token& first, const Token& last) {
+  if (error.span == 0 && error.position < 0) {
+    error.span = SpanOf(first);
+    error.span_end = SpanOf(last);
+  }
+}
+
 // A call's function applied to its folded argument, with the call's sign.
 double ApplyFunction(const Token& call, Nesting& nesting) {
   double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting));
-  double result = kFunctionTable[call.funcIndex].routine(x);
+  double result;
+  try {
+    result = kFunctionTable[call.funcIndex].routine(x);
+  } catch (EvalError& error) {
+    // A call by name, a bracket and a postfix operator have their own place; a reciprocal
+    // stands where its divisor does.
+    if (SpanOf(call) != 0 || call.items.count == 0) {
+      PlaceFailure(error, call, call);
+    } else {
+      PlaceFailure(error, call.items[0], call.items.Last());
+    }
+    throw;
+  }
   return call.sign < 0 ? -result : result;
 }
 
@@ -67,8 +88,14 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       }
       // Each operand of the chain is folded one level deeper than the one before it: a chain
       // too long for the bound fails at once rather than after a walk down it per level.
-      if (nesting_.depth + links > kMaxNesting) RaiseEvalError(1);
-      value = Power(value, FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_));
+      if (nesting_.depth + links > kMaxNesting) RaiseEvalError(VEXAL_ERROR_TOO_DEEP);
+      const double exponent = FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_);
+      try {
+        value = Power(value, exponent);
+      } catch (EvalError& error) {
+        PlaceFailure(error, token, tokens[chain_end - 1]);  // the base, "^" and the chain
+        throw;
+      }
       i = chain_end;
     }
     fold_.AddFactor(value);
@@ -102,7 +129,8 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
 
 double TermFolder::Finish() {
   CloseTerm();
-  if (fold_.terms == 0) RaiseEvalError(1);  // every list that reaches the fold has an operand
+  if (fold_.terms == 0)
+    RaiseEvalError(VEXAL_ERROR_EMPTY);  // every list that reaches the fold has an operand
   return fold_.sum;
 }
 

@@ -75,6 +75,20 @@ inline Token MakeCall(int32_t func_index, int32_t sign) {
                0.0,     {}};
 }
 
+// A diagnosing reading records where every token stands (a row of its spans, 0 for none), in a
+// field the token's kind leaves unused: a call's value (a whole number, exact in a double), and
+// the capacity of any other token's empty list. Other readings leave it 0.
+inline void SetSpan(Token& t, int32_t row) {
+  if (t.kind == TokCall) {
+    t.value = row;
+  } else {
+    t.items.capacity = row;
+  }
+}
+inline int32_t SpanOf(const Token& t) {
+  return t.kind == TokCall ? static_cast<int32_t>(t.value) : t.items.capacity;
+}
+
 // Replaces `token` by a call of function `func_index` whose only item is the old token.
 inline void WrapToken(Arena& arena, Token& token, int32_t func_index) {
   Token wrapper = MakeCall(func_index, 1);
@@ -84,7 +98,11 @@ inline void WrapToken(Arena& arena, Token& token, int32_t func_index) {
 
 // Reads and checks a whole expression and folds it to its value (the sum of its terms, before
 // the final rounding of SumTerms). Fails through RaiseEvalError.
-double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting);
+// A diagnosing reading (`diagnosis` not null) reads with its options and tells where a failure
+// stands.
+class Diagnosis;
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting,
+                             Diagnosis* diagnosis = nullptr);
 
 // Rewrites subtraction, multiplication and division away (see normalizer.cpp).
 void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting);

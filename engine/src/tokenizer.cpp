@@ -6,6 +6,7 @@
 #endif
 
 #include "builtin_tables.h"
+#include "diagnosis.h"
 #include "eval_error.h"
 #include "fp_environment.h"
 #include "number_reader.h"
@@ -32,7 +33,10 @@ bool IsBinaryOnly(const Token& t) {
   return t.kind == TokTimes || t.kind == TokDivide || t.kind == TokPower;
 }
 
-void Fail() { RaiseEvalError(1); }
+// Fails where a token stands: the failure's place is the token's span in a diagnosing reading.
+[[noreturn]] void FailAtToken(int kind, const Token& t) {
+  throw EvalError{kind, -1, 0, SpanOf(t), SpanOf(t)};
+}
 
 // The position of the first "(", ")" or "|" from `pos` on, or `end`.
 size_t FindBracketChar(const char16_t* text, size_t pos, size_t end) {
@@ -65,12 +69,13 @@ class Reader {
  public:
   // A reader of a parenthesis's contents also ends at the ")" that closes it.
   Reader(Arena& arena, const char16_t* text, size_t pos, size_t end, Nesting& nesting,
-         bool closes_at_parenthesis = false)
+         Diagnosis* diagnosis, bool closes_at_parenthesis = false)
       : arena_(arena),
         text_(text),
         pos_(pos),
         end_(end),
         nesting_(nesting),
+        diagnosis_(diagnosis),
         stop_(closes_at_parenthesis ? u')' : u'\0') {}
 
   ReadResult ReadToken(TokenList& list);
@@ -92,6 +97,35 @@ class Reader {
     while (pos_ < end_ && IsBlank(text_[pos_])) ++pos_;
   }
 
+  // In a diagnosing reading: records where `token` stands, from `start` up to `end` (or the
+  // current position), without the blanks before `end`.
+  void Mark(Token& token, size_t start, size_t end = SIZE_MAX) {
+    if (diagnosis_ == nullptr) return;
+    if (end == SIZE_MAX) end = pos_;
+    while (end > start + 1 && IsBlank(text_[end - 1])) --end;
+    SetSpan(token, diagnosis_->Record(start, end - start));
+  }
+  // Where a token recorded by Mark starts (a diagnosing reading only).
+  size_t StartOf(const Token& token) const {
+    return static_cast<size_t>(diagnosis_->At(SpanOf(token)).position);
+  }
+  bool Strict() const { return diagnosis_ != nullptr && diagnosis_->strict; }
+  // A diagnosing reading fails at a bracket or call beyond the nesting bound, where it stands;
+  // any other reading fails there too, by the nesting guard that follows.
+  void CheckNestingAt(size_t start, size_t length) const {
+    if (diagnosis_ != nullptr && nesting_.depth >= kMaxNesting) {
+      RaiseEvalErrorAt(VEXAL_ERROR_TOO_DEEP, start, length);
+    }
+  }
+  // Strict reading, before a number literal at `start`: fails when only blanks stand between
+  // it and the literal read before it.
+  void CheckNotAdjacent(size_t start) const;
+  // Strict reading, after a number literal from `start` to the position: fails when the
+  // conversion would drop a tail of it.
+  void CheckConvertsWhole(size_t start) const;
+  // The end of the run of number characters from `start`: a malformed literal's extent.
+  size_t NumberRunEnd(size_t start) const;
+
   void ReadNumber(TokenList& list, int32_t sign);
   // Applies the "!" and "%" that follow an operand to it.
   [[gnu::noinline]] void ReadPostfix(Token& operand);
@@ -106,8 +140,9 @@ class Reader {
   // Appends every token of `tokens` to `list`.
   void AppendTokens(TokenList& list, const TokenList& tokens);
   [[gnu::noinline]] void ReadBracket(TokenList& list, int32_t sign);
-  // Reads one operand after "^" (or a function's argument) into `list` and checks it.
-  void ReadOperandInto(TokenList& list);
+  // Reads one operand after "^" (or a function's argument) into `list` and checks it; when there
+  // is none, fails with `kind` at `start`, `length` (the "^", or the function's name).
+  void ReadOperandInto(TokenList& list, int kind, size_t start, size_t length);
   // Folds a call's list ahead of its place into a single TokFolded token, which takes the place
   // of the list once the storage of the call's list has been released.
   Token FoldListAhead(TokenList& items);
@@ -145,18 +180,23 @@ class Reader {
   size_t pos_;
   size_t end_;
   Nesting& nesting_;
+  Diagnosis* diagnosis_;
   // A character that ends the reading before `end_`: ")" for a parenthesis's contents, and
   // otherwise the text's final zero, which lies at or after `end_`.
   char16_t stop_;
 };
 
+// Checks a non-empty list. The first fault in reading order is the one reported: an operator
+// that stands where an operand should (at the start, or after another operator), or an operator
+// at the end.
 void CheckOperatorSequence(const TokenList& list) {
-  if (list.Empty()) Fail();
-  if (IsBinaryOnly(list[0])) Fail();
-  if (IsOperatorToken(list.Last())) Fail();
+  if (IsBinaryOnly(list[0])) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list[0]);
   for (int32_t i = 1; i < list.count; ++i) {
-    if (IsBinaryOnly(list[i]) && IsOperatorToken(list[i - 1])) Fail();
+    if (IsBinaryOnly(list[i]) && IsOperatorToken(list[i - 1])) {
+      FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list[i]);
+    }
   }
+  if (IsOperatorToken(list.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list.Last());
 }
 
 // Whether `length` characters are digits with at most one point between or around them.
@@ -184,10 +224,12 @@ bool IsPlain(const Token& t) {
 // The checks of CheckOperatorSequence on a piece of a list that ends with an operand; `first`
 // says whether the piece starts the list. Returns whether the piece is plain.
 bool CheckOperatorSequencePiece(const TokenList& piece, bool first) {
-  if (first && IsBinaryOnly(piece[0])) Fail();
+  if (first && IsBinaryOnly(piece[0])) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, piece[0]);
   bool plain = IsPlain(piece[0]);
   for (int32_t i = 1; i < piece.count; ++i) {
-    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) Fail();
+    if (IsBinaryOnly(piece[i]) && IsOperatorToken(piece[i - 1])) {
+      FailAtToken(VEXAL_ERROR_MISSING_OPERAND, piece[i]);
+    }
     plain &= IsPlain(piece[i]);
   }
   return plain;
@@ -212,7 +254,7 @@ void FoldPiece(Arena& arena, TokenList& piece, bool plain, TermFolder& folder,
 ReadResult Reader::ReadToken(TokenList& list) {
   if (AtEnd()) return ReadEnd;
   char16_t c = text_[pos_];
-  if (c >= 0x80) Fail();
+  if (c >= 0x80) RaiseEvalErrorAt(VEXAL_ERROR_UNEXPECTED_CHARACTER, pos_, 1);
   if (IsBlank(c)) {
     SkipBlanks();
     if (AtEnd()) return ReadEnd;
@@ -223,11 +265,14 @@ ReadResult Reader::ReadToken(TokenList& list) {
   if ((c == u'+' || c == u'-') && (list.Empty() || IsOperatorToken(list.Last()))) {
     do {
       if (c == u'-') sign = -sign;
-      ++pos_;
+      const size_t sign_at = pos_++;
       SkipBlanks();
-      if (AtEnd()) Fail();
+      // A sign without its operand; an operator where the operand should stand.
+      if (AtEnd()) RaiseEvalErrorAt(VEXAL_ERROR_MISSING_OPERAND, sign_at, 1);
       c = text_[pos_];
-      if (c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') Fail();
+      if (c == u'*' || c == u'/' || c == u'^' || c == u'!' || c == u'%') {
+        RaiseEvalErrorAt(VEXAL_ERROR_MISSING_OPERAND, pos_, 1);
+      }
     } while (c == u'+' || c == u'-');
   }
 
@@ -240,10 +285,14 @@ ReadResult Reader::ReadToken(TokenList& list) {
   } else if (IsOperatorChar(c)) {
     list.Append(arena_, MakeOperator(c));
     ++pos_;
+    Mark(list.Last(), pos_ - 1);
     return ReadOk;
-  } else if (c == u'!' || c == u'%' || c == u')') {
-    Fail();
+  } else if (c == u'!' || c == u'%') {
+    RaiseEvalErrorAt(VEXAL_ERROR_MISSING_OPERAND, pos_, 1);
+  } else if (c == u')') {
+    RaiseEvalErrorAt(VEXAL_ERROR_UNOPENED, pos_, 1);
   } else {
+    if (Strict()) RaiseEvalErrorAt(VEXAL_ERROR_UNEXPECTED_CHARACTER, pos_, 1);
     ++pos_;  // an ignored character; a pending sign is lost with it
     if (list.Empty() || !IsOperand(list.Last())) return ReadOk;
   }
@@ -256,30 +305,81 @@ ReadResult Reader::ReadToken(TokenList& list) {
 }
 
 void Reader::ReadPostfix(Token& operand) {
-  for (;;) {
+  const size_t start = diagnosis_ != nullptr ? StartOf(operand) : 0;
+  // Each operator nests the operand one level deeper: a run of them as long as the bound fails
+  // at once (its reading would fail later in any case), before the wrappers take more room.
+  for (int32_t wrappers = 1;; ++wrappers) {
     SkipBlanks();
-    if (Peek() == u'!') {
-      ++pos_;
-      WrapToken(arena_, operand, IndexFactorial);
-    } else if (Peek() == u'%') {
-      ++pos_;
-      WrapToken(arena_, operand, IndexPercent);
-    } else {
-      break;
-    }
+    const char16_t c = Peek();
+    if (c != u'!' && c != u'%') break;
+    if (wrappers >= kMaxNesting) RaiseEvalErrorAt(VEXAL_ERROR_TOO_DEEP, pos_, 1);
+    ++pos_;
+    WrapToken(arena_, operand, c == u'!' ? IndexFactorial : IndexPercent);
+    Mark(operand, start);
+  }
+}
+
+size_t Reader::NumberRunEnd(size_t start) const {
+  size_t end = start;
+  while (end < end_ && IsNumberChar(text_[end])) ++end;
+  return end;
+}
+
+void Reader::CheckNotAdjacent(size_t start) const {
+  const size_t after_literal = diagnosis_->last_literal_end;
+  if (after_literal >= start) return;
+  for (size_t i = after_literal; i < start; ++i) {
+    if (!IsBlank(text_[i])) return;
+  }
+  RaiseEvalErrorAt(VEXAL_ERROR_ADJACENT_NUMBERS, after_literal, start - after_literal);
+}
+
+void Reader::CheckConvertsWhole(size_t start) const {
+  // The longest prefix that converts: digits with an optional point (one digit at least), then
+  // an optional exponent: a marker, an optional sign and digits.
+  size_t i = start;
+  size_t digits = 0;
+  while (i < pos_ && IsDigit(text_[i])) ++i, ++digits;
+  if (i < pos_ && text_[i] == u'.') {
+    ++i;
+    while (i < pos_ && IsDigit(text_[i])) ++i, ++digits;
+  }
+  if (digits > 0 && i < pos_) {
+    size_t j = i + 1;  // after the marker
+    if (j < pos_ && (text_[j] == u'+' || text_[j] == u'-')) ++j;
+    const size_t exponent_start = j;
+    while (j < pos_ && IsDigit(text_[j])) ++j;
+    if (j > exponent_start) i = j;
+  }
+  if (digits == 0 || i != pos_) {
+    RaiseEvalErrorAt(VEXAL_ERROR_MALFORMED_NUMBER, start, pos_ - start);
   }
 }
 
 void Reader::ReadNumber(TokenList& list, int32_t sign) {
+  const size_t start = pos_;
+  if (Strict()) CheckNotAdjacent(start);
   double magnitude;
-  if (!ReadNumberLiteral(text_, pos_, end_, &arena_, magnitude)) Fail();
+  if (!ReadNumberLiteral(text_, pos_, end_, &arena_, magnitude)) {
+    RaiseEvalErrorAt(VEXAL_ERROR_MALFORMED_NUMBER, start, NumberRunEnd(start) - start);
+  }
   list.Append(arena_, MakeNumber(magnitude, sign));
+  if (diagnosis_ != nullptr) {
+    Mark(list.Last(), start);
+    if (diagnosis_->strict) {
+      CheckConvertsWhole(start);
+      diagnosis_->last_literal_end = pos_;
+    }
+  }
 }
 
-void Reader::ReadOperandInto(TokenList& list) {
-  if (ReadToken(list) == ReadEnd) Fail();
-  // Nothing read (an ignored character) leaves an operator or nothing at the end.
-  if (list.Empty() || IsOperatorToken(list.Last())) Fail();
+void Reader::ReadOperandInto(TokenList& list, int kind, size_t start, size_t length) {
+  const int32_t before = list.count;
+  if (ReadToken(list) == ReadEnd) RaiseEvalErrorAt(kind, start, length);
+  // Nothing read (an ignored character, the one before the position) leaves an operator or
+  // nothing at the end; an operator read leaves it at the end.
+  if (list.count == before) RaiseEvalErrorAt(VEXAL_ERROR_UNEXPECTED_CHARACTER, pos_ - 1, 1);
+  if (IsOperatorToken(list.Last())) RaiseEvalErrorAt(kind, start, length);
 }
 
 void Reader::ReadName(TokenList& list, int32_t sign) {
@@ -290,32 +390,48 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
   const NameMatch match = FindName(name);
   if (match.kind == NameMatch::kConstant) {
     list.Append(arena_, MakeNumber(kConstantTable[match.row].value, sign));
+    Mark(list.Last(), start);
     return;
   }
-  if (match.kind != NameMatch::kFunction) Fail();
+  if (match.kind != NameMatch::kFunction) {
+    RaiseEvalErrorAt(VEXAL_ERROR_UNKNOWN_NAME, start, name.size());
+  }
+  CheckNestingAt(start, name.size());
   NestingGuard guard(nesting_);  // the argument may hold another call
 
-  Token call = MakeCall(match.row, sign);
+  const bool degrees = diagnosis_ != nullptr && diagnosis_->degrees;
+  Token call = MakeCall(degrees ? DegreeRow(match.row) : match.row, sign);
   TokenList chain;
   SkipBlanks();
   if (Peek() == u'^') ReadPowerChain(chain);
+  if (diagnosis_ != nullptr && Peek() == u'(') {
+    // "sin()": the function has no argument (other readings fail at the empty brackets).
+    size_t close = pos_ + 1;
+    while (close < end_ && IsBlank(text_[close])) ++close;
+    if (close < end_ && text_[close] == u')') {
+      RaiseEvalErrorAt(VEXAL_ERROR_MISSING_ARGUMENT, start, close + 1 - start);
+    }
+  }
   if (Peek() == u'(') {
     // The usual "sin(x)": the function takes the bracket's contents as its list. Only a
     // postfix operator or a power after the bracket keeps the bracket as an operand.
     int32_t bracket_function;
+    const size_t open = pos_;
     TokenList contents = ReadBracketContents(bracket_function);
+    const size_t close = pos_;
     SkipBlanks();
     const char16_t next = Peek();
     if (next == u'!' || next == u'%' || next == u'^') {
       Token bracket = MakeCall(bracket_function, 1);
       bracket.items = contents;
+      Mark(bracket, open, close);
       ReadPostfix(bracket);
       call.items.Append(arena_, bracket);
     } else {
       call.items = contents;
     }
   } else {
-    ReadOperandInto(call.items);
+    ReadOperandInto(call.items, VEXAL_ERROR_MISSING_ARGUMENT, start, name.size());
   }
   SkipBlanks();
   if (Peek() == u'^') ReadPowerChain(call.items);
@@ -327,11 +443,14 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
       call.items = TokenList(only.items);
     }
   }
+  // The call reaches from its name to the end of its argument.
+  Mark(call, start);
   if (chain.Empty()) {
     list.Append(arena_, call);
     return;
   }
   WrapToken(arena_, call, IndexNothing);
+  Mark(call, start);
   list.Append(arena_, call);
   AppendTokens(list, chain);
 }
@@ -344,25 +463,28 @@ void Reader::ReadPowerChain(TokenList& list) {
   // Each operand but the last is one token: an operand that is a call by name takes every "^"
   // after its argument, and so ends the chain.
   for (int32_t links = 1; Peek() == u'^'; ++links) {
-    ++pos_;
-    if (links >= kMaxNesting) Fail();
+    const size_t power_at = pos_++;
+    if (links >= kMaxNesting) RaiseEvalErrorAt(VEXAL_ERROR_TOO_DEEP, power_at, 1);
     list.Append(arena_, MakeOperator(TokPower));
-    ReadOperandInto(list);
+    Mark(list.Last(), power_at);
+    ReadOperandInto(list, VEXAL_ERROR_MISSING_OPERAND, power_at, 1);
     SkipBlanks();
   }
 }
 
 void Reader::ReadBracket(TokenList& list, int32_t sign) {
+  const size_t open = pos_;
   int32_t func_index;
   TokenList contents = ReadBracketContents(func_index);
   Token call = MakeCall(func_index, sign);
   call.items = contents;
+  Mark(call, open);
   list.Append(arena_, call);
 }
 
 TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool bars = text_[pos_] == u'|';
-  ++pos_;
+  const size_t open = pos_++;
   const size_t start = pos_;
   // Bars close at the first "|" outside the parentheses within them, which is looked for
   // first. A parenthesis closes at the first ")" outside the parentheses within it: its
@@ -372,12 +494,17 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   size_t end = end_;
   for (int depth = 0; bars; ++pos_) {
     pos_ = FindBracketChar(text_, pos_, end_);
-    if (pos_ >= end_) Fail();  // never closed
+    if (pos_ >= end_) RaiseEvalErrorAt(VEXAL_ERROR_UNCLOSED, open, 1);  // never closed
     const char16_t c = text_[pos_];
     if (c == u'(') {
       ++depth;
     } else if (c == u')') {
-      if (depth == 0) Fail();  // ")" directly inside bars
+      // A ")" directly inside bars: the one that closes the parenthesis the bars stand in
+      // (which leaves them open), or one without an opening bracket.
+      if (depth == 0) {
+        if (stop_ == u')') RaiseEvalErrorAt(VEXAL_ERROR_UNCLOSED, open, 1);
+        RaiseEvalErrorAt(VEXAL_ERROR_UNOPENED, pos_, 1);
+      }
       --depth;
     } else if (depth == 0) {
       end = pos_;
@@ -386,8 +513,9 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   }
 
   func_index = bars ? IndexAbs : IndexNothing;
+  CheckNestingAt(open, 1);
   NestingGuard guard(nesting_);
-  Reader reader(arena_, text_, start, end, nesting_, /*closes_at_parenthesis=*/!bars);
+  Reader reader(arena_, text_, start, end, nesting_, diagnosis_, /*closes_at_parenthesis=*/!bars);
   // Each token takes at least one character: room for those up to the first ")" or "|" when it
   // comes before any "(", and otherwise for a piece of a long list.
   size_t room = 0;
@@ -398,11 +526,14 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool closes_first = start + room < end && text_[start + room] != u'(';
   if (!closes_first) room = 32;
   TokenList items;
-  if (!bars && closes_first && text_[start + room] == u')' && IsPlainLiteral(text_ + start, room)) {
+  if (!bars && closes_first && text_[start + room] == u')' && IsPlainLiteral(text_ + start, room) &&
+      diagnosis_ == nullptr) {
     // The usual "sin(0.5)": a number literal alone, read as reading the contents would.
     size_t literal_end = start;
     double magnitude;
-    if (!ReadNumberLiteral(text_, literal_end, end, &arena_, magnitude)) Fail();
+    if (!ReadNumberLiteral(text_, literal_end, end, &arena_, magnitude)) {
+      RaiseEvalError(VEXAL_ERROR_MALFORMED_NUMBER);
+    }
     if (literal_end == start + room) {
       items.Reserve(arena_, 1);
       items.Append(arena_, MakeNumber(magnitude, 1));
@@ -421,10 +552,10 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const bool folded = reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting);
   // The reading ends at the closing character, or at the end of the text for a parenthesis
   // never closed.
-  if (reader.pos_ >= end_) Fail();
+  if (reader.pos_ >= end_) RaiseEvalErrorAt(VEXAL_ERROR_UNCLOSED, open, 1);
   pos_ = reader.pos_ + 1;
   if (folded) {
-    if (IsOperatorToken(items.Last())) Fail();
+    if (IsOperatorToken(items.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, items.Last());
     const Token whole = FoldLastPiece(items, folder, normalize_nesting, fold_nesting);
     arena_.Rewind(mark);
     items = base;
@@ -436,6 +567,8 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
     TokenList inner = items[0].items;
     items = inner;
   }
+  // Empty brackets or bars.
+  if (items.Empty()) RaiseEvalErrorAt(VEXAL_ERROR_EMPTY, open, pos_ - open);
   CheckOperatorSequence(items);
   return items;
 }
@@ -502,7 +635,8 @@ void Reader::AfterPower(const TokenList& list, PieceFold& fold) {
   } else if (fold.last_power != last - 2) {
     fold.chain_links = 1;  // the chain's start was read elsewhere (at a function's name)
   } else if (++fold.chain_links >= kMaxNesting) {
-    Fail();  // its fold would nest deeper than the bound
+    // Its fold would nest deeper than the bound.
+    RaiseEvalErrorAt(VEXAL_ERROR_TOO_DEEP, pos_ - 1, 1);
   }
   fold.last_power = last;
 }
@@ -517,18 +651,19 @@ Token Reader::FoldListAhead(TokenList& items) {
 
 }  // namespace
 
-double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting) {
+double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nesting,
+                             Diagnosis* diagnosis) {
   size_t length = 0;
   while (text[length] != u'\0') ++length;
-  Reader reader(arena, text, 0, length, nesting);
+  Reader reader(arena, text, 0, length, nesting, diagnosis);
   TokenList list;
   list.Reserve(arena, ListReserve(length));
   // The top-level list is folded in pieces as it is read: a long text needs no more room than
   // its largest piece.
   TermFolder folder(nesting);
   const bool folded = reader.ReadFoldingPieces(list, folder, nesting, nesting);
-  if (list.Empty()) Fail();  // an empty expression
-  if (IsOperatorToken(list.Last())) Fail();
+  if (list.Empty()) RaiseEvalError(VEXAL_ERROR_EMPTY);  // an empty expression
+  if (IsOperatorToken(list.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list.Last());
   const bool plain = CheckOperatorSequencePiece(list, !folded);
   FoldPiece(arena, list, plain, folder, nesting, nesting);
   return folder.Finish();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "polynomial.h"
 #include "x87_math.h"
@@ -273,6 +274,72 @@ long double ExtendedAtan(double x) {
 long double ExtendedSin(double x) { return SinOrCos(x, true); }
 
 long double ExtendedCos(double x) { return SinOrCos(x, false); }
+
+namespace {
+
+constexpr long double kRadiansPerDegree = 0.0174532925199432957692369076848861271L;
+
+// x degrees = d + 90q degrees with d in [-45, 45], both steps exact; returns q mod 4.
+int ReduceDegrees(double x, double& d) {
+  const double r = std::fmod(x, 360.0);
+  const double q = std::round(r / 90.0);
+  d = r - 90.0 * q;  // exact: r and 90q are within a factor of two unless q is 0
+  return static_cast<int>(q) & 3;
+}
+
+// sin and cos of d degrees, |d| <= 45: exact at 0 and 30.
+long double SinOfDegrees(double d) {
+  if (d == 0.0) return 0.0L;
+  if (std::fabs(d) == 30.0) return d > 0 ? 0.5L : -0.5L;
+  return SinKernel(d * kRadiansPerDegree);
+}
+long double CosOfDegrees(double d) {
+  if (d == 0.0) return 1.0L;
+  return CosKernel(d * kRadiansPerDegree);
+}
+
+// A zero of either sign as +0.
+long double PositiveZero(long double v) { return v == 0.0L ? 0.0L : v; }
+
+}  // namespace
+
+long double ExtendedSinDegrees(double x) {
+  double d;
+  switch (ReduceDegrees(x, d)) {
+    case 0:
+      return PositiveZero(SinOfDegrees(d));
+    case 1:
+      return CosOfDegrees(d);
+    case 2:
+      return PositiveZero(-SinOfDegrees(d));
+    default:
+      return -CosOfDegrees(d);
+  }
+}
+
+long double ExtendedCosDegrees(double x) {
+  double d;
+  switch (ReduceDegrees(x, d)) {
+    case 0:
+      return CosOfDegrees(d);
+    case 1:
+      return PositiveZero(-SinOfDegrees(d));
+    case 2:
+      return -CosOfDegrees(d);
+    default:
+      return PositiveZero(SinOfDegrees(d));
+  }
+}
+
+long double ExtendedTanDegrees(double x) {
+  double d;
+  const bool odd = (ReduceDegrees(x, d) & 1) != 0;
+  if (odd && d == 0.0) return std::numeric_limits<long double>::infinity();
+  if (std::fabs(d) == 45.0) return (d > 0) != odd ? 1.0L : -1.0L;
+  const long double s = SinOfDegrees(d);
+  const long double c = CosOfDegrees(d);
+  return PositiveZero(odd ? -c / s : s / c);
+}
 
 long double ExtendedTan(double x) {
   double ax = std::fabs(x);

@@ -13,6 +13,13 @@ long double ExtendedSin(double x);
 long double ExtendedCos(double x);
 long double ExtendedTan(double x);
 
+// The same with x in degrees, for finite |x| < 2^53: exact at every whole multiple of 30 and
+// of 45 where the value is 0, 0.5 or 1 in magnitude; a zero is +0. The tangent is infinite at
+// the odd multiples of 90.
+long double ExtendedSinDegrees(double x);
+long double ExtendedCosDegrees(double x);
+long double ExtendedTanDegrees(double x);
+
 // Arctangent for every x, from a table of atan(k/64) and a short series.
 long double ExtendedAtan(double x);
 

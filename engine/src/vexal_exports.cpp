@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "error_texts.h"
 #include "evaluate_expression.h"
 
 extern "C" {
@@ -26,6 +27,16 @@ VEXAL_API double VEXAL_CALL VexalEvalA(const char* text, double errorValue) {
 
 VEXAL_API double VEXAL_CALL VexalEval(const char* text, double errorValue) {
   return VexalEvalA(text, errorValue);
+}
+
+VEXAL_API double VEXAL_CALL VexalEvalExW(const VexalWideChar* text, double errorValue,
+                                         unsigned flags, VexalDiagnostic* diagnostic) {
+  return vexal::EvaluateTextDiagnosed(reinterpret_cast<const char16_t*>(text), errorValue, flags,
+                                      diagnostic);
+}
+
+VEXAL_API const VexalWideChar* VEXAL_CALL VexalErrorTextW(int kind, int languageId) {
+  return reinterpret_cast<const VexalWideChar*>(vexal::ErrorText(kind, languageId));
 }
 
 }  // extern "C"

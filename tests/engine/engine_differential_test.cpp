@@ -20,6 +20,7 @@
 #include "engine_binding.h"
 #include "fp_control_snapshot.h"
 #include "reference/reference_pipeline.h"
+#include "vexal_names.h"
 
 namespace vexal_test {
 namespace {
@@ -32,10 +33,15 @@ constexpr long long kDefaultCount = 4000;  // the 32-bit build runs emulated her
 constexpr long long kDefaultCount = 40000;
 #endif
 
-const char* const kFunctions[] = {
-    "nothing", "reverse", "factorial", "percent", "int",  "cos", "sin", "tan", "acos", "asin",
-    "atan",    "cosh",    "sinh",      "tanh",    "sqrt", "abs", "exp", "log", "log10"};
-const char* const kConstants[] = {"pi", "e", "deg", "g", "T0", "P0"};
+// The library's names, as narrow texts (they are ASCII).
+template <size_t N>
+std::vector<std::string> Narrowed(const std::u16string_view (&names)[N]) {
+  std::vector<std::string> out;
+  for (std::u16string_view name : names) out.emplace_back(name.begin(), name.end());
+  return out;
+}
+const std::vector<std::string> kFunctions = Narrowed(vexal::kFunctionNames);
+const std::vector<std::string> kConstants = Narrowed(vexal::kConstantNames);
 
 class Generator {
  public:
@@ -43,6 +49,9 @@ class Generator {
 
   int Below(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
   double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+  const std::string& Pick(const std::vector<std::string>& items) {
+    return items[Below(static_cast<int>(items.size()))];
+  }
   template <typename T, size_t N>
   const T& Pick(const T (&items)[N]) {
     return items[Below(static_cast<int>(N))];
@@ -398,6 +407,7 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
   const uint64_t seed = static_cast<uint64_t>(EnvironmentNumber("VEXAL_DIFFERENTIAL_SEED", 1));
   Generator generator(seed);
   long long mismatches = 0;
+  long long ex_mismatches = 0;
   long long failed = 0;
   long long long_texts = 0;
   for (long long n = 0; n < count; ++n) {
@@ -409,9 +419,25 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
     const double got = Engine().eval_w(reinterpret_cast<const VexalWideChar*>(text.c_str()), kErr);
     const FpControl after_library = ReadFpControl();
     WriteFpControl(before);
+    // The diagnostic entry point without flags: the same bits and setting, and a kind exactly
+    // when the text fails.
+    VexalDiagnostic diagnostic;
+    const double got_ex = Engine().eval_ex_w(reinterpret_cast<const VexalWideChar*>(text.c_str()),
+                                             kErr, 0, &diagnostic);
+    const FpControl after_ex = ReadFpControl();
+    WriteFpControl(before);
     const double expected = vexal::reference::EvaluateText(text.c_str(), kErr);
     const FpControl after_reference = ReadFpControl();
-    failed += std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
+    const bool expected_failure =
+        std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
+    failed += expected_failure;
+    if (std::bit_cast<uint64_t>(got_ex) != std::bit_cast<uint64_t>(got) ||
+        !(after_ex == after_library) || (diagnostic.kind != VEXAL_OK) != expected_failure) {
+      if (++ex_mismatches <= 20) {
+        ADD_FAILURE() << "expression " << n << ": \"" << utf8.substr(0, 300) << "\": VexalEvalExW "
+                      << got_ex << " (kind " << diagnostic.kind << "), VexalEvalW " << got;
+      }
+    }
     if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) ||
         !(after_library == after_reference)) {
       if (++mismatches <= 20) {
@@ -421,9 +447,12 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
       }
     }
   }
-  std::printf("compared %lld expressions (seed %llu, %lld long, %lld failing): %lld differ\n",
-              count, static_cast<unsigned long long>(seed), long_texts, failed, mismatches);
+  std::printf(
+      "compared %lld expressions (seed %llu, %lld long, %lld failing): %lld differ from the "
+      "reference, %lld differ between VexalEvalExW and VexalEvalW\n",
+      count, static_cast<unsigned long long>(seed), long_texts, failed, mismatches, ex_mismatches);
   EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(ex_mismatches, 0);
 }
 
 // Brackets and bars that close early, late or never, read by the general reader (a "," sends

@@ -16,6 +16,7 @@
 #include "app/core/number_text.h"
 #include "app/core/user_value_list.h"
 #include "vexal.h"
+#include "vexal_names.h"
 
 namespace {
 
@@ -113,8 +114,8 @@ TEST(GuideTest, IsUtf8WithByteOrderMarkAndCrLf) {
 TEST(GuideTest, ExamplesComputeToWhatTheGuideShows) {
   const std::string guide = ReadGuide();
   const std::vector<Example> examples = Examples(guide);
-  // Both languages carry the examples: all six constants and nineteen functions at least.
-  ASSERT_GE(examples.size(), 2u * 25u);
+  // Both languages carry the examples: every constant and function at least.
+  ASSERT_GE(examples.size(), 2u * (vexal::kConstantCount + vexal::kFunctionCount));
   nomiku::UserValueList values;
   for (const Example& example : examples) {
     const bool hexadecimal = example.shown.rfind("0x", 0) == 0;
@@ -125,10 +126,11 @@ TEST(GuideTest, ExamplesComputeToWhatTheGuideShows) {
 
 TEST(GuideTest, NamesEveryConstantAndFunctionInAnExample) {
   const std::vector<Example> examples = Examples(ReadGuide());
-  for (const char* name :
-       {"pi",      "e",    "deg",  "g",   "T0",  "P0",   "nothing", "reverse", "factorial",
-        "percent", "int",  "cos",  "sin", "tan", "acos", "asin",    "atan",    "cosh",
-        "sinh",    "tanh", "sqrt", "abs", "exp", "log",  "log10"}) {
+  std::vector<std::u16string_view> names(std::begin(vexal::kConstantNames),
+                                         std::end(vexal::kConstantNames));
+  names.insert(names.end(), std::begin(vexal::kFunctionNames), std::end(vexal::kFunctionNames));
+  for (std::u16string_view wide_name : names) {
+    const std::string name(wide_name.begin(), wide_name.end());  // ASCII
     const std::regex word(std::string(R"((^|[^A-Za-z_.]))") + name + R"(($|[^A-Za-z0-9_.]))");
     bool found = false;
     for (const Example& example : examples) found |= std::regex_search(example.expression, word);

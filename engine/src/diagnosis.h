@@ -1,0 +1,51 @@
+// What a diagnosing reading of the general reader needs and gathers: the reading's options
+// (strict, degrees) and where each token stands in the text, so that a failure found later,
+// when the tokens are folded, still tells its place.
+#ifndef VEXAL_ENGINE_DIAGNOSIS_H_
+#define VEXAL_ENGINE_DIAGNOSIS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vexal {
+
+// A range of the text: its first code unit and how many it covers.
+struct Span {
+  int32_t position = -1;
+  int32_t length = 0;
+};
+
+class Diagnosis {
+ public:
+  Diagnosis(bool strict, bool degrees) : strict(strict), degrees(degrees) { Reset(); }
+
+  // Records a span; returns its row (never 0, the row of no span).
+  int32_t Record(size_t position, size_t length) {
+    spans_.push_back(Span{static_cast<int32_t>(position), static_cast<int32_t>(length)});
+    return static_cast<int32_t>(spans_.size() - 1);
+  }
+  Span At(int32_t row) const {
+    return row > 0 && static_cast<size_t>(row) < spans_.size() ? spans_[row] : Span{};
+  }
+  // Forgets what a reading gathered, for a reading afresh.
+  void Reset() {
+    spans_.assign(1, Span{});
+    last_literal_end = SIZE_MAX;
+  }
+
+  // Nothing is skipped or guessed: every character the reading would skip fails, and so do two
+  // number literals with only blanks between them and a literal whose tail the conversion drops.
+  const bool strict;
+  // sin, cos and tan take degrees; asin, acos and atan give degrees.
+  const bool degrees;
+  // Where the number literal read last ends (strict reading).
+  size_t last_literal_end = SIZE_MAX;
+
+ private:
+  std::vector<Span> spans_;
+};
+
+}  // namespace vexal
+
+#endif  // VEXAL_ENGINE_DIAGNOSIS_H_
