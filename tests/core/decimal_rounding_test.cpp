@@ -149,28 +149,28 @@ Decimal15 FifteenDigits(double value) {
 // exactly that many decimals, no grouping, no sign for zero.
 std::string ReferenceText(double value, int decimals, RoundingRule rule) {
   const Decimal15 d = FifteenDigits(value);
-  __int128 whole = d.mantissa;
-  int exponent = d.exponent;
-  if (exponent < -decimals) {
-    const int shift = -decimals - exponent;
+  // The result in units of 10^-decimals, as the digits of a whole number.
+  std::uint64_t units = d.mantissa;
+  int zeros = 0;
+  if (d.exponent < -decimals) {
+    const int shift = -decimals - d.exponent;
     // Beyond 18 places every digit is dropped, and lies below half of the last kept place.
-    __int128 unit = 1;
+    std::uint64_t unit = 1;
     for (int i = 0; i < std::min(shift, 19); ++i) unit *= 10;
-    const __int128 quotient = shift > 18 ? 0 : whole / unit;
-    const __int128 remainder = shift > 18 ? whole : whole % unit;
+    const std::uint64_t quotient = shift > 18 ? 0 : units / unit;
+    const std::uint64_t remainder = shift > 18 ? units : units % unit;
     bool up = false;
     if (rule == kUp) up = remainder != 0;
-    if (rule == kHalf) up = shift <= 18 && remainder * 2 >= unit;
-    whole = quotient + (up ? 1 : 0);
-    exponent = -decimals;
+    if (rule == kHalf) up = shift <= 18 && remainder >= unit - remainder;
+    units = quotient + (up ? 1 : 0);
+  } else {
+    zeros = d.exponent + decimals;
   }
-  for (; exponent > -decimals; --exponent) whole *= 10;
-  std::string digits;
-  for (__int128 w = whole; w != 0; w /= 10) digits.insert(digits.begin(), '0' + int(w % 10));
+  std::string digits = units == 0 ? "" : std::to_string(units) + std::string(zeros, '0');
   if (digits.size() < static_cast<size_t>(decimals) + 1)
     digits.insert(0, decimals + 1 - digits.size(), '0');
   if (decimals > 0) digits.insert(digits.size() - decimals, ".");
-  if (value < 0 && whole != 0) digits.insert(digits.begin(), '-');
+  if (value < 0 && units != 0) digits.insert(digits.begin(), '-');
   return digits;
 }
 
