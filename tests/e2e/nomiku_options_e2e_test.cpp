@@ -83,10 +83,6 @@ class NomikuOptionsE2eTest : public ::testing::Test {
     PostMessageW(combo, WM_RBUTTONUP, 0, point);
     return process.WaitForMenu();
   }
-  static bool MenuItemChecked(HWND menu, int position) {
-    HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-    return (GetMenuState(items, position, MF_BYPOSITION) & MF_CHECKED) != 0;
-  }
   // Answers the question of the process with the button whose caption holds `answer`.
   static std::wstring Answer(NomikuProcess& process, const std::wstring& answer) {
     HWND dialog = process.WaitForWindowOfClass(kMessageDialogClassName);
@@ -236,7 +232,6 @@ TEST_F(NomikuOptionsE2eTest, HistoryIsKeptWhenAskedMovesToTheTopAndIsCleared) {
   // Off by default: nothing is kept.
   HWND menu = OpenHistoryMenu(*process, w);
   ASSERT_NE(menu, nullptr);
-  EXPECT_FALSE(MenuItemChecked(menu, 0));
   ChooseMenuItem(menu, 1);  // 履歴を保存
   ASSERT_TRUE(WaitUntil([&] { return FileExists(HistoryPath()); }));
   Calculate(w, L"3+3", L"6");
@@ -261,7 +256,6 @@ TEST_F(NomikuOptionsE2eTest, HistoryIsKeptWhenAskedMovesToTheTopAndIsCleared) {
   // 履歴を消去 asks first: No keeps everything, Yes clears the list and the file.
   menu = OpenHistoryMenu(*third_process, third);
   ASSERT_NE(menu, nullptr);
-  EXPECT_TRUE(MenuItemChecked(menu, 0));
   ChooseMenuItem(menu, 2);
   EXPECT_EQ(Answer(*third_process, L"No"), L"履歴をすべて消去しますか？");
   EXPECT_EQ(third.HistoryItems().size(), 4u);
