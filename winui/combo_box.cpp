@@ -42,12 +42,19 @@ bool DrawThemedComboParts(HWND window, HDC dc, const RECT& client, const RECT& b
 
 }  // namespace
 
-TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font)
+TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font,
+                     Kind kind)
     : TControl(owner, std::move(name), id) {
   DesignRect with_list = rect;
   with_list.height += kDropDownHeight;
   closed_height_ = owner.Scale(rect.height);
   drop_down_height_ = owner.Scale(kDropDownHeight);
+  if (kind == Kind::kChoiceList) {
+    // A few fixed choices: nothing costly to put off.
+    Create(L"ComboBox", u"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, with_list, font);
+    AfterDeferredCreation();
+    return;
+  }
   // Not a tab stop: the history is reached through the drop-down (mouse, or F4 and Alt+Down in
   // the expression box), never by Tab into an edit part that another control may cover.
   CreateDeferred(L"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, with_list, font, rect);
@@ -103,6 +110,16 @@ std::u16string TComboBox::Item(int index) const {
 void TComboBox::Insert(int index, const std::u16string& text) {
   CompleteCreation();
   SendMessageW(Handle(), CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
+}
+
+void TComboBox::Delete(int index) {
+  if (CreationPending()) return;
+  SendMessageW(Handle(), CB_DELETESTRING, index, 0);
+}
+
+void TComboBox::Clear() {
+  if (CreationPending()) return;
+  SendMessageW(Handle(), CB_RESETCONTENT, 0, 0);
 }
 
 int TComboBox::ItemIndex() const {

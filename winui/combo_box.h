@@ -10,17 +10,24 @@ namespace winui {
 
 class TComboBox : public TControl {
  public:
+  // kDropDown: an edit part and a list, not a tab stop. kChoiceList: a list of fixed choices
+  // whose chosen one shows in the closed box (no edit part), a tab stop, made at once.
+  enum class Kind { kDropDown, kChoiceList };
+
   // rect.height is the height of the closed box; the list drops below it. `font` null: the
   // form's font. (The font comes with the creation: a later one makes the box lay itself out
   // again.)
   // The system's box is made when the form has been shown (TControl::CompleteCreation), or when
   // it is first used: its list is a top-level window of its own, the costliest part of the
   // window to make. Until then a stand-in paints the closed box; a click on it opens the list.
-  TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font = nullptr);
+  TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font = nullptr,
+            Kind kind = Kind::kDropDown);
 
   int Count() const;
   std::u16string Item(int index) const;
   void Insert(int index, const std::u16string& text);
+  void Delete(int index);
+  void Clear();
   int ItemIndex() const;
   void SetItemIndex(int index);
   bool DroppedDown() const;

@@ -25,7 +25,8 @@ TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rec
                        int max_value, int value)
     : TEdit(owner, std::move(name), id, rect, ES_NUMBER), min_(min_value), max_(max_value) {
   // A tab stop like every edit box (TEdit), so that the keyboard reaches it.
-  SetText(NumberText(std::clamp(value, min_, max_)));
+  accepted_text_ = NumberText(std::clamp(value, min_, max_));
+  SetText(accepted_text_);
   spin_ = CreateWindowExW(
       0, UPDOWN_CLASSW, L"",
       WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
@@ -86,8 +87,29 @@ void TNumberBox::SetEnabled(bool enabled) {
   }
 }
 
+bool TNumberBox::Acceptable(const std::u16string& text) const {
+  if (text.size() > NumberText(max_).size()) return false;
+  for (char16_t c : text)
+    if (c < u'0' || c > u'9') return false;
+  if (text.empty()) return true;
+  // Below the minimum is allowed while typing (on the way to a larger number); Value() clamps.
+  return std::stoi(std::string(text.begin(), text.end())) <= max_;
+}
+
 void TNumberBox::HandleCommand(WORD notification) {
-  if (notification == EN_CHANGE) spin_changed_ = true;
+  if (notification == EN_CHANGE) {
+    std::u16string text = Text();
+    if (!Acceptable(text)) {
+      // Put back the text as it was, caret at its end; its own change notification reports it.
+      MessageBeep(MB_OK);
+      SetText(accepted_text_);
+      const int end = static_cast<int>(accepted_text_.size());
+      SetSelection(end, 0);
+      return;
+    }
+    accepted_text_ = std::move(text);
+    spin_changed_ = true;
+  }
   TEdit::HandleCommand(notification);
 }
 

@@ -7,6 +7,8 @@
 
 namespace winui {
 
+// The box takes only texts of a whole number in its range: a key or a paste that would make
+// another text is refused (with the system's beep), and the text stays as it was.
 class TNumberBox : public TEdit {
  public:
   TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rect, int min_value,
@@ -34,6 +36,9 @@ class TNumberBox : public TEdit {
                                     UINT_PTR id, DWORD_PTR data);
   void PaintSpin(HDC dc);
   void FitSpinToScale(TForm& owner, DesignRect rect);
+  // Whether `text` is empty or a whole number not above the maximum, in no more digits than the
+  // maximum has.
+  bool Acceptable(const std::u16string& text) const;
 
   HWND spin_ = nullptr;
   int min_;
@@ -44,6 +49,8 @@ class TNumberBox : public TEdit {
   bool spin_pressed_ = false;
   // While the text is settled on leaving the box.
   bool settling_ = false;
+  // The last text the box accepted, put back when a change is refused.
+  std::u16string accepted_text_;
 };
 
 }  // namespace winui

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "common/text/wide_text.h"
 #include "winui/style_manager.h"
 
@@ -75,6 +77,22 @@ LRESULT CALLBACK MenuCreationHook(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// A check mark in the margin left of the caption (3 * kItemPadding wide), in the text colour.
+void PaintCheckMark(HDC dc, const RECT& item, Rgb colour) {
+  const int height = item.bottom - item.top;
+  const int size = std::max(6, std::min(3 * kItemPadding, height) / 2);
+  const int left = item.left + (3 * kItemPadding - size) / 2;
+  const int bottom = item.top + (height + size) / 2;
+  const POINT mark[] = {
+      {left, bottom - size / 2}, {left + size / 3, bottom - 1}, {left + size, bottom - size}};
+  HPEN pen = CreatePen(PS_SOLID, std::max(2, size / 5), ToColorRef(colour));
+  if (!pen) return;
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  Polyline(dc, mark, 3);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+}
+
 }  // namespace
 
 std::u16string ShortCut::Text() const {
@@ -109,7 +127,7 @@ void TPopupMenu::Popup(HWND owner, int x, int y) {
     std::u16string text = item.Caption();
     if (!item.Shortcut().Empty()) text += u"\t" + item.Shortcut().Text();
     texts.push_back(std::move(text));
-    UINT flags = item.Enabled() ? MF_ENABLED : MF_GRAYED;
+    UINT flags = (item.Enabled() ? MF_ENABLED : MF_GRAYED) | (item.Checked() ? MF_CHECKED : 0);
     UINT id = kFirstItemId + static_cast<UINT>(i);
     if (owner_drawn) {
       AppendMenuW(menu, flags | MF_OWNERDRAW, id, reinterpret_cast<LPCWSTR>(items_[i].get()));
@@ -191,6 +209,7 @@ bool TPopupMenu::DrawItem(const DRAWITEMSTRUCT& draw) {
   Rgb text =
       grayed ? sheet.disabled_text : (selected ? sheet.menu_highlight_text : sheet.menu_text);
   SetTextColor(draw.hDC, ToColorRef(text));
+  if (item->Checked()) PaintCheckMark(draw.hDC, r, text);
   RECT text_rect = r;
   text_rect.left += 3 * kItemPadding;
   text_rect.right -= kItemPadding;

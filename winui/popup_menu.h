@@ -30,6 +30,9 @@ class TMenuItem : public TObject {
   const ShortCut& Shortcut() const { return shortcut_; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
+  // A check item shows a check mark while it is checked.
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked) { checked_ = checked; }
   TNotifyEvent OnClick;
 
  private:
@@ -37,6 +40,7 @@ class TMenuItem : public TObject {
   std::u16string caption_;
   ShortCut shortcut_;
   bool enabled_ = true;
+  bool checked_ = false;
 };
 
 class TPopupMenu : public TObject {

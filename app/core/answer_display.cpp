@@ -8,15 +8,20 @@
 
 namespace nomiku {
 
+double ShownAnswer(double result, bool hexadecimal, int digit_value, RoundingRule rule) {
+  if (IsEvalError(result) || hexadecimal || !DisplayDigitsRound(digit_value)) return result;
+  return RoundDecimals(result, digit_value, rule);
+}
+
 std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadecimal,
                                                 int digit_value, char16_t decimal_separator,
                                                 char16_t thousands_separator) {
   if (IsEvalError(last_answer)) return std::nullopt;
   if (hexadecimal) return FormatHexGroups(last_answer);
-  if (digit_value > 0) {
-    return FormatGroupedNumber(last_answer, decimal_separator, thousands_separator);
+  if (DisplayDigitsRound(digit_value)) {
+    return FormatFixedGrouped(last_answer, digit_value, decimal_separator, thousands_separator);
   }
-  return FormatFixedGrouped(last_answer, 0, decimal_separator, thousands_separator);
+  return FormatGroupedNumber(last_answer, decimal_separator, thousands_separator);
 }
 
 std::optional<std::u16string> AnswerInsertionText(double last_answer, char16_t decimal_separator) {

@@ -5,14 +5,34 @@
 #include <optional>
 #include <string>
 
+#include "app/core/decimal_rounding.h"
+
 namespace nomiku {
 
-// The digit box is usable only while the hexadecimal switch is off.
+// The digit box's range: decimals after the point. 0 to 14 round the answer to that many
+// places; 15 and 16 show the full form (15 significant digits).
+inline constexpr int kMinDisplayDigits = 0;
+inline constexpr int kMaxDisplayDigits = 16;
+inline constexpr int kFullFormDisplayDigits = 15;
+inline constexpr int kDefaultDisplayDigits = kFullFormDisplayDigits;
+
+// The digit box is usable only while the hexadecimal switch is off (so is the rounding rule).
 inline bool IsDigitBoxEnabled(bool hexadecimal) { return !hexadecimal; }
 
+// Whether the digit value rounds the answer (0 to 14).
+inline bool DisplayDigitsRound(int digit_value) {
+  return digit_value >= kMinDisplayDigits && digit_value < kFullFormDisplayDigits;
+}
+
+// The window's answer for the engine's `result`: rounded to the digit value by `rule` when the
+// decimal form rounds (RoundDecimals), else the result itself. This is the value that is shown,
+// copied, inserted and continued from. A failed calculation's error value stays as it is.
+double ShownAnswer(double result, bool hexadecimal, int digit_value, RoundingRule rule);
+
 // The answer box text for `last_answer`: hexadecimal groups when `hexadecimal`, otherwise the
-// grouped full form for a digit value above 0 and the grouped whole number for 0. Nothing when
-// the last calculation failed: the box keeps its "error!!".
+// grouped full form for a digit value of 15 or 16, and for 0 to 14 the value with exactly that
+// many decimals, grouped (FormatFixedGrouped). Nothing when the last calculation failed: the
+// box keeps its "error!!".
 std::optional<std::u16string> AnswerDisplayText(double last_answer, bool hexadecimal,
                                                 int digit_value, char16_t decimal_separator,
                                                 char16_t thousands_separator);

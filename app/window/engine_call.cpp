@@ -24,7 +24,7 @@ std::u16string ErrorText(const VexalEntryPoints& vexal, int kind) {
 }  // namespace
 
 double EvaluatePrepared(const VexalEntryPoints& vexal, std::u16string_view typed,
-                        const PreparedCalculation& prepared,
+                        const PreparedCalculation& prepared, unsigned mode_flags,
                         std::optional<CalculationFault>& fault) {
   fault.reset();
   const auto* text = reinterpret_cast<const VexalWideChar*>(WidePtr(prepared.engine_text));
@@ -33,7 +33,7 @@ double EvaluatePrepared(const VexalEntryPoints& vexal, std::u16string_view typed
   {
     FpuControlGuard keep_program_fpu_setting;
     if (!vexal.evaluate_ex) return vexal.evaluate(text, kEvalErrorValue);
-    result = vexal.evaluate_ex(text, kEvalErrorValue, VEXAL_STRICT, &diagnostic);
+    result = vexal.evaluate_ex(text, kEvalErrorValue, VEXAL_STRICT | mode_flags, &diagnostic);
   }
   if (diagnostic.kind != VEXAL_OK) {
     fault = FaultOfLibrary(typed, prepared, diagnostic.kind, diagnostic.position, diagnostic.length,

@@ -13,10 +13,11 @@ namespace nomiku {
 
 // Evaluates `prepared` (which holds no fault of its own) with kEvalErrorValue, under the
 // program's floating-point setting. With the diagnostic entry point the text is read strictly
-// (nothing skipped) and a failure fills `fault` with the place in `typed` and the reason;
-// without it, a failure leaves `fault` empty. Returns the library's result.
+// (nothing skipped), with `mode_flags` (VEXAL_DEGREES) besides, and a failure fills `fault` with
+// the place in `typed` and the reason; without it, a failure leaves `fault` empty and the mode
+// flags are not available. Returns the library's result.
 double EvaluatePrepared(const VexalEntryPoints& vexal, std::u16string_view typed,
-                        const PreparedCalculation& prepared,
+                        const PreparedCalculation& prepared, unsigned mode_flags,
                         std::optional<CalculationFault>& fault);
 
 }  // namespace nomiku

@@ -12,6 +12,7 @@
 #include "app/window/engine_call.h"
 #include "app/window/keypad_layout.h"
 #include "app/window/locale_separators.h"
+#include "app/window/option_keys.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/form_placement.h"
@@ -21,7 +22,6 @@
 namespace nomiku {
 namespace {
 
-constexpr char16_t kOptionSection[] = u"Option";
 constexpr char16_t kStayOnTopKey[] = u"StayOnTop";
 constexpr char16_t kStayOnTopCaption[] = u"常に手前に表示";
 constexpr char16_t kErrorText[] = u"error!!";
@@ -56,6 +56,7 @@ void TFormMain::FormCreate(TObject&) {
   stayOnTop = settings_.ReadBool(kOptionSection, kStayOnTopKey, false);
   ApplyStayOnTop();
   AddStayOnTopMenuItem();
+  LoadOptions();
 }
 
 void TFormMain::FormShow(TObject&) {
@@ -68,7 +69,9 @@ void TFormMain::FormCloseQuery(TObject&, bool& CanClose) {
   saving_.SaveAll(Handle(), [this](MemIniFile& ini) {
     SaveFormPlacement(ini, this, u"");
     ini.WriteBool(kOptionSection, kStayOnTopKey, stayOnTop);
+    WriteOptions(ini);
   });
+  SaveHistory();
   CanClose = true;
 }
 
@@ -108,22 +111,22 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
       PrepareCalculation(typed, user_values_, separators.decimal, separators.thousands);
   std::optional<CalculationFault> fault;
   if (prepared.fault) {
-    lastAnswer = kEvalErrorValue;
+    engine_result_ = kEvalErrorValue;
     fault = FaultOfReading(typed, *prepared.fault);
   } else {
-    lastAnswer = EvaluatePrepared(vexal_, typed, prepared, fault);
+    engine_result_ =
+        EvaluatePrepared(vexal_, typed, prepared, degrees_ ? VEXAL_DEGREES : 0u, fault);
   }
+  lastAnswer = engine_result_;
   continuation_text_.reset();
   if (IsEvalError(lastAnswer)) {
     EditAns->SetText(kErrorText);
   } else {
     ClearStatus();
     NumberBox1Change(sender);
-    if (AddToHistory(history_, typed)) {
-      ComboBoxEqu->Insert(0, typed);
-      ComboBoxEqu->SetItemIndex(0);
-    }
-    if (!prepared.name.empty()) StoreUserValue(prepared.name, lastAnswer);
+    RecordHistory(typed);
+    // A user value keeps the exact result, whatever the display rounds.
+    if (!prepared.name.empty()) StoreUserValue(prepared.name, engine_result_);
   }
   winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
   if (IsEvalError(lastAnswer)) {
@@ -143,14 +146,18 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
 void TFormMain::NumberBox1Change(TObject&) {
   bool hexadecimal = CheckBoxHex->Checked();
   NumberBox1->SetEnabled(IsDigitBoxEnabled(hexadecimal));
+  ComboBoxRounding->SetEnabled(IsDigitBoxEnabled(hexadecimal));
+  // What is shown is the answer: copied, inserted and continued from.
+  lastAnswer = ShownAnswer(engine_result_, hexadecimal, NumberBox1->Value(), rounding_);
   NumberSeparators separators = UserNumberSeparators();
   std::optional<std::u16string> text = AnswerDisplayText(
       lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
   if (text) EditAns->SetText(*text);
   ShowHexRange();
-  // Typing in the digit box keeps the focus there; anything else gives it back, with the
-  // expression box's caret and selection where they were.
-  if (!NumberBox1->ChangedInBox()) RefocusExpression();
+  // Typing in the digit box keeps the focus there, as does a choice of the rounding rule made
+  // there; anything else gives it back, with the expression box's caret and selection where
+  // they were.
+  if (!NumberBox1->ChangedInBox() && !ComboBoxRounding->Focused()) RefocusExpression();
 }
 
 void TFormMain::EditAnsDblClick(TObject&) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/decimal_rounding.h"
+#include "app/core/expression_history.h"
 #include "app/core/user_value_list.h"
 #include "app/window/settings_saving.h"
 #include "app/window/vexal_entry_points.h"
@@ -64,6 +66,12 @@ class TFormMain : public winui::TForm {
   void DeleteAllClick(TObject& sender);
   void CopyAnswerClick(TObject& sender);
   void CopySelectionClick(TObject& sender);
+  // The rounding rule, the degree mode and the history's menu (form_main_options.cpp).
+  void ComboBoxRoundingChange(TObject& sender);
+  void CheckBoxDegreesClick(TObject& sender);
+  void PopupMenuHistoryPopup(TObject& sender);
+  void KeepHistoryClick(TObject& sender);
+  void ClearHistoryClick(TObject& sender);
   // The system-menu command message (WM_SYSCOMMAND).
   LRESULT HandleSysCommand(WPARAM command, LPARAM position);
 
@@ -106,13 +114,27 @@ class TFormMain : public winui::TForm {
   bool UndoContinuation();
   // The focus back on the expression box, its caret and selection as they are.
   void RefocusExpression();
+  // The options kept in the settings: read when created, written when closing.
+  void LoadOptions();
+  void WriteOptions(MemIniFile& ini) const;
+  // Puts a successful expression on top of the history (and into its file when kept).
+  void RecordHistory(const std::u16string& typed);
+  void SaveHistory();
 
   MemIniFile& settings_;
   VexalEntryPoints vexal_;
   UserValueList user_values_;
   SettingsSaving saving_{settings_, user_values_};
-  std::vector<std::u16string> history_;
+  ExpressionHistory history_;
+  // The history file while 履歴を保存 is on.
+  std::unique_ptr<MemIniFile> history_file_;
+  // The engine's own result of the last calculation; lastAnswer is what the display makes of
+  // it (rounded where the digit box rounds).
+  double engine_result_ = 0;
   double lastAnswer = 0;
+  RoundingRule rounding_ = RoundingRule::kHalfAwayFromZero;
+  bool degrees_ = false;
+  bool keep_history_ = false;
   bool stayOnTop = false;
   bool status_shows_hex_range_ = false;
   // The expression text a successful calculation left selected; unset when none.
@@ -129,6 +151,8 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TLabel> Label5;
   std::unique_ptr<winui::TEdit> EditAns;
   std::unique_ptr<winui::TCheckBox> CheckBoxHex;
+  std::unique_ptr<winui::TCheckBox> CheckBoxDegrees;
+  std::unique_ptr<winui::TComboBox> ComboBoxRounding;
   std::unique_ptr<winui::TLabel> Label1;
   std::unique_ptr<winui::TNumberBox> NumberBox1;
   std::unique_ptr<winui::TLabel> Label3;
@@ -136,6 +160,9 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TPopupMenu> PopupMenu1;
   winui::TMenuItem* Delete1 = nullptr;
   winui::TMenuItem* DeleteAll = nullptr;
+  std::unique_ptr<winui::TPopupMenu> PopupMenuHistory;
+  winui::TMenuItem* KeepHistory1 = nullptr;
+  winui::TMenuItem* ClearHistory1 = nullptr;
   std::vector<std::unique_ptr<winui::TButton>> KeypadButtons;
   std::unique_ptr<winui::TButton> ButtonEnter;
   std::unique_ptr<winui::TButton> ButtonLeft;

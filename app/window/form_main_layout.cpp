@@ -1,4 +1,5 @@
 // The main window's controls: positions, sizes, captions, hints and fonts (96-DPI pixels).
+#include "app/core/answer_display.h"
 #include "app/window/control_ids.h"
 #include "app/window/form_main.h"
 #include "app/window/keypad_layout.h"
@@ -46,21 +47,40 @@ void TFormMain::CreateControls() {
   EditAns->SetPopupMenu(PopupMenuAns.get());
   CheckBoxHex = std::make_unique<winui::TCheckBox>(*this, u"CheckBoxHex", kIdCheckBoxHex,
                                                    u"16進表示", DesignRect{229, 58, 68, 17});
+  CheckBoxDegrees = std::make_unique<winui::TCheckBox>(
+      *this, u"CheckBoxDegrees", kIdCheckBoxDegrees, u"度数法", DesignRect{305, 58, 60, 17});
+  CheckBoxDegrees->SetHint(u"sin・cos・tan は度で計算し、asin・acos・atan は度で答える");
+  CheckBoxDegrees->SetAccessibleName(u"度数法");
+  // The digit box and the rounding rule it rounds by, on one row.
   Label1 = std::make_unique<winui::TLabel>(*this, u"Label1", kIdLabel1, u"表示桁",
-                                           DesignRect{329, 64, 36, 13});
+                                           DesignRect{229, 83, 36, 13});
   NumberBox1 = std::make_unique<winui::TNumberBox>(*this, u"NumberBox1", kIdNumberBox1,
-                                                   DesignRect{367, 61, 49, 21}, 0, 16, 15);
+                                                   DesignRect{266, 79, 45, 21}, kMinDisplayDigits,
+                                                   kMaxDisplayDigits, kDefaultDisplayDigits);
   NumberBox1->SetAccessibleName(u"表示桁");
+  NumberBox1->SetHint(u"小数点以下の桁数: 0～14 はその桁に丸める、15・16 は丸めずに表示");
+  ComboBoxRounding = std::make_unique<winui::TComboBox>(
+      *this, u"ComboBoxRounding", kIdComboBoxRounding, DesignRect{315, 79, 102, 21}, nullptr,
+      winui::TComboBox::Kind::kChoiceList);
+  for (const char16_t* rule : {u"四捨五入", u"切り捨て", u"切り上げ"})
+    ComboBoxRounding->Insert(ComboBoxRounding->Count(), rule);
+  ComboBoxRounding->SetItemIndex(0);
+  ComboBoxRounding->SetAccessibleName(u"端数処理");
+  ComboBoxRounding->SetHint(u"表示桁 0～14 で丸めるときの端数処理");
   Label3 = std::make_unique<winui::TLabel>(*this, u"Label3", kIdLabel3, u"ユーザ定義定数",
-                                           DesignRect{248, 80, 78, 13});
+                                           DesignRect{248, 103, 78, 13});
   ListBox1 = std::make_unique<winui::TListBox>(*this, u"ListBox1", kIdListBox1,
-                                               DesignRect{248, 96, 169, 85}, 13);
+                                               DesignRect{248, 118, 169, 63}, 13);
   ListBox1->SetAccessibleName(u"ユーザ定義定数");
 
   PopupMenu1 = std::make_unique<winui::TPopupMenu>(u"PopupMenu1");
   Delete1 = &PopupMenu1->Add(u"Delete1", u"削除", winui::ShortCut{VK_DELETE, true});
   DeleteAll = &PopupMenu1->Add(u"DeleteAll", u"すべて削除");
   ListBox1->SetPopupMenu(PopupMenu1.get());
+  PopupMenuHistory = std::make_unique<winui::TPopupMenu>(u"PopupMenuHistory");
+  KeepHistory1 = &PopupMenuHistory->Add(u"KeepHistory1", u"履歴を保存");
+  ClearHistory1 = &PopupMenuHistory->Add(u"ClearHistory1", u"履歴を消去");
+  ComboBoxEqu->SetPopupMenu(PopupMenuHistory.get());
 
   for (const KeypadKey& key : KeypadKeys()) {
     std::u16string name = u"Button";
@@ -105,6 +125,8 @@ void TFormMain::BindEvents() {
   ButtonEnter->OnClick = bind(&TFormMain::ButtonEnterClick);
   NumberBox1->OnChange = bind(&TFormMain::NumberBox1Change);
   CheckBoxHex->OnClick = bind(&TFormMain::NumberBox1Change);
+  CheckBoxDegrees->OnClick = bind(&TFormMain::CheckBoxDegreesClick);
+  ComboBoxRounding->OnChange = bind(&TFormMain::ComboBoxRoundingChange);
   for (auto& button : KeypadButtons) button->OnClick = bind(&TFormMain::ButtonClick);
   ButtonLeft->OnClick = bind(&TFormMain::ButtonArrowClick);
   ButtonRight->OnClick = bind(&TFormMain::ButtonArrowClick);
@@ -127,6 +149,9 @@ void TFormMain::BindEvents() {
   EditEqu->OnKeyPress = [this](TObject& sender, char16_t& key) { EditEquKeyPress(sender, key); };
   CopyAnswer1->OnClick = bind(&TFormMain::CopyAnswerClick);
   Copy1->OnClick = bind(&TFormMain::CopySelectionClick);
+  PopupMenuHistory->OnPopup = bind(&TFormMain::PopupMenuHistoryPopup);
+  KeepHistory1->OnClick = bind(&TFormMain::KeepHistoryClick);
+  ClearHistory1->OnClick = bind(&TFormMain::ClearHistoryClick);
 }
 
 }  // namespace nomiku

@@ -49,6 +49,9 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes,
 FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes,
                               const std::u16string& backup = {});
 
+// Deletes the file; true when it is gone (also when there was none).
+bool RemoveFile(const std::u16string& path);
+
 // Deletes the temporary files that ReplaceWithContents left beside `path` (or beside the file
 // it links to) in a process that no longer runs.
 void RemoveStaleTemporaryFiles(const std::u16string& path);

@@ -191,4 +191,8 @@ std::optional<std::string> EncodeAnsi(std::u16string_view text) {
   return bytes;
 }
 
+bool RemoveFile(const std::u16string& path) {
+  return ::unlink(ToUtf8(path).c_str()) == 0 || errno == ENOENT;
+}
+
 }  // namespace nomiku::platform_file

@@ -227,4 +227,10 @@ std::optional<std::string> EncodeAnsi(std::u16string_view text) {
   return bytes;
 }
 
+bool RemoveFile(const std::u16string& path) {
+  if (::DeleteFileW(WidePtr(path))) return true;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace nomiku::platform_file

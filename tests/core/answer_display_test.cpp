@@ -26,10 +26,15 @@ TEST(AnswerDisplayTest, PicksTheFormBySwitchAndDigits) {
   EXPECT_EQ(AnswerDisplayText(2.5, false, 0, u'.', u','), u"3");
   EXPECT_EQ(AnswerDisplayText(1234.4, false, 0, u'.', u','), u"1,234");
   EXPECT_EQ(AnswerDisplayText(255, true, 0, u'.', u','), u"0x00FF");
+  // 1 to 14: that many decimals, trailing zeros kept; 15 and 16: the full form.
+  EXPECT_EQ(AnswerDisplayText(1234.5, false, 2, u'.', u','), u"1,234.50");
+  EXPECT_EQ(AnswerDisplayText(1234.5, false, 2, u',', u'.'), u"1.234,50");
+  EXPECT_EQ(AnswerDisplayText(1.0 / 3, false, 1, u'.', u','), u"0.3");
+  EXPECT_EQ(AnswerDisplayText(1.0 / 3, false, 14, u'.', u','), u"0.33333333333333");
+  EXPECT_EQ(AnswerDisplayText(1.0 / 3, false, 15, u'.', u','), u"0.333333333333333");
   for (double value : {1.0 / 3, 1234567.891, -2.5e100, 1e-7}) {
-    const auto one = AnswerDisplayText(value, false, 1, u'.', u',');
-    EXPECT_EQ(AnswerDisplayText(value, false, 3, u'.', u','), one);
-    EXPECT_EQ(AnswerDisplayText(value, false, 16, u'.', u','), one);
+    EXPECT_EQ(AnswerDisplayText(value, false, 16, u'.', u','),
+              AnswerDisplayText(value, false, 15, u'.', u','));
   }
   EXPECT_TRUE(IsDigitBoxEnabled(false));
   EXPECT_FALSE(IsDigitBoxEnabled(true));

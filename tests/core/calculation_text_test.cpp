@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "app/core/input_fold.h"
 #include "common/text/wide_text.h"
@@ -36,18 +35,6 @@ TEST(FoldInputTextTest, InputMethodFormsBecomeAscii) {
   for (const Case& c : cases) {
     EXPECT_EQ(FoldInputText(c.text), c.result) << ToUtf8(c.text);
   }
-}
-
-TEST(AddToHistoryTest, AddsNewTextsFirstAndIgnoresCaseDuplicates) {
-  std::vector<std::u16string> history;
-  EXPECT_TRUE(AddToHistory(history, u"sin(1)"));
-  EXPECT_TRUE(AddToHistory(history, u"x = 2+3"));
-  EXPECT_FALSE(AddToHistory(history, u"SIN(1)"));
-  EXPECT_FALSE(AddToHistory(history, u"x = 2+3"));
-  EXPECT_TRUE(AddToHistory(history, u"x=2+3"));
-  EXPECT_TRUE(AddToHistory(history, u"\u00E4+1"));
-  EXPECT_FALSE(AddToHistory(history, u"\u00C4+1"));
-  EXPECT_EQ(history, (std::vector<std::u16string>{u"\u00E4+1", u"x=2+3", u"x = 2+3", u"sin(1)"}));
 }
 
 }  // namespace

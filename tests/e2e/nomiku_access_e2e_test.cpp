@@ -164,7 +164,9 @@ TEST_F(NomikuAccessE2eTest, ScreenReaderHearsNamedKeysAndBoxesPressesKeysAndHear
                                                      {kIdComboBoxEqu, L"履歴"},
                                                      {kIdListBox1, L"ユーザ定義定数"},
                                                      {kIdEditAns, L"答え"},
-                                                     {kIdNumberBox1, L"表示桁"}}) {
+                                                     {kIdNumberBox1, L"表示桁"},
+                                                     {kIdCheckBoxDegrees, L"度数法"},
+                                                     {kIdComboBoxRounding, L"端数処理"}}) {
     Accessible a(w_->Control(id));
     ASSERT_NE(a.object, nullptr) << id;
     EXPECT_EQ(a.Name(), name) << id;
@@ -213,14 +215,15 @@ TEST_F(NomikuAccessE2eTest, TabReachesTheDigitBoxAndTheListWhoseKeysWork) {
 
   // Tab goes round every tab stop in the order they stand on the screen.
   std::vector<HWND> order;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 7; ++i) {
     HWND from = w_->FocusedWindow();
     w_->PressKey(from, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return w_->FocusedWindow() != from; }));
     order.push_back(w_->FocusedWindow());
   }
   EXPECT_EQ(order, (std::vector<HWND>{w_->Control(kIdEditAns), w_->Control(kIdCheckBoxHex),
-                                      w_->Control(kIdNumberBox1), list, expression}));
+                                      w_->Control(kIdCheckBoxDegrees), w_->Control(kIdNumberBox1),
+                                      w_->Control(kIdComboBoxRounding), list, expression}));
 
   // Enter in the list puts the selected name into the expression, as a double-click does; it
   // calculates nothing.

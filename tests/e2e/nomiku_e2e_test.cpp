@@ -106,6 +106,8 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   w.SetText(kIdNumberBox1, L"0");
   EXPECT_EQ(w.Text(kIdEditAns), L"6");
   w.SetText(kIdNumberBox1, L"3");
+  EXPECT_EQ(w.Text(kIdEditAns), L"6.283");
+  w.SetText(kIdNumberBox1, L"15");
   EXPECT_EQ(w.Text(kIdEditAns), L"6.28318530717959");
 
   // An error leaves everything else as it was; the status line says where, and the fault is
@@ -254,14 +256,15 @@ TEST_F(NomikuE2eTest, TabAndTheHistoryKeysNeverLeaveTheFocusOnAHiddenControl) {
 
   // Tab goes round the visible tab stops only and comes back to the expression box.
   std::set<HWND> reached;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 7; ++i) {
     HWND from = w.FocusedWindow();
     w.PressKey(from, VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return w.FocusedWindow() != from; }));
     reached.insert(w.FocusedWindow());
   }
   EXPECT_EQ(reached, (std::set<HWND>{expression, w.Control(kIdEditAns), w.Control(kIdCheckBoxHex),
-                                     w.Control(kIdNumberBox1), w.Control(kIdListBox1)}));
+                                     w.Control(kIdCheckBoxDegrees), w.Control(kIdNumberBox1),
+                                     w.Control(kIdComboBoxRounding), w.Control(kIdListBox1)}));
   EXPECT_EQ(w.FocusedWindow(), expression);
   EXPECT_EQ(w.Text(kIdEditEqu), L"3*4");
 

@@ -171,7 +171,7 @@ TEST_F(NomikuInputE2eTest, TypingInTheDigitBoxKeepsTheFocusThere) {
   EXPECT_EQ(w_->Text(kIdNumberBox1), L"12");
   EXPECT_EQ(w_->FocusedWindow(), digits);
   EXPECT_EQ(w_->Text(kIdEditEqu), L"1/3");
-  EXPECT_EQ(w_->Text(kIdEditAns), L"0.333333333333333");
+  EXPECT_EQ(w_->Text(kIdEditAns), L"0.333333333333");
 
   // The spin buttons give the focus back to the expression box.
   RECT r{};

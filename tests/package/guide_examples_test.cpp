@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/answer_display.h"
 #include "app/core/calculation_fault.h"
 #include "app/core/eval_error_value.h"
 #include "app/core/expression_reading.h"
@@ -65,11 +66,43 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
+// The window's settings an example is computed with: "[表示桁 2 切り捨て]" or "[度数法]" after
+// the answer; without them the defaults (表示桁 15, 四捨五入, radians).
+struct Settings {
+  int digits = nomiku::kDefaultDisplayDigits;
+  nomiku::RoundingRule rule = nomiku::RoundingRule::kHalfAwayFromZero;
+  bool degrees = false;
+};
+
 struct Example {
   int line;
   std::string expression;
   std::string shown;
+  Settings settings;
 };
+
+Settings ReadSettings(const std::string& text) {
+  Settings settings;
+  static const char* const kRules[] = {"四捨五入", "切り捨て", "切り上げ"};
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (word == "度数法") {
+      settings.degrees = true;
+    } else if (word == "表示桁") {
+      words >> settings.digits;
+    } else {
+      bool known = false;
+      for (int rule = 0; rule < nomiku::kRoundingRuleCount; ++rule) {
+        if (word != kRules[rule]) continue;
+        settings.rule = nomiku::RoundingRuleFromSetting(rule);
+        known = true;
+      }
+      EXPECT_TRUE(known) << "unknown setting " << word;
+    }
+  }
+  return settings;
+}
 
 std::vector<Example> Examples(const std::string& guide) {
   static const std::regex kExample(R"(^    (\S.*?) +→ (.+)$)");
@@ -79,15 +112,24 @@ std::vector<Example> Examples(const std::string& guide) {
   for (int number = 1; std::getline(lines, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::smatch m;
-    if (std::regex_match(line, m, kExample)) examples.push_back({number, m[1], m[2]});
+    if (!std::regex_match(line, m, kExample)) continue;
+    static const std::regex kWithSettings(R"(^(.*?)  \[(.+)\]$)");
+    std::smatch s;
+    const std::string shown = m[2];
+    if (std::regex_match(shown, s, kWithSettings)) {
+      examples.push_back({number, m[1], s[1], ReadSettings(s[2])});
+    } else {
+      examples.push_back({number, m[1], shown, Settings()});
+    }
   }
   return examples;
 }
 
-// What the answer box shows after Enter on `typed` (15 digits, or hexadecimal when the guide
-// shows a hexadecimal answer), with the user values the earlier examples defined; after
-// "error!!", the status line.
-std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserValueList& values) {
+// What the answer box shows after Enter on `typed` (with the example's settings, or in
+// hexadecimal when the guide shows a hexadecimal answer), with the user values the earlier
+// examples defined; after "error!!", the status line.
+std::u16string Shown(const std::string& typed, bool hexadecimal, const Settings& settings,
+                     nomiku::UserValueList& values) {
   const std::u16string text = Widen(typed);
   const nomiku::PreparedCalculation prepared =
       nomiku::PrepareCalculation(text, values, u'.', u',');
@@ -95,8 +137,9 @@ std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserVal
     return u"error!!  " + nomiku::FaultOfReading(text, *prepared.fault).status_text;
   }
   VexalDiagnostic diagnostic{};
-  const double result = VexalEvalExW(prepared.engine_text.c_str(), nomiku::kEvalErrorValue,
-                                     VEXAL_STRICT, &diagnostic);
+  const unsigned flags = VEXAL_STRICT | (settings.degrees ? VEXAL_DEGREES : 0u);
+  const double result =
+      VexalEvalExW(prepared.engine_text.c_str(), nomiku::kEvalErrorValue, flags, &diagnostic);
   if (nomiku::IsEvalError(result)) {
     const std::u16string reason = VexalErrorTextW(diagnostic.kind, 0x11);
     return u"error!!  " + nomiku::FaultOfLibrary(text, prepared, diagnostic.kind,
@@ -104,7 +147,8 @@ std::u16string Shown(const std::string& typed, bool hexadecimal, nomiku::UserVal
                               .status_text;
   }
   if (!prepared.name.empty()) values.StoreUserValue(prepared.name, result, u'.');
-  return hexadecimal ? nomiku::FormatHexGroups(result) : nomiku::FormatGroupedNumber(result);
+  const double answer = nomiku::ShownAnswer(result, hexadecimal, settings.digits, settings.rule);
+  return *nomiku::AnswerDisplayText(answer, hexadecimal, settings.digits, u'.', u',');
 }
 
 TEST(GuideTest, IsUtf8WithByteOrderMarkAndCrLf) {
@@ -134,7 +178,7 @@ TEST(GuideTest, ExamplesComputeToWhatTheGuideShows) {
   nomiku::UserValueList values;
   for (const Example& example : examples) {
     const bool hexadecimal = example.shown.rfind("0x", 0) == 0;
-    const std::u16string shown = Shown(example.expression, hexadecimal, values);
+    const std::u16string shown = Shown(example.expression, hexadecimal, example.settings, values);
     EXPECT_EQ(shown, Widen(example.shown))
         << "line " << example.line << ": " << example.expression << " shows " << Narrow(shown);
   }
