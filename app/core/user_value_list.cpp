@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "app/core/comma_list.h"
 #include "app/core/input_fold.h"
@@ -50,6 +51,13 @@ std::optional<StoredEntry> ReadStoredEntry(std::u16string_view stored, char16_t 
 
 }  // namespace
 
+std::optional<std::u16string> ReadableStoredName(std::u16string_view stored,
+                                                 char16_t decimal_separator) {
+  std::optional<StoredEntry> entry = ReadStoredEntry(stored, decimal_separator);
+  if (!entry) return std::nullopt;
+  return std::move(entry->name);
+}
+
 std::u16string UserValueName(std::u16string_view text) {
   return std::u16string(TrimControlChars(text.substr(0, text.find(u'='))));
 }
@@ -57,6 +65,12 @@ std::u16string UserValueName(std::u16string_view text) {
 bool SameUserValueName(std::u16string_view a, std::u16string_view b) {
   // Folded too, so that a name another window wrote in full-width forms is the same name.
   return EqualsIgnoringCase(FoldInputText(a), FoldInputText(b));
+}
+
+std::u16string UserValueNameKey(std::u16string_view name) {
+  std::u16string key = FoldInputText(name);
+  for (char16_t& c : key) c = FoldCase(c);
+  return key;
 }
 
 void UserValueList::NoteChanged(std::u16string_view name) {
@@ -81,6 +95,7 @@ int UserValueList::StoreUserValue(std::u16string_view typed_name, double value,
                                   char16_t decimal_separator) {
   // Stored folded, as expressions are matched folded: "ａ" defined is found by "a".
   const std::u16string name = FoldInputText(typed_name);
+  decimal_separator_ = decimal_separator;
   UserValue entry{name + u"=" + FormatGeneral(value, decimal_separator), value};
   const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const UserValue& e) {
     return SameUserValueName(UserValueName(e.text), name);
@@ -109,43 +124,66 @@ bool UserValueList::CanDeleteSelected() const {
 bool UserValueList::DeleteSelected() {
   if (!CanDeleteSelected()) return false;
   NoteChanged(UserValueName(entries_[selected_].text));
+  last_deleted_.clear();
+  last_deleted_.emplace_back(selected_, std::move(entries_[selected_]));
   entries_.erase(entries_.begin() + selected_);
   selected_ = -1;
   return true;
 }
 
 void UserValueList::DeleteAll() {
-  for (const UserValue& entry : entries_) NoteChanged(UserValueName(entry.text));
-  changes_.dropped_texts.insert(changes_.dropped_texts.end(), unreadable_.begin(),
-                                unreadable_.end());
+  if (entries_.empty()) return;
+  last_deleted_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    NoteChanged(UserValueName(entries_[i].text));
+    last_deleted_.emplace_back(i, std::move(entries_[i]));
+  }
   entries_.clear();
-  unreadable_.clear();
   selected_ = -1;
+}
+
+bool UserValueList::UndoDeletion() {
+  if (last_deleted_.empty()) return false;
+  std::unordered_set<std::u16string> present;
+  for (const UserValue& entry : entries_)
+    present.insert(UserValueNameKey(UserValueName(entry.text)));
+  for (auto& [index, entry] : last_deleted_) {
+    const std::u16string name = UserValueName(entry.text);
+    if (present.count(UserValueNameKey(name))) continue;
+    NoteChanged(name);
+    const size_t at = std::min(index, entries_.size());
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+  }
+  last_deleted_.clear();
+  selected_ = -1;
+  return true;
 }
 
 void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separator) {
   entries_.clear();
-  unreadable_.clear();
+  hidden_.clear();
+  last_deleted_.clear();
   selected_ = -1;
-  std::vector<StoredEntry> readable;
+  decimal_separator_ = decimal_separator;
+  std::unordered_set<std::u16string> shown;
   for (std::u16string& text : ReadStoredUserValues(ini)) {
-    if (std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator)) {
-      readable.push_back(std::move(*entry));
+    std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator);
+    // The first entry of a name is the one shown; the key "0" is the top entry.
+    if (entry && shown.insert(UserValueNameKey(entry->name)).second) {
+      entries_.push_back(UserValue{
+          entry->name + u"=" + FormatGeneral(entry->value, decimal_separator), entry->value});
     } else {
-      unreadable_.push_back(std::move(text));
+      hidden_.push_back(std::move(text));
     }
-  }
-  // The top entry was saved as "0": store it last so that it ends on top.
-  for (auto it = readable.rbegin(); it != readable.rend(); ++it) {
-    StoreUserValue(it->name, it->value, decimal_separator);
   }
   ForgetChanges();
 }
 
 void UserValueList::SaveUserValues(MemIniFile& ini) const {
   std::vector<std::u16string> texts;
+  texts.reserve(entries_.size() + hidden_.size());
   for (const UserValue& entry : entries_) texts.push_back(StoredUserValueText(entry.text));
-  texts.insert(texts.end(), unreadable_.begin(), unreadable_.end());
+  texts.insert(texts.end(), hidden_.begin(), hidden_.end());
   WriteStoredUserValues(ini, texts);
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/user_value_merge.h"
 
-#include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 #include "app/core/stored_user_values.h"
 #include "app/core/user_value_list.h"
@@ -10,19 +11,25 @@ namespace nomiku {
 
 std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
                                                   const std::vector<std::u16string>& stored) {
-  const UserValueChanges& changes = list.changes();
-  auto changed = [&](std::u16string_view name) {
-    return std::any_of(changes.names.begin(), changes.names.end(),
-                       [&](const std::u16string& c) { return SameUserValueName(c, name); });
-  };
+  std::unordered_set<std::u16string> changed;
+  for (const std::u16string& name : list.changes().names) changed.insert(UserValueNameKey(name));
   std::vector<std::u16string> merged;
+  merged.reserve(list.size() + stored.size());
   for (const UserValue& entry : list.entries()) {
-    if (changed(UserValueName(entry.text))) merged.push_back(StoredUserValueText(entry.text));
+    if (changed.count(UserValueNameKey(UserValueName(entry.text)))) {
+      merged.push_back(StoredUserValueText(entry.text));
+    }
   }
+  // Of each changed name only the entry that a list shows leaves: the first readable one.
+  // Entries hidden under it (unreadable, or a name above them) stay as they are.
+  std::unordered_set<std::u16string> replaced;
   for (const std::u16string& text : stored) {
-    const bool dropped = std::find(changes.dropped_texts.begin(), changes.dropped_texts.end(),
-                                   text) != changes.dropped_texts.end();
-    if (!dropped && !changed(StoredUserValueName(text))) merged.push_back(text);
+    const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
+    if (name) {
+      std::u16string key = UserValueNameKey(*name);
+      if (changed.count(key) && replaced.insert(std::move(key)).second) continue;
+    }
+    merged.push_back(text);
   }
   return merged;
 }
@@ -30,10 +37,11 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
 bool SaveUserValuesMerged(MemIniFile& ini, UserValueList& list,
                           const std::function<void(MemIniFile&)>& window_settings) {
   if (ini.FileName().empty()) return true;
-  if (!ini.Reload()) return false;
-  WriteStoredUserValues(ini, MergeUserValueChanges(list, ReadStoredUserValues(ini)));
-  if (window_settings) window_settings(ini);
-  if (!ini.UpdateFile()) return false;
+  const bool saved = ini.ReloadEditAndSave([&](MemIniFile& file) {
+    WriteStoredUserValues(file, MergeUserValueChanges(list, ReadStoredUserValues(file)));
+    if (window_settings) window_settings(file);
+  });
+  if (!saved) return false;
   list.ForgetChanges();
   return true;
 }

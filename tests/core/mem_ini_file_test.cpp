@@ -234,9 +234,11 @@ TEST_F(MemIniFileSaveTest, KeepsThePreviousContentAsBackupAndStartsFromItWhenThe
   MemIniFile recovered(folder_.File("test.ini"));
   EXPECT_FALSE(recovered.ReadFailed());
   EXPECT_EQ(recovered.ReadInteger(u"A", u"v", 0), 1);
-  // A file that is there wins over its backup, also when it is empty.
+  // A file that is there wins over its backup; an empty one is damaged and does not.
+  folder_.Write("test.ini", "[A]\r\nv=3\r\n");
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 3);
   folder_.Write("test.ini", "");
-  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 0);
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 1);
 }
 
 TEST_F(MemIniFileSaveTest, ReadOnlyFileIsNotReplaced) {
