@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/core/comma_list.h"
@@ -160,13 +161,31 @@ bool UserValueList::UndoDeletion() {
 }
 
 void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separator) {
+  LoadStoredTexts(ReadStoredUserValues(ini), decimal_separator);
+}
+
+void UserValueList::ReplaceFromStored(std::vector<std::u16string> texts) {
+  std::unordered_map<std::u16string, double> values;
+  for (const UserValue& entry : entries_) values.emplace(entry.text, entry.value);
+  UserValueChanges changes = std::move(changes_);
+  std::vector<std::pair<size_t, UserValue>> last_deleted = std::move(last_deleted_);
+  LoadStoredTexts(std::move(texts), decimal_separator_);
+  for (UserValue& entry : entries_) {
+    const auto kept = values.find(entry.text);
+    if (kept != values.end()) entry.value = kept->second;
+  }
+  changes_ = std::move(changes);
+  last_deleted_ = std::move(last_deleted);
+}
+
+void UserValueList::LoadStoredTexts(std::vector<std::u16string> texts, char16_t decimal_separator) {
   entries_.clear();
   hidden_.clear();
   last_deleted_.clear();
   selected_ = -1;
   decimal_separator_ = decimal_separator;
   std::unordered_set<std::u16string> shown;
-  for (std::u16string& text : ReadStoredUserValues(ini)) {
+  for (std::u16string& text : texts) {
     std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator);
     // The first entry of a name is the one shown; the key "0" is the top entry.
     if (entry && shown.insert(UserValueNameKey(entry->name)).second) {

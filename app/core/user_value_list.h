@@ -75,6 +75,12 @@ class UserValueList {
   // aside, never shown or deleted, and written again by SaveUserValues so that they are not
   // lost. Time linear in the number of entries.
   void LoadUserValues(const MemIniFile& ini, char16_t decimal_separator);
+  // As LoadUserValues, from the stored texts (top first).
+  void LoadStoredTexts(std::vector<std::u16string> texts, char16_t decimal_separator);
+  // Replaces the entries with the stored texts (top first) of a file another window changed,
+  // into which this list's changes have been merged: the changes stay pending, and an entry
+  // whose text is unchanged keeps its full-precision value.
+  void ReplaceFromStored(std::vector<std::u16string> texts);
   // Writes "Count" and the keys "0", "1", ... from the top, the hidden entries after the shown
   // ones; numbered keys beyond them are removed.
   void SaveUserValues(MemIniFile& ini) const;

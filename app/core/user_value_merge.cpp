@@ -46,4 +46,10 @@ bool SaveUserValuesMerged(MemIniFile& ini, UserValueList& list,
   return true;
 }
 
+bool ReloadUserValuesIfFileChanged(MemIniFile& ini, UserValueList& list) {
+  if (!ini.ReloadIfChanged()) return false;
+  list.ReplaceFromStored(MergeUserValueChanges(list, ReadStoredUserValues(ini)));
+  return true;
+}
+
 }  // namespace nomiku

@@ -27,6 +27,11 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
 bool SaveUserValuesMerged(MemIniFile& ini, UserValueList& list,
                           const std::function<void(MemIniFile&)>& window_settings = nullptr);
 
+// When another window has saved the settings file since this store last read or wrote it:
+// reads it again and shows its entries in the list, with this list's pending changes merged in
+// (they stay pending). True when the list was replaced.
+bool ReloadUserValuesIfFileChanged(MemIniFile& ini, UserValueList& list);
+
 }  // namespace nomiku
 
 #endif  // NOMIKU_APP_CORE_USER_VALUE_MERGE_H_

@@ -27,6 +27,9 @@ class ExpressionEditor;
 
 // Identifier of the system-menu item "常に手前に表示".
 inline constexpr UINT kStayOnTopCommand = 10;
+// The window's own switch in the settings file.
+inline constexpr char16_t kOptionSection[] = u"Option";
+inline constexpr char16_t kStayOnTopKey[] = u"StayOnTop";
 
 class TFormMain : public winui::TForm {
  public:
@@ -56,15 +59,19 @@ class TFormMain : public winui::TForm {
   void PopupMenu1Popup(TObject& sender);
   void Delete1Click(TObject& sender);
   void DeleteAllClick(TObject& sender);
+  // Menu item `Undo1` "元に戻す" (Ctrl+Z in the list): brings back the last deletion.
+  void Undo1Click(TObject& sender);
   // The system-menu command message (WM_SYSCOMMAND).
   LRESULT HandleSysCommand(WPARAM command, LPARAM position);
 
   bool StayOnTop() const { return stayOnTop; }
   double LastAnswer() const { return lastAnswer; }
+  // False when the save at close failed and the user cancelled it.
+  bool SettingsSaved() const { return settings_saved_; }
 
  protected:
   void DoShow() override { FormShow(*this); }
-  void DoAfterShow() override { FocusExpression(0); }
+  void DoAfterShow() override;
   void DoCloseQuery(bool& can_close) override { FormCloseQuery(*this, can_close); }
   // Escape clears the expression as the Clear key does; F1 opens the guide.
   void DoCancel() override { ButtonClrClick(*Button32); }
@@ -85,6 +92,13 @@ class TFormMain : public winui::TForm {
   // Focus on the expression box, no selection, caret at `position`.
   void FocusExpression(int position);
   void SyncListSelection();
+  // The list box shows the list's entries again.
+  void ShowUserValues();
+  // Before a calculation: the list follows a file that another window has saved meanwhile.
+  void RefreshUserValues();
+  // At close: placement and "StayOnTop"; only what changed here when the file could not be
+  // read at start, so that settings this window never saw are not overwritten.
+  void WriteWindowSettings(MemIniFile& ini);
 
   MemIniFile& settings_;
   VexalEvalWFunc evaluate_;
@@ -93,6 +107,12 @@ class TFormMain : public winui::TForm {
   std::vector<std::u16string> history_;
   double lastAnswer = 0;
   bool stayOnTop = false;
+  // What the window started with, to tell what the user changed.
+  bool settings_unread_at_start_ = false;
+  bool stay_on_top_at_start_ = false;
+  int shown_left_ = 0;
+  int shown_top_ = 0;
+  bool settings_saved_ = true;
 
  public:
   // Controls (owned by the form, destroyed with it).
@@ -109,6 +129,7 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TPopupMenu> PopupMenu1;
   winui::TMenuItem* Delete1 = nullptr;
   winui::TMenuItem* DeleteAll = nullptr;
+  winui::TMenuItem* Undo1 = nullptr;
   std::vector<std::unique_ptr<winui::TButton>> KeypadButtons;
   std::unique_ptr<winui::TButton> ButtonEnter;
   std::unique_ptr<winui::TButton> ButtonLeft;

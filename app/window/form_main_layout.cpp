@@ -54,6 +54,7 @@ void TFormMain::CreateControls() {
   PopupMenu1 = std::make_unique<winui::TPopupMenu>(u"PopupMenu1");
   Delete1 = &PopupMenu1->Add(u"Delete1", u"削除", winui::ShortCut{VK_DELETE, true});
   DeleteAll = &PopupMenu1->Add(u"DeleteAll", u"すべて削除");
+  Undo1 = &PopupMenu1->Add(u"Undo1", u"元に戻す", winui::ShortCut{'Z', true});
   ListBox1->SetPopupMenu(PopupMenu1.get());
 
   for (const KeypadKey& key : KeypadKeys()) {
@@ -114,6 +115,7 @@ void TFormMain::BindEvents() {
   PopupMenu1->OnPopup = bind(&TFormMain::PopupMenu1Popup);
   Delete1->OnClick = bind(&TFormMain::Delete1Click);
   DeleteAll->OnClick = bind(&TFormMain::DeleteAllClick);
+  Undo1->OnClick = bind(&TFormMain::Undo1Click);
 }
 
 }  // namespace nomiku

@@ -153,6 +153,16 @@ bool MemIniFile::Reload() {
   return true;
 }
 
+bool MemIniFile::ReloadIfChanged() {
+  if (path_.empty()) return false;
+  ReadResult file = Read(path_, nullptr);
+  if (file.status != platform_file::ReadStatus::kOk || file.damaged) return false;
+  if (disk_bytes_ && *disk_bytes_ == file.bytes) return false;
+  Take(file);
+  unreadable_ = false;
+  return true;
+}
+
 bool MemIniFile::ReloadEditAndSave(const std::function<void(MemIniFile&)>& edit, unsigned wait_ms) {
   if (path_.empty()) {
     last_error_ = {platform_file::FileErrorKind::kOther, 0};

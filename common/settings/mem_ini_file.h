@@ -66,6 +66,11 @@ class MemIniFile {
   // refuses to overwrite a file it never read.
   bool Reload();
 
+  // Reads the file again when it differs from what this store last read or wrote (another
+  // window saved it): true when the store now holds the new content. A missing, damaged or
+  // unreadable file changes nothing.
+  bool ReloadIfChanged();
+
   // One save cycle under the file's FileUpdateLock (waiting up to `wait_ms` for another
   // window's cycle): Reload, `edit`, UpdateFile. False, with LastError set, when the lock could
   // not be had or a step failed; the store then holds the edit in memory only.
