@@ -1,6 +1,7 @@
 #include "app/core/user_value_merge.h"
 
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/core/stored_user_values.h"
@@ -20,10 +21,19 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
       merged.push_back(StoredUserValueText(entry.text));
     }
   }
-  // Of each changed name only the entry that a list shows leaves: the first readable one.
-  // Entries hidden under it (unreadable, or a name above them) stay as they are.
+  // Of each changed name only the entry that a list shows leaves: the first readable one that
+  // is not one of the entries this list keeps hidden (each hidden copy counts once). Entries
+  // hidden under it stay as they are, also when the shown one has gone from the file already.
+  std::unordered_map<std::u16string, int> hidden;
+  for (const std::u16string& text : list.hidden_entries()) ++hidden[text];
   std::unordered_set<std::u16string> replaced;
   for (const std::u16string& text : stored) {
+    const auto kept = hidden.find(text);
+    if (kept != hidden.end() && kept->second > 0) {
+      --kept->second;
+      merged.push_back(text);
+      continue;
+    }
     const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
     if (name) {
       std::u16string key = UserValueNameKey(*name);

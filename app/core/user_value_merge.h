@@ -14,9 +14,10 @@ class UserValueList;
 
 // The stored entries after this list's own changes are applied to `stored` (the entries the
 // file holds now, top first): for every stored or deleted name, the entry of that name that a
-// list shows (the first readable one) leaves; the list's stored entries come on top, in the
-// list's order. Entries the list did not change, and the entries hidden under a shown one, stay
-// as they are, in their order. Time linear in the number of entries.
+// list shows (the first readable one that is not among this list's hidden entries) leaves; the
+// list's stored entries come on top, in the list's order. Entries the list did not change, and the
+// entries hidden under a shown one, stay as they are, in their order. Time linear in the number of
+// entries.
 std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
                                                   const std::vector<std::u16string>& stored);
 
