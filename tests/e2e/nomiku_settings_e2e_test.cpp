@@ -195,13 +195,14 @@ TEST_F(NomikuSettingsE2eTest, TwoWindowsKeepEachOthersValuesClosedInEitherOrder)
     ASSERT_NE(a.Handle(), nullptr);
     ASSERT_NE(b.Handle(), nullptr);
     Define(a, L"a=1", 3);
-    Define(b, L"b=2", 3);
+    // B's calculation first takes in what A saved.
+    Define(b, L"b=2", 4);
     // B deletes an entry that A still shows.
-    SendMessageW(b.Control(kIdListBox1), LB_SETCURSEL, 2, 0);
+    SendMessageW(b.Control(kIdListBox1), LB_SETCURSEL, 3, 0);
     HWND menu = OpenListMenu(*b_process, b);
     ASSERT_NE(menu, nullptr);
     ChooseMenuItem(menu, 1);
-    ASSERT_TRUE(WaitUntil([&] { return b.ListItems().size() == 2u; }));
+    ASSERT_TRUE(WaitUntil([&] { return b.ListItems().size() == 3u; }));
     // A line added by hand while both run.
     std::string text = ReadFileBytes(SettingsPath());
     WriteTextFile(SettingsPath(), text + "[Hand]\r\nadded=1\r\n");
@@ -469,9 +470,11 @@ TEST_F(NomikuSettingsE2eTest, DeleteAllAsksRemovesOnlyWhatItShowedAndCanBeUndone
   menu = OpenListMenu(*process, w);
   ChooseMenuItem(menu, 3);
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 2u; }));
+  EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"a=1", L"b=2"}));
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
+  // Stored again as a change of this window: on top.
   EXPECT_EQ(StoredValues(SettingsPath()),
-            (std::vector<std::u16string>{u"a,1", u"b,2", u"lonely", u"\uFF21,5"}));
+            (std::vector<std::u16string>{u"b,2", u"a,1", u"lonely", u"\uFF21,5"}));
 }
 
 TEST_F(NomikuSettingsE2eTest, AStaleListIsReloadedBeforeTheNextCalculation) {
