@@ -17,6 +17,15 @@ Reason ReasonOf(FileErrorKind kind) {
       return {u"The disk is full.", u"ディスクの空き容量が足りません。"};
     case FileErrorKind::kReadOnly:
       return {u"The file is read-only.", u"ファイルが読み取り専用です。"};
+    case FileErrorKind::kReadOnlyMedium:
+      return {u"The disk is write-protected (a read-only medium).",
+              u"ディスクが書き込み禁止です（読み取り専用のメディア）。"};
+    case FileErrorKind::kBackupFailed:
+      return {u"The backup of the previous settings could not be made.",
+              u"以前の設定のバックアップを作成できませんでした。"};
+    case FileErrorKind::kLockTimeout:
+      return {u"Another Nomiku window is still saving the file.",
+              u"別の Nomiku ウィンドウがファイルを保存中です。"};
     case FileErrorKind::kAccessDenied:
       return {u"Access is denied.", u"アクセスが拒否されました。"};
     case FileErrorKind::kLocked:
@@ -52,6 +61,46 @@ std::u16string SettingsSaveFailureText(const std::u16string& path,
                      : u" (error " + Decimal(error.code) + u")";
   }
   return text;
+}
+
+std::u16string SettingsStartNoticeText(const std::u16string& path, MemIniFile::StartState state,
+                                       const platform_file::FileError& error, bool japanese) {
+  const std::u16string backup = MemIniFile::BackupPath(path);
+  const std::u16string damaged = MemIniFile::DamagedPath(path);
+  switch (state) {
+    case MemIniFile::StartState::kRecoveredFromBackup:
+      return japanese ? u"設定ファイルが壊れていたため、バックアップから読み込みました。\n\n" +
+                            path + u"\n  ← " + backup + u"\n\n壊れたファイルは " + damaged +
+                            u" として残してあります。"
+                      : u"The settings file was damaged; the settings were read from its "
+                        u"backup.\n\n" +
+                            path + u"\n  <- " + backup + u"\n\nThe damaged file is kept as " +
+                            damaged + u".";
+    case MemIniFile::StartState::kDamagedWithoutBackup:
+      return japanese ? u"設定ファイルが壊れています。読み取れた設定だけで開始します。\n\n" + path +
+                            u"\n\n壊れたファイルは " + damaged + u" として残してあります。"
+                      : u"The settings file is damaged and has no whole backup; Nomiku starts "
+                        u"with what could be read.\n\n" +
+                            path + u"\n\nThe damaged file is kept as " + damaged + u".";
+    case MemIniFile::StartState::kUnreadable: {
+      const Reason reason = ReasonOf(error.kind);
+      return japanese ? u"設定ファイルを読み込めませんでした。既定の設定で開始し、このウィンドウで"
+                        u"変更した設定だけを保存します。\n\n" +
+                            path + u"\n\n" + reason.japanese
+                      : u"The settings file could not be read. Nomiku starts with the default "
+                        u"settings and saves only what is changed in this window.\n\n" +
+                            path + u"\n\n" + reason.english;
+    }
+    case MemIniFile::StartState::kRead:
+    case MemIniFile::StartState::kMissing:
+      break;
+  }
+  return {};
+}
+
+std::u16string DeleteAllQuestionText(size_t count) {
+  return u"ユーザ定義定数 " + Decimal(static_cast<std::uint32_t>(count)) +
+         u" 件をすべて削除しますか？";
 }
 
 }  // namespace nomiku

@@ -1,6 +1,7 @@
 #include "app/core/stored_user_values.h"
 
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -31,12 +32,13 @@ std::optional<size_t> KeyIndex(std::u16string_view key) {
   return index;
 }
 
-// "Count" when it is a number at all.
+// "Count" when it is a number of entries: a negative count is as good as none.
 std::optional<int> ReadCount(const MemIniFile& ini) {
   const int low = ini.ReadInteger(kUserValueSection, kCountKey, INT_MIN);
   if (low == INT_MIN && ini.ReadInteger(kUserValueSection, kCountKey, INT_MAX) == INT_MAX) {
     return std::nullopt;
   }
+  if (low < 0) return std::nullopt;
   return low;
 }
 
@@ -47,14 +49,10 @@ std::vector<std::u16string> ReadStoredUserValues(const MemIniFile& ini) {
   for (auto& [key, text] : ini.ReadSectionValues(kUserValueSection)) {
     if (const std::optional<size_t> index = KeyIndex(key)) stored.emplace(*index, std::move(text));
   }
-  // With a damaged count the entries run up to the first missing key, so that none is hidden.
+  // Without a usable count every numbered entry counts, so that none is hidden: a save writes
+  // no key beyond the list, so what is there is the list.
   const std::optional<int> count = ReadCount(ini);
-  size_t end = 0;
-  if (count) {
-    end = *count > 0 ? static_cast<size_t>(*count) : 0;
-  } else {
-    while (stored.count(end)) ++end;
-  }
+  const size_t end = count ? static_cast<size_t>(*count) : SIZE_MAX;
   std::vector<std::u16string> texts;
   for (auto& [index, text] : stored) {
     if (index >= end) break;
@@ -64,10 +62,16 @@ std::vector<std::u16string> ReadStoredUserValues(const MemIniFile& ini) {
 }
 
 void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& texts) {
-  ini.WriteInteger(kUserValueSection, kCountKey, static_cast<int>(texts.size()));
-  for (size_t i = 0; i < texts.size(); ++i) {
-    ini.WriteString(kUserValueSection, DecimalText(i), texts[i]);
-  }
+  std::vector<std::pair<std::u16string, std::u16string>> values;
+  values.reserve(texts.size() + 1);
+  values.emplace_back(kCountKey, DecimalText(texts.size()));
+  for (size_t i = 0; i < texts.size(); ++i) values.emplace_back(DecimalText(i), texts[i]);
+  ini.WriteStrings(kUserValueSection, values);
+  // Renumbered: no entry of an earlier, longer list stays behind to come back later.
+  ini.DeleteKeysIf(kUserValueSection, [&](std::u16string_view key) {
+    const std::optional<size_t> index = KeyIndex(key);
+    return index && *index >= texts.size();
+  });
 }
 
 std::u16string StoredUserValueName(std::u16string_view stored) {

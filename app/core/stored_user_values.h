@@ -14,12 +14,13 @@ class MemIniFile;
 // The settings section that holds the list.
 inline constexpr std::u16string_view kUserValueSection = u"userValList";
 
-// The stored texts, top entry first. With a "Count" that is a number, the keys below it that
-// exist; with "Count" missing or not a number, the keys "0", "1", ... up to the first missing
-// one. Keys that hold only "," are skipped.
+// The stored texts, top entry first. With a "Count" that is a number of 0 or more, the keys
+// below it that exist; with "Count" missing, negative or not a number, every key "0", "1", ...
+// in the order of its number. Keys that hold only "," are skipped.
 std::vector<std::u16string> ReadStoredUserValues(const MemIniFile& ini);
 
-// Writes "Count" and the keys "0", "1", ...; the other keys of the section stay.
+// Writes "Count" and the keys "0", "1", ..., and removes the numbered keys beyond them; the
+// other keys of the section stay.
 void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& texts);
 
 // The name in a stored text: its first field, trimmed of characters below 33 (empty when the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/core/comma_list.h"
 #include "app/core/input_fold.h"
@@ -48,7 +50,22 @@ std::optional<StoredEntry> ReadStoredEntry(std::u16string_view stored, char16_t 
   return StoredEntry{name, *value};
 }
 
+// An entry as the list holds it: shown in the 15-digit form, stored in the shortest form that
+// reads back as `value`.
+UserValue MakeUserValue(std::u16string_view name, double value, char16_t decimal_separator) {
+  const std::u16string prefix = std::u16string(name) + u"=";
+  return UserValue{prefix + FormatGeneral(value, decimal_separator), value,
+                   StoredUserValueText(prefix + FormatShortest(value, decimal_separator))};
+}
+
 }  // namespace
+
+std::optional<std::u16string> ReadableStoredName(std::u16string_view stored,
+                                                 char16_t decimal_separator) {
+  std::optional<StoredEntry> entry = ReadStoredEntry(stored, decimal_separator);
+  if (!entry) return std::nullopt;
+  return std::move(entry->name);
+}
 
 std::u16string UserValueName(std::u16string_view text) {
   return std::u16string(TrimControlChars(text.substr(0, text.find(u'='))));
@@ -57,6 +74,12 @@ std::u16string UserValueName(std::u16string_view text) {
 bool SameUserValueName(std::u16string_view a, std::u16string_view b) {
   // Folded too, so that a name another window wrote in full-width forms is the same name.
   return EqualsIgnoringCase(FoldInputText(a), FoldInputText(b));
+}
+
+std::u16string UserValueNameKey(std::u16string_view name) {
+  std::u16string key = FoldInputText(name);
+  for (char16_t& c : key) c = FoldCase(c);
+  return key;
 }
 
 void UserValueList::NoteChanged(std::u16string_view name) {
@@ -81,8 +104,8 @@ int UserValueList::StoreUserValue(std::u16string_view typed_name, double value,
                                   char16_t decimal_separator) {
   // Stored folded, as expressions are matched folded: "ａ" defined is found by "a".
   const std::u16string name = FoldInputText(typed_name);
-  UserValue entry{name + u"=" + FormatGeneral(value, decimal_separator), value,
-                  StoredUserValueText(name + u"=" + FormatShortest(value, decimal_separator))};
+  decimal_separator_ = decimal_separator;
+  UserValue entry = MakeUserValue(name, value, decimal_separator);
   const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const UserValue& e) {
     return SameUserValueName(UserValueName(e.text), name);
   });
@@ -110,43 +133,83 @@ bool UserValueList::CanDeleteSelected() const {
 bool UserValueList::DeleteSelected() {
   if (!CanDeleteSelected()) return false;
   NoteChanged(UserValueName(entries_[selected_].text));
+  last_deleted_.clear();
+  last_deleted_.emplace_back(selected_, std::move(entries_[selected_]));
   entries_.erase(entries_.begin() + selected_);
   selected_ = -1;
   return true;
 }
 
 void UserValueList::DeleteAll() {
-  for (const UserValue& entry : entries_) NoteChanged(UserValueName(entry.text));
-  changes_.dropped_texts.insert(changes_.dropped_texts.end(), unreadable_.begin(),
-                                unreadable_.end());
+  if (entries_.empty()) return;
+  last_deleted_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    NoteChanged(UserValueName(entries_[i].text));
+    last_deleted_.emplace_back(i, std::move(entries_[i]));
+  }
   entries_.clear();
-  unreadable_.clear();
   selected_ = -1;
 }
 
-void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separator) {
-  entries_.clear();
-  unreadable_.clear();
-  selected_ = -1;
-  std::vector<StoredEntry> readable;
-  for (std::u16string& text : ReadStoredUserValues(ini)) {
-    if (std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator)) {
-      readable.push_back(std::move(*entry));
-    } else {
-      unreadable_.push_back(std::move(text));
-    }
+bool UserValueList::UndoDeletion() {
+  if (last_deleted_.empty()) return false;
+  std::unordered_set<std::u16string> present;
+  for (const UserValue& entry : entries_)
+    present.insert(UserValueNameKey(UserValueName(entry.text)));
+  for (auto& [index, entry] : last_deleted_) {
+    const std::u16string name = UserValueName(entry.text);
+    if (present.count(UserValueNameKey(name))) continue;
+    NoteChanged(name);
+    const size_t at = std::min(index, entries_.size());
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   }
-  // The top entry was saved as "0": store it last so that it ends on top.
-  for (auto it = readable.rbegin(); it != readable.rend(); ++it) {
-    StoreUserValue(it->name, it->value, decimal_separator);
+  last_deleted_.clear();
+  selected_ = -1;
+  return true;
+}
+
+void UserValueList::LoadUserValues(const MemIniFile& ini, char16_t decimal_separator) {
+  LoadStoredTexts(ReadStoredUserValues(ini), decimal_separator);
+}
+
+void UserValueList::ReplaceFromStored(std::vector<std::u16string> texts) {
+  std::unordered_map<std::u16string, UserValue> values;
+  for (const UserValue& entry : entries_) values.emplace(entry.text, entry);
+  UserValueChanges changes = std::move(changes_);
+  std::vector<std::pair<size_t, UserValue>> last_deleted = std::move(last_deleted_);
+  LoadStoredTexts(std::move(texts), decimal_separator_);
+  for (UserValue& entry : entries_) {
+    const auto kept = values.find(entry.text);
+    if (kept != values.end()) entry = kept->second;
+  }
+  changes_ = std::move(changes);
+  last_deleted_ = std::move(last_deleted);
+}
+
+void UserValueList::LoadStoredTexts(std::vector<std::u16string> texts, char16_t decimal_separator) {
+  entries_.clear();
+  hidden_.clear();
+  last_deleted_.clear();
+  selected_ = -1;
+  decimal_separator_ = decimal_separator;
+  std::unordered_set<std::u16string> shown;
+  for (std::u16string& text : texts) {
+    std::optional<StoredEntry> entry = ReadStoredEntry(text, decimal_separator);
+    // The first entry of a name is the one shown; the key "0" is the top entry.
+    if (entry && shown.insert(UserValueNameKey(entry->name)).second) {
+      entries_.push_back(MakeUserValue(entry->name, entry->value, decimal_separator));
+    } else {
+      hidden_.push_back(std::move(text));
+    }
   }
   ForgetChanges();
 }
 
 void UserValueList::SaveUserValues(MemIniFile& ini) const {
   std::vector<std::u16string> texts;
+  texts.reserve(entries_.size() + hidden_.size());
   for (const UserValue& entry : entries_) texts.push_back(entry.stored);
-  texts.insert(texts.end(), unreadable_.begin(), unreadable_.end());
+  texts.insert(texts.end(), hidden_.begin(), hidden_.end());
   WriteStoredUserValues(ini, texts);
 }
 

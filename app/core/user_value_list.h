@@ -2,6 +2,7 @@
 #ifndef NOMIKU_APP_CORE_USER_VALUE_LIST_H_
 #define NOMIKU_APP_CORE_USER_VALUE_LIST_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,14 +27,16 @@ std::u16string UserValueName(std::u16string_view text);
 // Whether two names name the same entry of the list.
 bool SameUserValueName(std::u16string_view a, std::u16string_view b);
 
+// The form of a name in which two names of one entry are equal: folded as FoldInputText folds
+// it, then without regard to letter case.
+std::u16string UserValueNameKey(std::u16string_view name);
+
 // What a list changed since it was loaded or since its changes were last forgotten (saved).
 struct UserValueChanges {
   // Names stored or deleted, each once: an entry of such a name is now either in the list
   // (stored) or not (deleted).
   std::vector<std::u16string> names;
-  // Stored texts of unreadable entries from the file that were deleted.
-  std::vector<std::u16string> dropped_texts;
-  bool empty() const { return names.empty() && dropped_texts.empty(); }
+  bool empty() const { return names.empty(); }
 };
 
 // The list model the window mirrors into its list box: the entries' texts in order and the
@@ -62,19 +65,34 @@ class UserValueList {
   bool CanDeleteAll() const { return !entries_.empty(); }
   // Removes the selected entry; the selection becomes none. False when nothing was selected.
   bool DeleteSelected();
-  // Removes every entry, the unreadable ones kept from the file included; the selection
-  // becomes none.
+  // Removes every entry shown (the hidden ones stay); the selection becomes none.
   void DeleteAll();
+  // Puts the entries of the last deletion (DeleteSelected or DeleteAll) back where they were,
+  // except those whose name has been stored again since. False when there is nothing to undo.
+  bool UndoDeletion();
+  bool CanUndoDeletion() const { return !last_deleted_.empty(); }
 
   // Replaces the list with the entries of the settings section, in the order they were saved.
-  // Entries that cannot be read back (fewer than two fields, a value that is not a number) are
-  // kept aside and written again by SaveUserValues so that they are not lost (until DeleteAll).
+  // Entries that cannot be read back (fewer than two fields, a value that is not a number), and
+  // entries whose name is that of an entry above them (⟨ａ=1⟩ above ⟨A=3⟩), are hidden: kept
+  // aside, never shown or deleted, and written again by SaveUserValues so that they are not
+  // lost. Time linear in the number of entries.
   void LoadUserValues(const MemIniFile& ini, char16_t decimal_separator);
-  // Writes "Count" and the keys "0", "1", ... from the top; the other keys of the section stay.
+  // As LoadUserValues, from the stored texts (top first).
+  void LoadStoredTexts(std::vector<std::u16string> texts, char16_t decimal_separator);
+  // Replaces the entries with the stored texts (top first) of a file another window changed,
+  // into which this list's changes have been merged: the changes stay pending, and an entry
+  // whose text is unchanged keeps its full-precision value.
+  void ReplaceFromStored(std::vector<std::u16string> texts);
+  // Writes "Count" and the keys "0", "1", ... from the top, the hidden entries after the shown
+  // ones; numbered keys beyond them are removed.
   void SaveUserValues(MemIniFile& ini) const;
 
-  // Stored texts kept from the file that could not be read as entries.
-  const std::vector<std::u16string>& unreadable_entries() const { return unreadable_; }
+  // Stored texts kept from the file that are not shown (unreadable, or a name shown above).
+  const std::vector<std::u16string>& hidden_entries() const { return hidden_; }
+
+  // The decimal separator of the last load or store: the one the stored texts are read with.
+  char16_t decimal_separator() const { return decimal_separator_; }
 
   // The changes since loading or since ForgetChanges (called once they are saved).
   const UserValueChanges& changes() const { return changes_; }
@@ -84,10 +102,18 @@ class UserValueList {
   void NoteChanged(std::u16string_view name);
 
   std::vector<UserValue> entries_;
-  std::vector<std::u16string> unreadable_;
+  std::vector<std::u16string> hidden_;
+  // The entries of the last deletion with the index each had, top first.
+  std::vector<std::pair<size_t, UserValue>> last_deleted_;
   UserValueChanges changes_;
   int selected_ = -1;
+  char16_t decimal_separator_ = u'.';
 };
+
+// The name of a stored text when it reads back as an entry (folded as the list stores it);
+// nothing for a text the list would hide as unreadable.
+std::optional<std::u16string> ReadableStoredName(std::u16string_view stored,
+                                                 char16_t decimal_separator);
 
 // The stored form of an entry text: "name=value" becomes the comma list name,value (fields
 // quoted where the comma list needs it, e.g. a value written with a decimal comma).

@@ -1,6 +1,8 @@
 #include "app/core/user_value_merge.h"
 
-#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/core/stored_user_values.h"
 #include "app/core/user_value_list.h"
@@ -10,19 +12,32 @@ namespace nomiku {
 
 std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
                                                   const std::vector<std::u16string>& stored) {
-  const UserValueChanges& changes = list.changes();
-  auto changed = [&](std::u16string_view name) {
-    return std::any_of(changes.names.begin(), changes.names.end(),
-                       [&](const std::u16string& c) { return SameUserValueName(c, name); });
-  };
+  std::unordered_set<std::u16string> changed;
+  for (const std::u16string& name : list.changes().names) changed.insert(UserValueNameKey(name));
   std::vector<std::u16string> merged;
+  merged.reserve(list.size() + stored.size());
   for (const UserValue& entry : list.entries()) {
-    if (changed(UserValueName(entry.text))) merged.push_back(entry.stored);
+    if (changed.count(UserValueNameKey(UserValueName(entry.text)))) merged.push_back(entry.stored);
   }
+  // Of each changed name only the entry that a list shows leaves: the first readable one that
+  // is not one of the entries this list keeps hidden (each hidden copy counts once). Entries
+  // hidden under it stay as they are, also when the shown one has gone from the file already.
+  std::unordered_map<std::u16string, int> hidden;
+  for (const std::u16string& text : list.hidden_entries()) ++hidden[text];
+  std::unordered_set<std::u16string> replaced;
   for (const std::u16string& text : stored) {
-    const bool dropped = std::find(changes.dropped_texts.begin(), changes.dropped_texts.end(),
-                                   text) != changes.dropped_texts.end();
-    if (!dropped && !changed(StoredUserValueName(text))) merged.push_back(text);
+    const auto kept = hidden.find(text);
+    if (kept != hidden.end() && kept->second > 0) {
+      --kept->second;
+      merged.push_back(text);
+      continue;
+    }
+    const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
+    if (name) {
+      std::u16string key = UserValueNameKey(*name);
+      if (changed.count(key) && replaced.insert(std::move(key)).second) continue;
+    }
+    merged.push_back(text);
   }
   return merged;
 }
@@ -30,11 +45,18 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
 bool SaveUserValuesMerged(MemIniFile& ini, UserValueList& list,
                           const std::function<void(MemIniFile&)>& window_settings) {
   if (ini.FileName().empty()) return true;
-  if (!ini.Reload()) return false;
-  WriteStoredUserValues(ini, MergeUserValueChanges(list, ReadStoredUserValues(ini)));
-  if (window_settings) window_settings(ini);
-  if (!ini.UpdateFile()) return false;
+  const bool saved = ini.ReloadEditAndSave([&](MemIniFile& file) {
+    WriteStoredUserValues(file, MergeUserValueChanges(list, ReadStoredUserValues(file)));
+    if (window_settings) window_settings(file);
+  });
+  if (!saved) return false;
   list.ForgetChanges();
+  return true;
+}
+
+bool ReloadUserValuesIfFileChanged(MemIniFile& ini, UserValueList& list) {
+  if (!ini.ReloadIfChanged()) return false;
+  list.ReplaceFromStored(MergeUserValueChanges(list, ReadStoredUserValues(ini)));
   return true;
 }
 

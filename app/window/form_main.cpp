@@ -22,7 +22,6 @@
 namespace nomiku {
 namespace {
 
-constexpr char16_t kStayOnTopKey[] = u"StayOnTop";
 constexpr char16_t kStayOnTopCaption[] = u"常に手前に表示";
 constexpr char16_t kErrorText[] = u"error!!";
 constexpr WPARAM kMinimizeCommand = 0xF020;
@@ -50,10 +49,10 @@ LRESULT TFormMain::WndProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void TFormMain::FormCreate(TObject&) {
   user_values_.LoadUserValues(settings_, UserNumberSeparators().decimal);
-  ListBox1->Clear();
-  for (const UserValue& entry : user_values_.entries())
-    ListBox1->Insert(ListBox1->Count(), entry.text);
+  ShowUserValues();
   stayOnTop = settings_.ReadBool(kOptionSection, kStayOnTopKey, false);
+  settings_unread_at_start_ = settings_.ReadFailed();
+  stay_on_top_at_start_ = stayOnTop;
   ApplyStayOnTop();
   AddStayOnTopMenuItem();
   LoadOptions();
@@ -61,14 +60,15 @@ void TFormMain::FormCreate(TObject&) {
 
 void TFormMain::FormShow(TObject&) {
   LoadFormPlacement(settings_, this, u"", 0, 0);
+  shown_left_ = Left();
+  shown_top_ = Top();
   // The expression box gets the focus once the window is visible (DoAfterShow).
 }
 
 void TFormMain::FormCloseQuery(TObject&, bool& CanClose) {
   // The file is read again and only this window's changes go into it.
-  saving_.SaveAll(Handle(), [this](MemIniFile& ini) {
-    SaveFormPlacement(ini, this, u"");
-    ini.WriteBool(kOptionSection, kStayOnTopKey, stayOnTop);
+  settings_saved_ = saving_.SaveAll(Handle(), [this](MemIniFile& ini) {
+    WriteWindowSettings(ini);
     WriteOptions(ini);
   });
   SaveHistory();
@@ -105,6 +105,7 @@ void TFormMain::ApplyStayOnTop() { SetStayOnTop(stayOnTop); }
 // --- calculation and answer display ---
 
 void TFormMain::ButtonEnterClick(TObject& sender) {
+  RefreshUserValues();
   NumberSeparators separators = UserNumberSeparators();
   std::u16string typed = EditEqu->Text();
   PreparedCalculation prepared =
@@ -289,6 +290,7 @@ void TFormMain::PopupMenu1Popup(TObject&) {
   SyncListSelection();
   Delete1->SetEnabled(user_values_.CanDeleteSelected());
   DeleteAll->SetEnabled(user_values_.CanDeleteAll());
+  Undo1->SetEnabled(user_values_.CanUndoDeletion());
 }
 
 void TFormMain::Delete1Click(TObject&) {
@@ -302,6 +304,10 @@ void TFormMain::Delete1Click(TObject&) {
 }
 
 void TFormMain::DeleteAllClick(TObject&) {
+  if (user_values_.empty() || !SettingsSaving::ConfirmDeleteAll(Handle(), user_values_.size())) {
+    FocusExpression(0);
+    return;
+  }
   user_values_.DeleteAll();
   ListBox1->Clear();
   saving_.SaveValues(Handle());

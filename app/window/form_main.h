@@ -11,6 +11,7 @@
 #include "app/core/decimal_rounding.h"
 #include "app/core/expression_history.h"
 #include "app/core/user_value_list.h"
+#include "app/window/option_keys.h"
 #include "app/window/settings_saving.h"
 #include "app/window/vexal_entry_points.h"
 #include "winui/button.h"
@@ -72,15 +73,19 @@ class TFormMain : public winui::TForm {
   void PopupMenuHistoryPopup(TObject& sender);
   void KeepHistoryClick(TObject& sender);
   void ClearHistoryClick(TObject& sender);
+  // Menu item `Undo1` "元に戻す" (Ctrl+Z in the list): brings back the last deletion.
+  void Undo1Click(TObject& sender);
   // The system-menu command message (WM_SYSCOMMAND).
   LRESULT HandleSysCommand(WPARAM command, LPARAM position);
 
   bool StayOnTop() const { return stayOnTop; }
   double LastAnswer() const { return lastAnswer; }
+  // False when the save at close failed and the user cancelled it.
+  bool SettingsSaved() const { return settings_saved_; }
 
  protected:
   void DoShow() override { FormShow(*this); }
-  void DoAfterShow() override { FocusExpression(0); }
+  void DoAfterShow() override;
   void DoCloseQuery(bool& can_close) override { FormCloseQuery(*this, can_close); }
   // Escape clears the expression as the Clear key does; F1 opens the guide.
   void DoCancel() override { ButtonClrClick(*Button32); }
@@ -116,10 +121,18 @@ class TFormMain : public winui::TForm {
   void RefocusExpression();
   // The options kept in the settings: read when created, written when closing.
   void LoadOptions();
+  // When the file could not be read at start, only the options changed here are written.
   void WriteOptions(MemIniFile& ini) const;
   // Puts a successful expression on top of the history (and into its file when kept).
   void RecordHistory(const std::u16string& typed);
   void SaveHistory();
+  // The list box shows the list's entries again.
+  void ShowUserValues();
+  // Before a calculation: the list follows a file that another window has saved meanwhile.
+  void RefreshUserValues();
+  // At close: placement and "StayOnTop"; only what changed here when the file could not be
+  // read at start, so that settings this window never saw are not overwritten.
+  void WriteWindowSettings(MemIniFile& ini);
 
   MemIniFile& settings_;
   VexalEntryPoints vexal_;
@@ -135,6 +148,10 @@ class TFormMain : public winui::TForm {
   RoundingRule rounding_ = RoundingRule::kHalfAwayFromZero;
   bool degrees_ = false;
   bool keep_history_ = false;
+  // The options as read at start, to tell what the user changed.
+  RoundingRule rounding_at_start_ = RoundingRule::kHalfAwayFromZero;
+  bool degrees_at_start_ = false;
+  bool keep_history_at_start_ = false;
   bool stayOnTop = false;
   bool status_shows_hex_range_ = false;
   // The expression text a successful calculation left selected; unset when none.
@@ -142,6 +159,12 @@ class TFormMain : public winui::TForm {
   // The expression text a continuation made; unset once anything else changed it.
   std::optional<std::u16string> continued_text_;
   size_t continued_answer_size_ = 0;
+  // What the window started with, to tell what the user changed.
+  bool settings_unread_at_start_ = false;
+  bool stay_on_top_at_start_ = false;
+  int shown_left_ = 0;
+  int shown_top_ = 0;
+  bool settings_saved_ = true;
 
  public:
   // Controls (owned by the form, destroyed with it).
@@ -163,6 +186,7 @@ class TFormMain : public winui::TForm {
   std::unique_ptr<winui::TPopupMenu> PopupMenuHistory;
   winui::TMenuItem* KeepHistory1 = nullptr;
   winui::TMenuItem* ClearHistory1 = nullptr;
+  winui::TMenuItem* Undo1 = nullptr;
   std::vector<std::unique_ptr<winui::TButton>> KeypadButtons;
   std::unique_ptr<winui::TButton> ButtonEnter;
   std::unique_ptr<winui::TButton> ButtonLeft;

@@ -76,6 +76,7 @@ void TFormMain::CreateControls() {
   PopupMenu1 = std::make_unique<winui::TPopupMenu>(u"PopupMenu1");
   Delete1 = &PopupMenu1->Add(u"Delete1", u"削除", winui::ShortCut{VK_DELETE, true});
   DeleteAll = &PopupMenu1->Add(u"DeleteAll", u"すべて削除");
+  Undo1 = &PopupMenu1->Add(u"Undo1", u"元に戻す", winui::ShortCut{'Z', true});
   ListBox1->SetPopupMenu(PopupMenu1.get());
   PopupMenuHistory = std::make_unique<winui::TPopupMenu>(u"PopupMenuHistory");
   KeepHistory1 = &PopupMenuHistory->Add(u"KeepHistory1", u"履歴を保存");
@@ -152,6 +153,7 @@ void TFormMain::BindEvents() {
   PopupMenuHistory->OnPopup = bind(&TFormMain::PopupMenuHistoryPopup);
   KeepHistory1->OnClick = bind(&TFormMain::KeepHistoryClick);
   ClearHistory1->OnClick = bind(&TFormMain::ClearHistoryClick);
+  Undo1->OnClick = bind(&TFormMain::Undo1Click);
 }
 
 }  // namespace nomiku

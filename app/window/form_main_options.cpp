@@ -24,6 +24,9 @@ void TFormMain::LoadOptions() {
   CheckBoxDegrees->SetChecked(degrees_);
   CheckBoxDegrees->SetEnabled(vexal_.evaluate_ex != nullptr);
   keep_history_ = settings_.ReadBool(kOptionSection, kKeepHistoryKey, false);
+  rounding_at_start_ = rounding_;
+  degrees_at_start_ = degrees_;
+  keep_history_at_start_ = keep_history_;
   if (!keep_history_) return;
   history_file_ = std::make_unique<MemIniFile>(HistoryFilePath(settings_.FileName()));
   history_.Load(ReadStoredHistory(*history_file_));
@@ -32,10 +35,17 @@ void TFormMain::LoadOptions() {
 }
 
 void TFormMain::WriteOptions(MemIniFile& ini) const {
-  ini.WriteInteger(kOptionSection, kRoundingKey, static_cast<int>(rounding_));
+  const bool all = !settings_unread_at_start_;
+  if (all || rounding_ != rounding_at_start_) {
+    ini.WriteInteger(kOptionSection, kRoundingKey, static_cast<int>(rounding_));
+  }
   // A library without the degree mode leaves the user's choice as it was.
-  if (vexal_.evaluate_ex) ini.WriteBool(kOptionSection, kDegreesKey, degrees_);
-  ini.WriteBool(kOptionSection, kKeepHistoryKey, keep_history_);
+  if (vexal_.evaluate_ex && (all || degrees_ != degrees_at_start_)) {
+    ini.WriteBool(kOptionSection, kDegreesKey, degrees_);
+  }
+  if (all || keep_history_ != keep_history_at_start_) {
+    ini.WriteBool(kOptionSection, kKeepHistoryKey, keep_history_);
+  }
 }
 
 void TFormMain::ComboBoxRoundingChange(TObject& sender) {

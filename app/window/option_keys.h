@@ -5,6 +5,8 @@
 namespace nomiku {
 
 inline constexpr char16_t kOptionSection[] = u"Option";
+// The window stays on top of other windows, 1 on.
+inline constexpr char16_t kStayOnTopKey[] = u"StayOnTop";
 // The rounding rule of the digit box: 0 四捨五入, 1 切り捨て, 2 切り上げ (RoundingRule).
 inline constexpr char16_t kRoundingKey[] = u"Rounding";
 // The degree mode, 1 on.

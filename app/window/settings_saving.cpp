@@ -12,14 +12,16 @@ namespace nomiku {
 namespace {
 
 constexpr int kRetryResult = kButtonModalResults[mbRetry];
+constexpr int kYesResult = kButtonModalResults[mbYes];
 
 }  // namespace
 
 bool SettingsSaving::AskRetry(HWND owner) const {
+  const bool japanese = IsJapaneseUserLocale();
   const std::u16string text =
-      SettingsSaveFailureText(settings_.FileName(), settings_.LastError(), IsJapaneseUserLocale());
+      SettingsSaveFailureText(settings_.FileName(), settings_.LastError(), japanese);
   return ShowTimedMessageDialog(text, mtError, MsgDlgButtons({mbRetry, mbCancel}), mbRetry, owner,
-                                0, false) == kRetryResult;
+                                0, false, japanese) == kRetryResult;
 }
 
 void SettingsSaving::SaveValues(HWND owner) {
@@ -34,11 +36,26 @@ void SettingsSaving::SaveValues(HWND owner) {
   failure_shown_ = false;
 }
 
-void SettingsSaving::SaveAll(HWND owner, const std::function<void(MemIniFile&)>& window_settings) {
+bool SettingsSaving::SaveAll(HWND owner, const std::function<void(MemIniFile&)>& window_settings) {
   while (!SaveUserValuesMerged(settings_, values_, window_settings)) {
-    if (!AskRetry(owner)) return;
+    if (!AskRetry(owner)) return false;
   }
   failure_shown_ = false;
+  return true;
+}
+
+void SettingsSaving::ShowStartNotice(HWND owner) const {
+  const bool japanese = IsJapaneseUserLocale();
+  const std::u16string text = SettingsStartNoticeText(settings_.FileName(), settings_.start_state(),
+                                                      settings_.LastError(), japanese);
+  if (text.empty()) return;
+  ShowTimedMessageDialog(text, mtWarning, MsgDlgButtons({mbOK}), mbOK, owner, 0, false, japanese);
+}
+
+bool SettingsSaving::ConfirmDeleteAll(HWND owner, size_t count) {
+  return ShowTimedMessageDialog(DeleteAllQuestionText(count), mtConfirmation,
+                                MsgDlgButtons({mbYes, mbNo}), mbNo, owner, 0, false,
+                                true) == kYesResult;
 }
 
 }  // namespace nomiku

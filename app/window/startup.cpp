@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/stored_user_values.h"
 #include "app/window/form_main.h"
 #include "common/rtl/commonfuncrtl.h"
 #include "common/settings/mem_ini_file.h"
@@ -49,7 +50,8 @@ std::unique_ptr<MemIniFile> OpenSettings() {
   } catch (...) {
     path.clear();
   }
-  return std::make_unique<MemIniFile>(path);
+  // A cut last line in the list's section is a save cut off in the middle.
+  return std::make_unique<MemIniFile>(path, kUserValueSection);
 }
 
 }  // namespace
@@ -97,6 +99,7 @@ int RunNomiku() {
 
   // Steps 4 to 7, guarded: an exception is shown and the program still ends normally.
   winui::TApplication& application = winui::Application();
+  bool settings_saved = true;
   try {
     application.Initialize();
     application.SetTitle(u"Nomiku");
@@ -105,6 +108,7 @@ int RunNomiku() {
     application.SetMainForm(&form);
     application.Run();
     application.SetMainForm(nullptr);
+    settings_saved = form.SettingsSaved();
   } catch (...) {
     application.SetMainForm(nullptr);
     application.ShowCurrentException();
@@ -112,7 +116,7 @@ int RunNomiku() {
 
   // Step 8: the store and the library are released on the way out.
   settings.reset();
-  return kExitNormal;
+  return settings_saved ? kExitNormal : kExitSettingsNotSaved;
 }
 
 }  // namespace nomiku

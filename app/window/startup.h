@@ -7,6 +7,8 @@ namespace nomiku {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitUpdateStarted = 1;
 inline constexpr int kExitLibraryMissing = 2;
+// The settings could not be saved at close and the user cancelled the save.
+inline constexpr int kExitSettingsNotSaved = 3;
 
 // Runs the whole program and returns its exit code.
 int RunNomiku();

@@ -45,6 +45,15 @@ class IniDocument {
   bool HasSection(std::u16string_view section) const;
   void EraseSection(std::u16string_view section);
   void EraseKey(std::u16string_view section, std::u16string_view key);
+  // Sets many keys of one section at once, in time linear in the section's size: each key as
+  // Set would set it.
+  void SetMany(std::u16string_view section,
+               const std::vector<std::pair<std::u16string, std::u16string>>& values);
+  // Removes the entries of a section whose key `erase` picks.
+  template <typename Pick>
+  void EraseKeysIf(std::u16string_view section, Pick erase);
+  // The name of the last section of the file, null when the file has no section header.
+  const std::u16string* LastSectionName() const;
   // The keys of a section with their values, in file order; a repeated key counts once, with
   // its first value (the one Find gives).
   std::vector<std::pair<std::u16string, std::u16string>> Entries(std::u16string_view section) const;
@@ -54,8 +63,23 @@ class IniDocument {
 
   IniSection* AddSection(std::u16string_view name);
 
+  bool IsSection(const IniSection& s, std::u16string_view name) const;
+
   std::vector<IniSection> sections_;
 };
+
+template <typename Pick>
+void IniDocument::EraseKeysIf(std::u16string_view section, Pick erase) {
+  for (IniSection& s : sections_) {
+    if (!IsSection(s, section)) continue;
+    std::vector<IniLine> kept;
+    kept.reserve(s.lines.size());
+    for (IniLine& line : s.lines) {
+      if (!line.is_entry || !erase(std::u16string_view(line.key))) kept.push_back(std::move(line));
+    }
+    s.lines = std::move(kept);
+  }
+}
 
 }  // namespace nomiku
 

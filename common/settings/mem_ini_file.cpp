@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
+#include "common/settings/ini_damage.h"
 #include "common/settings/platform_file.h"
 
 namespace nomiku {
@@ -56,40 +58,126 @@ std::optional<int> ParseInteger(std::u16string_view text) {
 
 }  // namespace
 
-MemIniFile::MemIniFile(std::u16string path) : path_(std::move(path)) {
+MemIniFile::MemIniFile(std::u16string path, std::u16string_view cut_section)
+    : path_(std::move(path)), cut_section_(cut_section) {
   if (path_.empty()) return;
-  const platform_file::ReadStatus status = ReadInto(path_, &last_error_);
-  unreadable_ = status == platform_file::ReadStatus::kFailed;
-  // A save that was cut off before its file was back in place: start from the backup.
-  if (status == platform_file::ReadStatus::kMissing) ReadInto(BackupPath(path_), nullptr);
+  ReadResult file = Read(path_, &last_error_);
+  if (file.status == platform_file::ReadStatus::kFailed) {
+    unreadable_ = true;
+    start_state_ = StartState::kUnreadable;
+    return;
+  }
+  if (file.status == platform_file::ReadStatus::kOk && !file.damaged) {
+    Take(file);
+    return;
+  }
+  // A save cut off before its file was back in place, or a damaged file: start from the
+  // backup when it is whole.
+  ReadResult backup = Read(BackupPath(path_), nullptr);
+  const bool whole_backup = backup.status == platform_file::ReadStatus::kOk && !backup.damaged;
+  if (file.status == platform_file::ReadStatus::kMissing) {
+    if (whole_backup) {
+      document_ = std::move(backup.document);
+      encoding_ = backup.encoding;
+      start_state_ = StartState::kMissing;
+    }
+    return;
+  }
+  KeepDamaged(file.bytes);
+  if (whole_backup) {
+    document_ = std::move(backup.document);
+    encoding_ = backup.encoding;
+    start_state_ = StartState::kRecoveredFromBackup;
+    return;
+  }
+  // Nothing better: keep what can be read (unknown lines are written back as they were).
+  document_ = std::move(file.document);
+  encoding_ = file.encoding;
+  start_state_ = StartState::kDamagedWithoutBackup;
 }
 
-platform_file::ReadStatus MemIniFile::ReadInto(const std::u16string& path,
-                                               platform_file::FileError* error) {
-  std::string bytes;
-  const platform_file::ReadStatus status = platform_file::ReadWholeFile(path, &bytes, error);
-  if (status != platform_file::ReadStatus::kOk) return status;
+MemIniFile::ReadResult MemIniFile::Read(const std::u16string& path,
+                                        platform_file::FileError* error) const {
+  ReadResult result;
+  result.status = platform_file::ReadWholeFile(path, &result.bytes, error);
+  if (result.status != platform_file::ReadStatus::kOk) return result;
   try {
-    IniEncoding encoding = IniEncoding::kAnsi;
-    IniDocument parsed = IniDocument::Parse(bytes, &encoding);
-    document_ = std::move(parsed);
-    encoding_ = encoding;
+    result.document = IniDocument::Parse(result.bytes, &result.encoding);
+    result.damaged = IsDamagedIniFile(result.bytes, result.encoding, result.document, cut_section_);
   } catch (const std::bad_alloc&) {
     if (error) *error = {platform_file::FileErrorKind::kUnreadable, 0};
-    return platform_file::ReadStatus::kFailed;
+    result.status = platform_file::ReadStatus::kFailed;
   }
-  return status;
+  return result;
+}
+
+void MemIniFile::Take(ReadResult& read) {
+  document_ = std::move(read.document);
+  encoding_ = read.encoding;
+  disk_bytes_ = std::move(read.bytes);
+}
+
+void MemIniFile::KeepDamaged(const std::string& bytes) const {
+  if (bytes.empty()) return;
+  std::string kept;
+  const std::u16string damaged = DamagedPath(path_);
+  // Once is enough: the same damaged content is not written again at every save.
+  if (platform_file::ReadWholeFile(damaged, &kept) == platform_file::ReadStatus::kOk &&
+      kept == bytes) {
+    return;
+  }
+  platform_file::ReplaceWithContents(damaged, bytes);
 }
 
 bool MemIniFile::Reload() {
   last_error_ = {};
   if (path_.empty()) return true;
-  if (ReadInto(path_, &last_error_) == platform_file::ReadStatus::kFailed) {
-    unreadable_ = true;
-    return false;
+  ReadResult file = Read(path_, &last_error_);
+  switch (file.status) {
+    case platform_file::ReadStatus::kFailed:
+      unreadable_ = true;
+      return false;
+    case platform_file::ReadStatus::kMissing:
+      disk_bytes_.reset();
+      break;
+    case platform_file::ReadStatus::kOk:
+      if (file.damaged) {
+        KeepDamaged(file.bytes);
+        disk_bytes_.reset();
+      } else {
+        Take(file);
+      }
+      break;
   }
   unreadable_ = false;
   return true;
+}
+
+bool MemIniFile::ReloadIfChanged() {
+  if (path_.empty()) return false;
+  ReadResult file = Read(path_, nullptr);
+  if (file.status != platform_file::ReadStatus::kOk || file.damaged) return false;
+  if (disk_bytes_ && *disk_bytes_ == file.bytes) return false;
+  Take(file);
+  unreadable_ = false;
+  return true;
+}
+
+bool MemIniFile::ReloadEditAndSave(const std::function<void(MemIniFile&)>& edit, unsigned wait_ms) {
+  if (path_.empty()) {
+    last_error_ = {platform_file::FileErrorKind::kOther, 0};
+    return false;
+  }
+  platform_file::FileError error;
+  const std::unique_ptr<platform_file::FileUpdateLock> lock =
+      platform_file::FileUpdateLock::Acquire(path_, wait_ms, &error);
+  if (!lock) {
+    last_error_ = error;
+    return false;
+  }
+  if (!Reload()) return false;
+  if (edit) edit(*this);
+  return UpdateFile();
 }
 
 std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16string_view key,
@@ -120,6 +208,17 @@ void MemIniFile::WriteInteger(std::u16string_view section, std::u16string_view k
 
 void MemIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
   document_.Set(section, key, value ? u"1" : u"0");
+}
+
+void MemIniFile::WriteStrings(
+    std::u16string_view section,
+    const std::vector<std::pair<std::u16string, std::u16string>>& values) {
+  document_.SetMany(section, values);
+}
+
+void MemIniFile::DeleteKeysIf(std::u16string_view section,
+                              const std::function<bool(std::u16string_view key)>& erase) {
+  document_.EraseKeysIf(section, erase);
 }
 
 bool MemIniFile::SectionExists(std::u16string_view section) const {
@@ -161,10 +260,15 @@ bool MemIniFile::UpdateFile() {
   platform_file::RemoveStaleTemporaryFiles(path_);
   IniEncoding encoding = encoding_;
   if (encoding == IniEncoding::kAnsi && !document_.FitsAnsi()) encoding = IniEncoding::kUtf8Bom;
-  last_error_ =
-      platform_file::ReplaceWithContents(path_, document_.Serialize(encoding), BackupPath(path_));
+  std::string bytes = document_.Serialize(encoding);
+  std::optional<platform_file::BackupByRename> backup;
+  if (!saved_once_ && disk_bytes_)
+    backup = platform_file::BackupByRename{BackupPath(path_), *disk_bytes_};
+  last_error_ = platform_file::ReplaceWithContents(path_, bytes, backup ? &*backup : nullptr);
   if (last_error_) return false;
   encoding_ = encoding;
+  disk_bytes_ = std::move(bytes);
+  saved_once_ = true;
   return true;
 }
 

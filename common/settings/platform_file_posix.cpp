@@ -2,12 +2,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "common/settings/platform_file.h"
 #include "common/settings/temporary_file_name.h"
@@ -55,7 +58,7 @@ FileError Classify(int code) {
     case EDQUOT:
       return {FileErrorKind::kDiskFull, static_cast<std::uint32_t>(code)};
     case EROFS:
-      return {FileErrorKind::kReadOnly, static_cast<std::uint32_t>(code)};
+      return {FileErrorKind::kReadOnlyMedium, static_cast<std::uint32_t>(code)};
     case EACCES:
     case EPERM:
       return {FileErrorKind::kAccessDenied, static_cast<std::uint32_t>(code)};
@@ -92,13 +95,9 @@ std::string LinkTarget(const std::string& path) {
   return target;
 }
 
-// A best-effort copy; the caller does not depend on it.
-void CopyFile(const std::string& from, const std::string& to) {
+bool SameBytes(const std::string& path, std::string_view expected) {
   std::string bytes;
-  if (ReadWholeFile(FromUtf8(from), &bytes) != ReadStatus::kOk) return;
-  FileDescriptor file(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) return;
-  WriteAll(file.get(), bytes);
+  return ReadWholeFile(FromUtf8(path), &bytes) == ReadStatus::kOk && bytes == expected;
 }
 
 }  // namespace
@@ -135,7 +134,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes, FileErr
 }
 
 FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes,
-                              const std::u16string& backup) {
+                              const BackupByRename* backup) {
   const std::string target = LinkTarget(ToUtf8(path));
   struct stat old_info {};
   const bool exists = ::stat(target.c_str(), &old_info) == 0;
@@ -155,14 +154,55 @@ FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes
     ::unlink(temp.c_str());
     return Classify(code);
   }
-  if (exists && !backup.empty()) CopyFile(target, ToUtf8(backup));
+  if (exists && backup) {
+    const std::string backup_path = ToUtf8(backup->path);
+    if (::rename(target.c_str(), backup_path.c_str()) != 0) {
+      code = errno;
+      ::unlink(temp.c_str());
+      const FileError error = Classify(code);
+      return {
+          error.kind == FileErrorKind::kReadOnlyMedium ? error.kind : FileErrorKind::kBackupFailed,
+          static_cast<std::uint32_t>(code)};
+    }
+    if (!SameBytes(backup_path, backup->expected)) {
+      // Put the old file back as it was; the save has failed.
+      ::rename(backup_path.c_str(), target.c_str());
+      ::unlink(temp.c_str());
+      return {FileErrorKind::kBackupFailed, 0};
+    }
+  }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     code = errno;
     ::unlink(temp.c_str());
+    if (exists && backup) ::rename(ToUtf8(backup->path).c_str(), target.c_str());
     return Classify(code);
   }
   return {};
 }
+
+std::unique_ptr<FileUpdateLock> FileUpdateLock::Acquire(const std::u16string& path,
+                                                        unsigned wait_ms, FileError* error) {
+  const std::string lock_path = ToUtf8(LockPath(path));
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (error) *error = Classify(errno);
+    return nullptr;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      if (error) {
+        *error = errno == EWOULDBLOCK ? FileError{FileErrorKind::kLockTimeout, 0} : Classify(errno);
+      }
+      ::close(fd);
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::unique_ptr<FileUpdateLock>(new FileUpdateLock(fd));
+}
+
+FileUpdateLock::~FileUpdateLock() { ::close(static_cast<int>(handle_)); }
 
 void RemoveStaleTemporaryFiles(const std::u16string& path) {
   const std::string target = LinkTarget(ToUtf8(path));

@@ -45,7 +45,7 @@ FileError Classify(DWORD code) {
     case ERROR_HANDLE_DISK_FULL:
       return {FileErrorKind::kDiskFull, code};
     case ERROR_WRITE_PROTECT:
-      return {FileErrorKind::kReadOnly, code};
+      return {FileErrorKind::kReadOnlyMedium, code};
     case ERROR_ACCESS_DENIED:
       return {FileErrorKind::kAccessDenied, code};
     case ERROR_SHARING_VIOLATION:
@@ -105,6 +105,42 @@ std::u16string LinkTarget(const std::u16string& path) {
              : final;
 }
 
+bool IsSharingViolation(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// Runs `attempt` (true on success) again while it fails with a sharing violation, or with
+// "access denied" when `denied_too` (what a rename meets while another program has the file
+// open without delete sharing), for up to kSharingRetryMs. The last error code stays set.
+template <typename Attempt>
+bool RetryWhileShared(Attempt attempt, bool denied_too) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD code = ::GetLastError();
+    const bool shared = IsSharingViolation(code) || (denied_too && code == ERROR_ACCESS_DENIED);
+    if (!shared || ::GetTickCount() - start >= kSharingRetryMs) {
+      ::SetLastError(code);
+      return false;
+    }
+    ::Sleep(20);
+  }
+}
+
+bool Rename(const std::u16string& from, const std::u16string& to) {
+  return RetryWhileShared(
+      [&] {
+        return ::MoveFileExW(WidePtr(from), WidePtr(to),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      },
+      true);
+}
+
+bool SameBytes(const std::u16string& path, std::string_view expected) {
+  std::string bytes;
+  return ReadWholeFile(path, &bytes) == ReadStatus::kOk && bytes == expected;
+}
+
 bool ProcessRuns(std::uint32_t id) {
   HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
   if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;
@@ -118,8 +154,16 @@ bool ProcessRuns(std::uint32_t id) {
 
 ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes, FileError* error) {
   bytes->clear();
-  FileHandle file(::CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  RetryWhileShared(
+      [&] {
+        opened = ::CreateFileW(WidePtr(path), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+      },
+      false);
+  FileHandle file(opened);
   if (!file.valid()) {
     const DWORD code = ::GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadStatus::kMissing;
@@ -148,7 +192,7 @@ ReadStatus ReadWholeFile(const std::u16string& path, std::string* bytes, FileErr
 }
 
 FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes,
-                              const std::u16string& backup) {
+                              const BackupByRename* backup) {
   const std::u16string target = LinkTarget(path);
   const DWORD attributes = ::GetFileAttributesW(WidePtr(target));
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -173,17 +217,60 @@ FileError ReplaceWithContents(const std::u16string& path, std::string_view bytes
     // The new file keeps the old one's hidden and system marks.
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     if (attributes & kKept) ::SetFileAttributesW(WidePtr(temp), attributes & kKept);
-    if (!backup.empty()) ::CopyFileW(WidePtr(target), WidePtr(backup), FALSE);
+    if (backup) {
+      if (!Rename(target, backup->path)) {
+        code = ::GetLastError();
+        ::DeleteFileW(WidePtr(temp));
+        const FileError error = Classify(code);
+        const bool plain =
+            error.kind == FileErrorKind::kReadOnlyMedium || error.kind == FileErrorKind::kLocked;
+        return {plain ? error.kind : FileErrorKind::kBackupFailed, code};
+      }
+      if (!SameBytes(backup->path, backup->expected)) {
+        // Put the old file back as it was; the save has failed.
+        Rename(backup->path, target);
+        ::DeleteFileW(WidePtr(temp));
+        return {FileErrorKind::kBackupFailed, 0};
+      }
+    }
   }
-  // One rename: at every moment the file is either the old one or the new one, whole.
-  if (!::MoveFileExW(WidePtr(temp), WidePtr(target),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // One rename: the file is either the old one or the new one, whole.
+  if (!Rename(temp, target)) {
     code = ::GetLastError();
     ::DeleteFileW(WidePtr(temp));
+    if (exists && backup) Rename(backup->path, target);
     return Classify(code);
   }
   return {};
 }
+
+std::unique_ptr<FileUpdateLock> FileUpdateLock::Acquire(const std::u16string& path,
+                                                        unsigned wait_ms, FileError* error) {
+  const std::u16string lock_path = LockPath(path);
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    // No sharing at all: a second holder, in this process or another, is refused until the
+    // handle is closed (by the system too, when the process dies).
+    HANDLE handle = ::CreateFileW(WidePtr(lock_path), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      return std::unique_ptr<FileUpdateLock>(
+          new FileUpdateLock(reinterpret_cast<std::intptr_t>(handle)));
+    }
+    const DWORD code = ::GetLastError();
+    if (!IsSharingViolation(code)) {
+      if (error) *error = Classify(code);
+      return nullptr;
+    }
+    if (::GetTickCount() - start >= wait_ms) {
+      if (error) *error = {FileErrorKind::kLockTimeout, 0};
+      return nullptr;
+    }
+    ::Sleep(10);
+  }
+}
+
+FileUpdateLock::~FileUpdateLock() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
 void RemoveStaleTemporaryFiles(const std::u16string& path) {
   const std::u16string target = LinkTarget(path);

@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kFirstButtonId = 100;
 
-const wchar_t* const kButtonCaptions[kButtonKindCount] = {
-    L"&Yes",    L"&No",  L"OK",         L"Cancel",      L"&Abort", L"&Retry",
-    L"&Ignore", L"&All", L"N&o to All", L"Yes to &All", L"&Help",  L"&Close"};
-
-const wchar_t* const kTypeCaptions[] = {L"Warning", L"Error", L"Information", L"Confirm"};
-
 // Sizes in dialog units, converted with the font's average character size.
 struct DialogMetrics {
   int unitX;  // average character width
@@ -74,11 +68,11 @@ void RegisterDialogClass() {
 
 MessageDialogWindow::MessageDialogWindow(const std::u16string& text, TMsgDlgType dlgType,
                                          TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
-                                         HWND owner)
-    : owner_(owner), buttons_(buttons), defaultButton_(defaultButton) {
+                                         HWND owner, bool japanese)
+    : owner_(owner), buttons_(buttons), defaultButton_(defaultButton), japanese_(japanese) {
   RegisterDialogClass();
-  caption_ = dlgType >= mtWarning && dlgType <= mtConfirmation ? FromWide(kTypeCaptions[dlgType])
-                                                               : ProgramTitle();
+  caption_ = TypeCaption(dlgType, japanese_);
+  if (caption_.empty()) caption_ = ProgramTitle();
   handle_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kMessageDialogClassName,
                               WidePtr(caption_), WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 100,
                               owner, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -116,7 +110,8 @@ void MessageDialogWindow::CreateControls(const std::u16string& text, TMsgDlgType
   for (int kind = 0; kind < kButtonKindCount; ++kind) {
     if (!HasButton(buttons_, kind)) continue;
     RECT captionRect = {0, 0, 0, 0};
-    ::DrawTextW(dc, kButtonCaptions[kind], -1, &captionRect, DT_CALCRECT | DT_SINGLELINE);
+    ::DrawTextW(dc, WidePtr(ButtonCaption(kind, japanese_)), -1, &captionRect,
+                DT_CALCRECT | DT_SINGLELINE);
     buttonTextWidth = std::max<int>(buttonTextWidth, captionRect.right);
   }
   ::SelectObject(dc, oldFont);
@@ -156,7 +151,7 @@ void MessageDialogWindow::CreateControls(const std::u16string& text, TMsgDlgType
     if (!HasButton(buttons_, kind)) continue;
     const bool isDefault = kind == defaultButton_;
     HWND button = ::CreateWindowExW(
-        0, L"BUTTON", kButtonCaptions[kind],
+        0, L"BUTTON", WidePtr(ButtonCaption(kind, japanese_)),
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), left,
         buttonTop, buttonWidth, buttonHeight, handle_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + kind)), instance, nullptr);

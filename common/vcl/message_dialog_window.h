@@ -16,9 +16,10 @@ inline constexpr UINT kDialogExpireMessage = WM_APP + 0x42;     // wParam: modal
 
 class MessageDialogWindow {
  public:
-  // Creates the hidden dialog; `owner` may be null.
+  // Creates the hidden dialog; `owner` may be null. Caption and buttons are English, or
+  // Japanese when `japanese`.
   MessageDialogWindow(const std::u16string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons,
-                      TMsgDlgBtn defaultButton, HWND owner);
+                      TMsgDlgBtn defaultButton, HWND owner, bool japanese = false);
   ~MessageDialogWindow();
   MessageDialogWindow(const MessageDialogWindow&) = delete;
   MessageDialogWindow& operator=(const MessageDialogWindow&) = delete;
@@ -42,6 +43,7 @@ class MessageDialogWindow {
   std::u16string caption_;
   TMsgDlgButtons buttons_;
   TMsgDlgBtn defaultButton_;
+  bool japanese_;
   int modalResult_ = mrNone;
 };
 

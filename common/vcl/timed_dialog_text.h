@@ -56,6 +56,12 @@ inline constexpr int kButtonModalResults[kButtonKindCount] = {6, 7,  1,  2,  3, 
 // kButtonModalResults[kind]; 0 for an ordinal outside the table.
 int ModalResultOfButton(int kind);
 
+// The caption of a button kind, in English or in Japanese (with the access key as Windows
+// writes it there, "再試行(&R)"); empty for a kind outside the table.
+std::u16string ButtonCaption(int kind, bool japanese);
+// The caption of a dialog type (mtWarning to mtConfirmation); empty for another type.
+std::u16string TypeCaption(TMsgDlgType dlgType, bool japanese);
+
 // The notice appended to the text of a dialog that closes itself after `seconds`.
 std::u16string CountdownNotice(unsigned seconds, bool japanese);
 // The caption while the countdown runs: base + " (remain N sec)".

@@ -36,10 +36,11 @@ void PlaceDialog(MessageDialogWindow& dialog, HWND owner, bool atCursor) {
 }  // namespace
 
 int ShowTimedMessageDialog(const std::u16string& text, TMsgDlgType dlgType, TMsgDlgButtons buttons,
-                           TMsgDlgBtn defaultButton, HWND owner, unsigned seconds, bool atCursor) {
+                           TMsgDlgBtn defaultButton, HWND owner, unsigned seconds, bool atCursor,
+                           bool japanese) {
   std::u16string dialogText = text;
   if (seconds != 0) dialogText += CountdownNotice(seconds, IsJapaneseUserLocale());
-  MessageDialogWindow dialog(dialogText, dlgType, buttons, defaultButton, owner);
+  MessageDialogWindow dialog(dialogText, dlgType, buttons, defaultButton, owner, japanese);
   PlaceDialog(dialog, owner, atCursor);
   std::unique_ptr<TMessageDlgThread> countdown;
   if (seconds != 0) {

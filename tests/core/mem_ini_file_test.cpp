@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/settings/ini_damage.h"
 #include "common/text/wide_text.h"
 #include "tests/core/temp_folder.h"
 
@@ -234,9 +237,11 @@ TEST_F(MemIniFileSaveTest, KeepsThePreviousContentAsBackupAndStartsFromItWhenThe
   MemIniFile recovered(folder_.File("test.ini"));
   EXPECT_FALSE(recovered.ReadFailed());
   EXPECT_EQ(recovered.ReadInteger(u"A", u"v", 0), 1);
-  // A file that is there wins over its backup, also when it is empty.
+  // A file that is there wins over its backup; an empty one is damaged and does not.
+  folder_.Write("test.ini", "[A]\r\nv=3\r\n");
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 3);
   folder_.Write("test.ini", "");
-  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 0);
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 1);
 }
 
 TEST_F(MemIniFileSaveTest, ReadOnlyFileIsNotReplaced) {
@@ -300,6 +305,161 @@ TEST_F(MemIniFileSaveTest, LinkedFileIsWrittenThroughAndTheLinkStays) {
   EXPECT_EQ(folder_.Read("real/target.ini"), "[A]\r\nv=2\r\n");
 }
 #endif
+
+TEST(IniDamageTest, TellsDamagedFilesFromWholeOnes) {
+  using namespace std::string_literals;
+  const struct {
+    std::string bytes;
+    bool damaged;
+  } cases[] = {
+      {"", true},
+      {"\r\n  \r\n", true},
+      {"\xEF\xBB\xBF", true},
+      {"[A]\r\nv=1\r\n", false},
+      {"[A]\r\nv=1", false},  // a cut line counts only in the list's section
+      {"[A]\r\nv=\x01\x02\r\n", true},
+      {"[A]\r\nv=1\0\0\0\r\n"s, true},
+      {"[userValList]\r\nCount=1\r\n0=mass,123", true},
+      {"[userValList]\r\nCount=1\r\n0=mass,12345.678\r\n", false},
+      {"[userValList]\r\nCount=1\r\n0=m,1\r\n[Option]\r\nStayOnTop=1", false},
+      {"[UserValList]\r\n0=m", true},  // section names ignore case
+      {"\t[A]\r\nv=\xE6\x97\xA5\r\n", false},
+      {"\xFF\xFE[\0A\0]\0\r\0\n\0"s, false},
+      {"\xFF\xFE[\0A\0]"s, true},  // an odd byte count under a UTF-16 mark
+      {"\xFF\xFE\x01\0"s, true},
+  };
+  for (const auto& c : cases) {
+    IniEncoding encoding = IniEncoding::kAnsi;
+    const IniDocument document = IniDocument::Parse(c.bytes, &encoding);
+    EXPECT_EQ(IsDamagedIniFile(c.bytes, encoding, document, u"userValList"), c.damaged)
+        << testing::PrintToString(c.bytes);
+  }
+}
+
+class MemIniFileBackupTest : public MemIniFileSaveTest {
+ protected:
+  static constexpr char kGood[] = "[userValList]\r\nCount=1\r\n0=mass,12345.678\r\n";
+  MemIniFile Open() { return MemIniFile(folder_.File("test.ini"), u"userValList"); }
+};
+
+TEST_F(MemIniFileBackupTest, DamagedFileBesideAWholeBackupStartsFromTheBackup) {
+  const std::string damaged_files[] = {"", std::string("\0\x13garbage\x80\xFF", 12),
+                                       "[userValList]\r\nCount=1\r\n0=mass,123"};
+  for (const std::string& damaged : damaged_files) {
+    SCOPED_TRACE(testing::PrintToString(damaged));
+    std::filesystem::remove(folder_.path() / "test.ini.damaged");
+    folder_.Write("test.ini.bak", kGood);
+    folder_.Write("test.ini", damaged);
+    MemIniFile ini = Open();
+    EXPECT_EQ(ini.start_state(), MemIniFile::StartState::kRecoveredFromBackup);
+    EXPECT_EQ(ini.ReadString(u"userValList", u"0", u""), u"mass,12345.678");
+    // The damaged file is kept for the user (an empty one holds nothing to keep).
+    EXPECT_EQ(std::filesystem::exists(folder_.path() / "test.ini.damaged"), !damaged.empty());
+    if (!damaged.empty()) EXPECT_EQ(folder_.Read("test.ini.damaged"), damaged);
+    // Saves, the first one too, never put the damaged file in the backup's place.
+    ASSERT_TRUE(ini.UpdateFile());
+    ini.WriteInteger(u"Option", u"StayOnTop", 1);
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(folder_.Read("test.ini.bak"), kGood);
+    EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadString(u"userValList", u"0", u""),
+              u"mass,12345.678");
+  }
+  // Without a whole backup, what could be read is kept and written back.
+  folder_.Write("test.ini.bak", "");
+  folder_.Write("test.ini", "[userValList]\r\nCount=1\r\n0=mass,123");
+  MemIniFile ini = Open();
+  EXPECT_EQ(ini.start_state(), MemIniFile::StartState::kDamagedWithoutBackup);
+  EXPECT_EQ(ini.ReadString(u"userValList", u"0", u""), u"mass,123");
+}
+
+TEST_F(MemIniFileBackupTest, BackupHoldsTheFileAsItWasBeforeTheStoresFirstSave) {
+  folder_.Write("test.ini", kGood);
+  folder_.Write("test.ini.bak", "[old]\r\n");
+  MemIniFile ini = Open();
+  ini.EraseSection(u"userValList");  // a mistake of this session
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(folder_.Read("test.ini.bak"), kGood);
+  ini.WriteInteger(u"A", u"v", 1);
+  ASSERT_TRUE(ini.UpdateFile());
+  ASSERT_TRUE(ini.ReloadEditAndSave([](MemIniFile& f) { f.WriteInteger(u"A", u"v", 2); }));
+  EXPECT_EQ(folder_.Read("test.ini.bak"), kGood);
+  EXPECT_EQ(folder_.Read("test.ini"), "[A]\r\nv=2\r\n");
+  EXPECT_EQ(FileCount(), 3u);  // the file, its backup and the lock file: no temporary file
+  // The next session's first save makes the next backup.
+  MemIniFile next = Open();
+  next.WriteInteger(u"A", u"v", 3);
+  ASSERT_TRUE(next.UpdateFile());
+  EXPECT_EQ(folder_.Read("test.ini.bak"), "[A]\r\nv=2\r\n");
+}
+
+TEST_F(MemIniFileBackupTest, AFailedBackupIsAFailedSaveAndLeavesTheFile) {
+  folder_.Write("test.ini", kGood);
+  MemIniFile ini = Open();
+  // A folder where the backup should go: the old file cannot be renamed to it.
+  std::filesystem::create_directory(folder_.path() / "test.ini.bak");
+  folder_.Write("test.ini.bak/in-the-way", "x");
+  ini.WriteInteger(u"A", u"v", 1);
+  EXPECT_FALSE(ini.UpdateFile());
+  EXPECT_EQ(ini.LastError().kind, platform_file::FileErrorKind::kBackupFailed);
+  EXPECT_EQ(folder_.Read("test.ini"), kGood);
+  std::filesystem::remove_all(folder_.path() / "test.ini.bak");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(folder_.Read("test.ini.bak"), kGood);
+}
+
+TEST_F(MemIniFileBackupTest, SaveLockWaitsABoundedTimeThenTheSaveFails) {
+  folder_.Write("test.ini", kGood);
+  MemIniFile ini = Open();
+  const struct {
+    unsigned wait_ms;
+    bool released_meanwhile;
+    bool saved;
+  } cases[] = {{0, false, false}, {300, false, false}, {2000, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wait_ms);
+    platform_file::FileError error;
+    auto held = platform_file::FileUpdateLock::Acquire(folder_.File("test.ini"), 0, &error);
+    ASSERT_TRUE(held);
+    std::thread release;
+    if (c.released_meanwhile) {
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.reset();
+      });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved =
+        ini.ReloadEditAndSave([](MemIniFile& f) { f.WriteInteger(u"A", u"v", 1); }, c.wait_ms);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (release.joinable()) release.join();
+    EXPECT_EQ(saved, c.saved);
+    if (!c.saved) {
+      EXPECT_EQ(ini.LastError().kind, platform_file::FileErrorKind::kLockTimeout);
+      EXPECT_GE(waited, std::chrono::milliseconds(c.wait_ms));
+      EXPECT_EQ(folder_.Read("test.ini"), kGood);
+    }
+    held.reset();
+  }
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 1);
+}
+
+TEST_F(MemIniFileBackupTest, ConcurrentSaveCyclesLoseNothing) {
+  folder_.Write("test.ini", "[N]\r\n");
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([this, w] {
+      MemIniFile ini = Open();
+      for (int i = 0; i < 10; ++i) {
+        const std::string key = std::to_string(w * 10 + i);
+        ASSERT_TRUE(ini.ReloadEditAndSave([&](MemIniFile& f) {
+          f.WriteInteger(u"N", std::u16string(key.begin(), key.end()), 1);
+        }));
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadSection(u"N").size(), 40u);
+}
 
 }  // namespace
 }  // namespace nomiku

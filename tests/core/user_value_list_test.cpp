@@ -115,7 +115,7 @@ TEST_F(UserValueStorageTest, RoundTripKeepsNamesOrderAndFifteenDigits) {
     for (size_t i = 0; i < loaded.size(); ++i) {
       EXPECT_EQ(FormatGeneral(loaded.entries()[i].value), FormatGeneral(saved.entries()[i].value));
     }
-    EXPECT_TRUE(loaded.unreadable_entries().empty());
+    EXPECT_TRUE(loaded.hidden_entries().empty());
   }
 }
 
@@ -152,29 +152,33 @@ TEST_F(UserValueStorageTest, ValuesNearTheLargestDoubleSurviveARestart) {
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded.entries()[0].value, -kLargest);
   EXPECT_EQ(loaded.entries()[1].value, kLargest);
-  EXPECT_TRUE(loaded.unreadable_entries().empty());
+  EXPECT_TRUE(loaded.hidden_entries().empty());
 }
 
 TEST_F(UserValueStorageTest, SkipsMissingKeysAndIgnoresKeysBeyondCount) {
   const UserValueList list =
       LoadFrom("[userValList]\nCount=4\n0=a,1\n1=,\n3=c,3\n4=beyond,4\n02=padded,5\n");
   EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"a=1", u"c=3"}));
-  EXPECT_TRUE(list.unreadable_entries().empty());
-  EXPECT_TRUE(LoadFrom("[userValList]\nCount=-3\n0=a,1\n").empty());
+  EXPECT_TRUE(list.hidden_entries().empty());
+  // A negative count is read as a missing one.
+  EXPECT_EQ(Texts(LoadFrom("[userValList]\nCount=-3\n0=a,1\n")),
+            std::vector<std::u16string>{u"a=1"});
   EXPECT_EQ(LoadFrom("[userValList]\nCount=2000000000\n5=f,5\n").size(), 1u);
   EXPECT_TRUE(LoadFrom("").empty());
 }
 
-TEST_F(UserValueStorageTest, DamagedCountReadsTheEntriesUpToTheFirstMissingKey) {
+TEST_F(UserValueStorageTest, MissingNegativeOrDamagedCountReadsEveryNumberedEntry) {
   const struct {
     const char* section;
     std::vector<std::u16string> expected;
   } cases[] = {
       {"Count=2x\n0=a,1\n1=b,2\n", {u"a=1", u"b=2"}},
-      {"0=a,1\n1=b,2\n3=d,4\n", {u"a=1", u"b=2"}},  // no "Count": stops before the gap
+      {"0=a,1\n1=b,2\n3=d,4\n", {u"a=1", u"b=2", u"d=4"}},  // no "Count": a gap hides nothing
+      {"Count=-1\n0=a,1\n1=b,2\n", {u"a=1", u"b=2"}},
+      {"Count=-2147483648\n1=b,2\n0=a,1\n", {u"a=1", u"b=2"}},
       {"Count=\n0=a,1\n", {u"a=1"}},
       {"Count=junk\n0=a,1\n1=,\n2=c,3\n", {u"a=1", u"c=3"}},  // "," is a key, and skipped
-      {"Count=x\n1=b,2\n", {}},
+      {"Count=x\n1=b,2\n", {u"b=2"}},
       {"Count=99999999999\n0=a,1\n", {u"a=1"}},  // beyond the int range: not a number
       // A count that is a number keeps its rule.
       {"Count=1\n0=a,1\n1=b,2\n", {u"a=1"}},
@@ -186,45 +190,83 @@ TEST_F(UserValueStorageTest, DamagedCountReadsTheEntriesUpToTheFirstMissingKey) 
   }
 }
 
-TEST_F(UserValueStorageTest, DuplicateNamesKeepTheTopEntry) {
-  const UserValueList list = LoadFrom("[userValList]\nCount=3\n0=X,2\n1=y,3\n2=x,1\n");
-  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"X=2", u"y=3"}));
+TEST_F(UserValueStorageTest, NamesThatFoldToOneShowTheTopEntryAndKeepTheOthers) {
+  const struct {
+    const char* section;
+    std::vector<std::u16string> shown;
+    std::vector<std::u16string> hidden;
+  } cases[] = {
+      {"Count=3\n0=X,2\n1=y,3\n2=x,1\n", {u"X=2", u"y=3"}, {u"x,1"}},
+      // Full-width and ASCII, either case.
+      {"Count=3\n0=\xEF\xBD\x81,1\n1=a,2\n2=\xEF\xBC\xA1,3\n", {u"a=1"}, {u"a,2", u"\uFF21,3"}},
+      // An unreadable entry of the name does not hide the readable one below it.
+      {"Count=2\n0=a,zz\n1=A,5\n", {u"A=5"}, {u"a,zz"}},
+  };
+  for (const auto& c : cases) {
+    const UserValueList list = LoadFrom(std::string("\xEF\xBB\xBF[userValList]\n") + c.section);
+    EXPECT_EQ(Texts(list), c.shown) << c.section;
+    EXPECT_EQ(list.hidden_entries(), c.hidden) << c.section;
+  }
+  // Deleting the shown entry leaves the others in the file, untouched.
+  UserValueList list =
+      LoadFrom("\xEF\xBB\xBF[userValList]\nCount=3\n0=\xEF\xBD\x81,1\n1=a,2\n2=\xEF\xBC\xA1,3\n");
+  list.Select(0);
+  ASSERT_TRUE(list.DeleteSelected());
+  EXPECT_EQ(SaveTo(list), "\xEF\xBB\xBF[userValList]\r\nCount=2\r\n0=a,2\r\n1=\xEF\xBC\xA1,3\r\n");
 }
 
 TEST_F(UserValueStorageTest, UnreadableEntriesStayInTheFile) {
   UserValueList list =
       LoadFrom("[userValList]\nCount=4\n0=lonely\n1=good,1\n2=bad,abc\n3=x,1.5.5\n[Other]\nk=v\n");
   EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"good=1"}));
-  EXPECT_EQ(list.unreadable_entries(),
+  EXPECT_EQ(list.hidden_entries(),
             (std::vector<std::u16string>{u"lonely", u"bad,abc", u"x,1.5.5"}));
   list.StoreUserValue(u"z", 7, u'.');
   EXPECT_EQ(SaveTo(list),
             "[userValList]\r\nCount=5\r\n0=z,7\r\n1=good,1\r\n2=lonely\r\n3=bad,abc\r\n"
             "4=x,1.5.5\r\n[Other]\r\nk=v\r\n");
   // And again after the next start.
-  EXPECT_EQ(LoadFrom(folder_.Read("settings.ini")).unreadable_entries().size(), 3u);
+  EXPECT_EQ(LoadFrom(folder_.Read("settings.ini")).hidden_entries().size(), 3u);
 }
 
-TEST_F(UserValueStorageTest, DeleteAllRemovesUnreadableEntriesToo) {
-  UserValueList list = LoadFrom("[userValList]\nCount=3\n0=lonely\n1=good,1\n2=bad,abc\n");
-  ASSERT_EQ(list.unreadable_entries().size(), 2u);
+TEST_F(UserValueStorageTest, DeleteAllRemovesExactlyTheShownEntriesAndSavesRenumbered) {
+  UserValueList list = LoadFrom("[userValList]\nCount=3\n0=lonely\n1=good,1\n2=bad,abc\n5=old,9\n");
+  ASSERT_EQ(list.hidden_entries().size(), 2u);
   list.DeleteAll();
-  EXPECT_TRUE(list.unreadable_entries().empty());
+  EXPECT_EQ(list.hidden_entries().size(), 2u);
   list.StoreUserValue(u"z", 7, u'.');
-  // The old keys stay in the file but lie beyond "Count".
-  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=1\r\n0=z,7\r\n1=good,1\r\n2=bad,abc\r\n");
+  // Renumbered, and no line of a deleted or earlier entry stays behind.
+  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=3\r\n0=z,7\r\n1=lonely\r\n2=bad,abc\r\n");
   const UserValueList reloaded = LoadFrom(folder_.Read("settings.ini"));
   EXPECT_EQ(Texts(reloaded), std::vector<std::u16string>{u"z=7"});
-  EXPECT_TRUE(reloaded.unreadable_entries().empty());
+  EXPECT_EQ(reloaded.hidden_entries().size(), 2u);
 }
 
-TEST_F(UserValueStorageTest, ShorterListLeavesOldKeysAndCountsRight) {
+TEST_F(UserValueStorageTest, ShorterListLeavesNoOldKeys) {
   LoadFrom("[userValList]\nCount=2\n0=a,1\n1=b,2\n");
   UserValueList list;
   list.LoadUserValues(MemIniFile(folder_.File("settings.ini")), u'.');
   list.DeleteAll();
-  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=0\r\n0=a,1\r\n1=b,2\r\n");
-  EXPECT_TRUE(LoadFrom(folder_.Read("settings.ini")).empty());
+  EXPECT_EQ(SaveTo(list), "[userValList]\r\nCount=0\r\n");
+  // Even when "Count" is lost later, nothing deleted comes back.
+  EXPECT_TRUE(LoadFrom("[userValList]\n").empty());
+}
+
+TEST(UserValueListTest, UndoBringsBackTheLastDeletionInPlace) {
+  UserValueList list;
+  for (const char16_t* name : {u"a", u"b", u"c"}) list.StoreUserValue(name, 1, u'.');
+  EXPECT_FALSE(list.UndoDeletion());
+  list.Select(1);
+  ASSERT_TRUE(list.DeleteSelected());
+  list.ForgetChanges();
+  ASSERT_TRUE(list.UndoDeletion());
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"c=1", u"b=1", u"a=1"}));
+  EXPECT_EQ(list.changes().names, std::vector<std::u16string>{u"b"});  // saved again
+  EXPECT_FALSE(list.CanUndoDeletion());
+  list.DeleteAll();
+  list.StoreUserValue(u"B", 5, u'.');  // stored again since: the newer value stays
+  ASSERT_TRUE(list.UndoDeletion());
+  EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"c=1", u"B=5", u"a=1"}));
 }
 
 }  // namespace

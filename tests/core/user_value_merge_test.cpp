@@ -74,11 +74,26 @@ TEST_F(UserValueMergeTest, AppliesOnlyThisWindowsChangesToTheFileAsItIsNow) {
        {u"c,3", u"a,1", u"b,2"},
        [](UserValueList& l) { Delete(l, u"b"); },
        {u"c,3", u"a,1"}},
-      {"delete all removes the entries this window showed",
+      {"delete all removes exactly the entries this window showed",
        {u"a,1", u"b,2", u"bad,abc"},
        {u"c,3", u"a,1", u"bad,abc", u"b,2", u"other,xyz"},
        [](UserValueList& l) { l.DeleteAll(); },
-       {u"c,3", u"other,xyz"}},
+       {u"c,3", u"bad,abc", u"other,xyz"}},
+      {"a name hidden under the shown one stays when the shown one changes",
+       {u"a,1", u"A,2"},
+       {u"a,1", u"A,2"},
+       [](UserValueList& l) { Delete(l, u"a"); },
+       {u"A,2"}},
+      {"and when the shown one has left the file already",
+       {u"a,1", u"A,2"},
+       {u"A,2"},
+       [](UserValueList& l) { l.StoreUserValue(u"a", 3, u'.'); },
+       {u"a,3", u"A,2"}},
+      {"an exact copy hidden under the shown one stays once",
+       {u"a,1", u"a,1"},
+       {u"a,1", u"a,1"},
+       [](UserValueList& l) { l.StoreUserValue(u"a", 3, u'.'); },
+       {u"a,3", u"a,1"}},
       {"delete all, then a new value",
        {u"a,1"},
        {u"c,3", u"a,1"},
@@ -200,6 +215,27 @@ TEST_F(UserValueMergeTest, DamagedCountIsNotOverwritten) {
   list.StoreUserValue(u"z", 7, u'.');
   ASSERT_TRUE(SaveUserValuesMerged(ini, list));
   EXPECT_EQ(folder_.Read("Nomiku.ini"), "[userValList]\r\nCount=3\r\n0=z,7\r\n1=a,1\r\n2=b,2\r\n");
+}
+
+TEST_F(UserValueMergeTest, ListFollowsAnotherWindowsSaveAndKeepsItsPendingChanges) {
+  folder_.Write("Nomiku.ini", SectionText({u"x,1", u"k,2"}));
+  MemIniFile ini(Path());
+  UserValueList list;
+  list.LoadUserValues(ini, u'.');
+  list.StoreUserValue(u"third", 1.0 / 3, u'.');  // pending: not saved yet
+  EXPECT_FALSE(ReloadUserValuesIfFileChanged(ini, list));
+  folder_.Write("Nomiku.ini", SectionText({u"x,5", u"new,7"}));
+  ASSERT_TRUE(ReloadUserValuesIfFileChanged(ini, list));
+  std::vector<std::u16string> texts;
+  for (const UserValue& entry : list.entries()) texts.push_back(entry.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"third=0.333333333333333", u"x=5", u"new=7"}));
+  EXPECT_EQ(list.entries()[0].value, 1.0 / 3);  // the full value, not the text's
+  EXPECT_EQ(list.changes().names, std::vector<std::u16string>{u"third"});
+  EXPECT_FALSE(ReloadUserValuesIfFileChanged(ini, list));
+  // A damaged file is not followed.
+  folder_.Write("Nomiku.ini", "");
+  EXPECT_FALSE(ReloadUserValuesIfFileChanged(ini, list));
+  EXPECT_EQ(list.size(), 3u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/window/control_ids.h"
+#include "common/vcl/timed_message_dialog.h"
 #include "tests/e2e/pixel_capture.h"
 
 namespace nomiku::e2e {
@@ -226,6 +227,32 @@ HWND OpenListMenu(NomikuProcess& process, const MainWindow& window) {
 void ChooseMenuItem(HWND menu, int position) {
   for (int i = 0; i < position; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+MessageSeen AnswerMessage(NomikuProcess& process, const std::wstring& answer,
+                          std::chrono::milliseconds timeout) {
+  MessageSeen seen;
+  HWND dialog = process.WaitForWindowOfClass(kMessageDialogClassName, timeout);
+  if (!dialog) return seen;
+  seen.shown = true;
+  seen.caption = WindowText(dialog);
+  HWND pressed = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::wstring text = WindowText(child);
+    if (_wcsicmp(ClassName(child).c_str(), L"Static") == 0 && text.size() > seen.text.size()) {
+      seen.text = text;
+    }
+    if (_wcsicmp(ClassName(child).c_str(), L"Button") == 0) {
+      seen.buttons.push_back(text);
+      if ((GetWindowLongW(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) seen.default_button = text;
+      if (!answer.empty() && text == answer) pressed = child;
+    }
+  }
+  if (pressed) {
+    PostMessageW(pressed, BM_CLICK, 0, 0);
+    WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); });
+  }
+  return seen;
 }
 
 RunningNomiku StartNomiku(const std::wstring& exe_path, const std::wstring& appdata) {

@@ -131,6 +131,19 @@ HWND OpenListMenu(NomikuProcess& process, const MainWindow& window);
 // Chooses item `position` (from 1) of an open popup menu with the arrow keys and Enter.
 void ChooseMenuItem(HWND menu, int position);
 
+// What a message dialog of the program (kMessageDialogClassName) showed.
+struct MessageSeen {
+  bool shown = false;
+  std::wstring caption;
+  std::wstring text;  // the longest static text: the message
+  std::vector<std::wstring> buttons;
+  std::wstring default_button;
+};
+// Waits for the program's message dialog, reads it and presses the button captioned `answer`
+// (none when `answer` is empty or no such button exists); waits until the dialog is gone.
+MessageSeen AnswerMessage(NomikuProcess& process, const std::wstring& answer,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 // A started program and its main window (a null handle when none appeared).
 struct RunningNomiku {
   std::unique_ptr<NomikuProcess> process;

@@ -207,6 +207,7 @@ TEST_F(NomikuE2eTest, MainRoadIsSavedAndComesBack) {
   menu = OpenListMenu(*second_process, second);
   ASSERT_NE(menu, nullptr);
   ChooseMenuItem(menu, 2);
+  EXPECT_TRUE(AnswerMessage(*second_process, L"はい(&Y)").shown);
   ASSERT_TRUE(WaitUntil([&] { return second.ListItems().empty(); }));
   EXPECT_EQ(CloseAndWaitForExit(*second_process, second), 0u);
   EXPECT_EQ(Settings().ReadInteger(u"userValList", u"Count", -1), 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,13 +195,14 @@ TEST_F(NomikuSettingsE2eTest, TwoWindowsKeepEachOthersValuesClosedInEitherOrder)
     ASSERT_NE(a.Handle(), nullptr);
     ASSERT_NE(b.Handle(), nullptr);
     Define(a, L"a=1", 3);
-    Define(b, L"b=2", 3);
+    // B's calculation first takes in what A saved.
+    Define(b, L"b=2", 4);
     // B deletes an entry that A still shows.
-    SendMessageW(b.Control(kIdListBox1), LB_SETCURSEL, 2, 0);
+    SendMessageW(b.Control(kIdListBox1), LB_SETCURSEL, 3, 0);
     HWND menu = OpenListMenu(*b_process, b);
     ASSERT_NE(menu, nullptr);
     ChooseMenuItem(menu, 1);
-    ASSERT_TRUE(WaitUntil([&] { return b.ListItems().size() == 2u; }));
+    ASSERT_TRUE(WaitUntil([&] { return b.ListItems().size() == 3u; }));
     // A line added by hand while both run.
     std::string text = ReadFileBytes(SettingsPath());
     WriteTextFile(SettingsPath(), text + "[Hand]\r\nadded=1\r\n");
@@ -248,7 +251,8 @@ TEST_F(NomikuSettingsE2eTest, ReadOnlyFileIsNotReplacedAndTheFailureIsAnsweredWi
   // The close tries again; Cancel closes without saving.
   PostMessageW(w.Handle(), WM_CLOSE, 0, 0);
   AnswerFailure(*process, L"Cancel");
-  EXPECT_EQ(process->WaitForExit(), std::optional<DWORD>(0));
+  // Settings not saved: the exit code says so.
+  EXPECT_EQ(process->WaitForExit(), std::optional<DWORD>(3));
   EXPECT_EQ(ReadFileBytes(SettingsPath()), original);
   EXPECT_TRUE(GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW(SettingsPath().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -315,13 +319,21 @@ TEST_F(NomikuSettingsE2eTest, MissingFileStartsFromTheBackupAndStaleTemporaryFil
 }
 
 TEST_F(NomikuSettingsE2eTest, FileLockedAtStartIsMergedIntoAtClose) {
-  WriteTextFile(SettingsPath(), "[userValList]\r\nCount=1\r\n0=keep,1\r\n");
+  WriteTextFile(SettingsPath(),
+                "[userValList]\r\nCount=1\r\n0=keep,1\r\n[Option]\r\nStayOnTop=1\r\n"
+                "[FormMain]\r\nLeft=131\r\nTop=97\r\n");
   HANDLE lock = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
+  // The window says that it could not read the file, and starts with defaults.
+  const MessageSeen notice = AnswerMessage(*process, L"OK");
+  EXPECT_NE(notice.text.find(L"could not be read"), std::wstring::npos)
+      << std::string(notice.text.begin(), notice.text.end());
+  EXPECT_NE(notice.text.find(SettingsPath()), std::wstring::npos);
   EXPECT_TRUE(w.ListItems().empty());
+  EXPECT_FALSE(w.TopMost());
   w.Type(L"n=2");
   w.PressEnter();
   const std::wstring message = AnswerFailure(*process, L"Cancel");
@@ -330,6 +342,159 @@ TEST_F(NomikuSettingsE2eTest, FileLockedAtStartIsMergedIntoAtClose) {
   CloseHandle(lock);
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(StoredValues(SettingsPath()), (std::vector<std::u16string>{u"n,2", u"keep,1"}));
+  // The options and the placement it never read are the user's still.
+  MemIniFile saved(U16(SettingsPath()));
+  EXPECT_EQ(saved.ReadString(u"Option", u"StayOnTop", u""), u"1");
+  EXPECT_EQ(saved.ReadInteger(u"FormMain", u"Left", 0), 131);
+  EXPECT_EQ(saved.ReadInteger(u"FormMain", u"Top", 0), 97);
+}
+
+TEST_F(NomikuSettingsE2eTest, DamagedFileBesideAGoodBackupStartsFromTheBackup) {
+  const std::string backup =
+      "[userValList]\r\nCount=2\r\n0=mass,12345.678\r\n1=g,9.81\r\n[Option]\r\n"
+      "StayOnTop=1\r\n";
+  const std::string damaged_files[] = {"", std::string("\x01\x00\xFFgarbage\x00\x13", 12),
+                                       "[userValList]\r\nCount=2\r\n0=mass,123"};
+  for (const std::string& damaged : damaged_files) {
+    SCOPED_TRACE(damaged.size());
+    DeleteFileW((SettingsPath() + L".damaged").c_str());
+    WriteTextFile(SettingsPath() + L".bak", backup);
+    WriteTextFile(SettingsPath(), damaged);
+    auto [process, w] = Start();
+    ASSERT_NE(w.Handle(), nullptr);
+    // One message names the damaged file and the backup the settings came from.
+    const MessageSeen notice = AnswerMessage(*process, L"OK");
+    ASSERT_TRUE(notice.shown);
+    EXPECT_NE(notice.text.find(SettingsPath() + L"\n"), std::wstring::npos)
+        << std::string(notice.text.begin(), notice.text.end());
+    EXPECT_NE(notice.text.find(SettingsPath() + L".bak"), std::wstring::npos);
+    EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"mass=12345.678", L"g=9.81"}));
+    EXPECT_TRUE(WaitUntil([&] { return w.TopMost(); }));
+    if (!damaged.empty()) {
+      EXPECT_NE(notice.text.find(SettingsPath() + L".damaged"), std::wstring::npos);
+      EXPECT_EQ(ReadFileBytes(SettingsPath() + L".damaged"), damaged);
+    }
+    // A close without any change, and a change: the good backup stays as it was.
+    EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
+    EXPECT_EQ(ReadFileBytes(SettingsPath() + L".bak"), backup);
+    auto [again_process, again] = Start();
+    ASSERT_NE(again.Handle(), nullptr);
+    Define(again, L"n=1", 3);
+    EXPECT_EQ(CloseAndWaitForExit(*again_process, again), 0u);
+    EXPECT_EQ(StoredValues(SettingsPath()),
+              (std::vector<std::u16string>{u"n,1", u"mass,12345.678", u"g,9.81"}));
+    EXPECT_EQ(StoredValues(SettingsPath() + L".bak"),
+              (std::vector<std::u16string>{u"mass,12345.678", u"g,9.81"}));
+  }
+}
+
+TEST_F(NomikuSettingsE2eTest, TwoWindowsPostingEnterAtOnceLoseNothing) {
+  WriteTextFile(SettingsPath(), "[userValList]\r\nCount=0\r\n");
+  auto [a_process, a] = Start();
+  auto [b_process, b] = Start();
+  ASSERT_NE(a.Handle(), nullptr);
+  ASSERT_NE(b.Handle(), nullptr);
+  std::vector<std::u16string> expected;
+  for (int round = 0; round < 20; ++round) {
+    const std::wstring a_name = L"a" + std::to_wstring(round);
+    const std::wstring b_name = L"b" + std::to_wstring(round);
+    for (const auto& [w, name] : {std::pair{&a, a_name}, std::pair{&b, b_name}}) {
+      w->Click(kIdButtonClear);
+      w->Type(name + L"=" + std::to_wstring(round));
+    }
+    a.PressEnter();
+    b.PressEnter();
+    for (const auto& [w, name] : {std::pair{&a, a_name}, std::pair{&b, b_name}}) {
+      ASSERT_TRUE(WaitUntil([&, w = w, name = name] {
+        const std::vector<std::wstring> items = w->ListItems();
+        return !items.empty() && items.front() == name + L"=" + std::to_wstring(round);
+      }));
+    }
+  }
+  EXPECT_FALSE(a_process->WaitForWindowOfClass(kMessageDialogClassName, std::chrono::seconds(1)));
+  // Every value is in the file while both windows still run.
+  const std::vector<std::u16string> stored = StoredValues(SettingsPath());
+  EXPECT_EQ(stored.size(), 40u);
+  for (int round = 0; round < 20; ++round) {
+    for (const char* prefix : {"a", "b"}) {
+      const std::string text = prefix + std::to_string(round) + "," + std::to_string(round);
+      EXPECT_NE(std::find(stored.begin(), stored.end(), std::u16string(text.begin(), text.end())),
+                stored.end())
+          << text;
+    }
+  }
+  EXPECT_EQ(CloseAndWaitForExit(*a_process, a), 0u);
+  EXPECT_EQ(CloseAndWaitForExit(*b_process, b), 0u);
+  EXPECT_EQ(StoredValues(SettingsPath()).size(), 40u);
+}
+
+TEST_F(NomikuSettingsE2eTest, DeleteAllAsksRemovesOnlyWhatItShowedAndCanBeUndone) {
+  WriteTextFile(SettingsPath(),
+                "\xEF\xBB\xBF[userValList]\r\nCount=4\r\n0=a,1\r\n1=lonely\r\n"
+                "2=\xEF\xBC\xA1,5\r\n3=b,2\r\n4=old,7\r\n");
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
+  // "Ａ" folds to "a": shown once, the first entry.
+  ASSERT_EQ(w.ListItems(), (std::vector<std::wstring>{L"a=1", L"b=2"}));
+  // The question, with the count; "いいえ" is the default and keeps everything.
+  HWND menu = OpenListMenu(*process, w);
+  ASSERT_NE(menu, nullptr);
+  ChooseMenuItem(menu, 2);
+  MessageSeen question = AnswerMessage(*process, L"いいえ(&N)");
+  ASSERT_TRUE(question.shown);
+  EXPECT_NE(question.text.find(L"2 件"), std::wstring::npos);
+  EXPECT_EQ(question.buttons, (std::vector<std::wstring>{L"はい(&Y)", L"いいえ(&N)"}));
+  EXPECT_EQ(question.default_button, L"いいえ(&N)");
+  EXPECT_EQ(w.ListItems().size(), 2u);
+  menu = OpenListMenu(*process, w);
+  ChooseMenuItem(menu, 2);
+  EXPECT_TRUE(AnswerMessage(*process, L"はい(&Y)").shown);
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().empty(); }));
+  // Exactly the shown entries are gone, the rest renumbered, no deleted line left.
+  EXPECT_EQ(StoredValues(SettingsPath()), (std::vector<std::u16string>{u"lonely", u"\uFF21,5"}));
+  const std::string bytes = ReadFileBytes(SettingsPath());
+  EXPECT_EQ(bytes.find("a,1"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("old,7"), std::string::npos) << bytes;
+  // 元に戻す brings them back, and saves them again.
+  menu = OpenListMenu(*process, w);
+  ChooseMenuItem(menu, 3);
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 2u; }));
+  EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"a=1", L"b=2"}));
+  EXPECT_EQ(StoredValues(SettingsPath()),
+            (std::vector<std::u16string>{u"a,1", u"b,2", u"lonely", u"\uFF21,5"}));
+  // Delete of one entry, undone too.
+  SendMessageW(w.Control(kIdListBox1), LB_SETCURSEL, 1, 0);
+  menu = OpenListMenu(*process, w);
+  ChooseMenuItem(menu, 1);
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
+  menu = OpenListMenu(*process, w);
+  ChooseMenuItem(menu, 3);
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 2u; }));
+  EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"a=1", L"b=2"}));
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
+  // Stored again as a change of this window: on top.
+  EXPECT_EQ(StoredValues(SettingsPath()),
+            (std::vector<std::u16string>{u"b,2", u"a,1", u"lonely", u"\uFF21,5"}));
+}
+
+TEST_F(NomikuSettingsE2eTest, AStaleListIsReloadedBeforeTheNextCalculation) {
+  WriteTextFile(SettingsPath(), "[userValList]\r\nCount=1\r\n0=x,1\r\n");
+  auto [a_process, a] = Start();
+  auto [b_process, b] = Start();
+  ASSERT_NE(a.Handle(), nullptr);
+  ASSERT_NE(b.Handle(), nullptr);
+  Define(a, L"x=5", 1);
+  Define(a, L"y=2", 2);
+  // B has a change of its own pending nowhere but shows x=1 until it calculates.
+  b.Click(kIdButtonClear);
+  b.Type(L"x*10");
+  b.PressEnter();
+  ASSERT_TRUE(WaitUntil([&] { return b.ListItems().size() == 2u; }));
+  EXPECT_EQ(b.ListItems(), (std::vector<std::wstring>{L"y=2", L"x=5"}));
+  EXPECT_EQ(b.Text(kIdEditAns), L"50");
+  EXPECT_EQ(CloseAndWaitForExit(*b_process, b), 0u);
+  EXPECT_EQ(CloseAndWaitForExit(*a_process, a), 0u);
+  EXPECT_EQ(StoredValues(SettingsPath()), (std::vector<std::u16string>{u"y,2", u"x,5"}));
 }
 
 }  // namespace
