@@ -59,9 +59,20 @@ LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (OnKeyDown) {
         WORD key = static_cast<WORD>(wparam);
         OnKeyDown(*this, key, (lparam & (1 << 29)) != 0);
-        if (key == 0) return 0;
+        if (key == 0) {
+          // A key taken with Alt held still reaches the system's default handling, which notes
+          // that Alt was used for it: releasing Alt then does not enter the window's menu mode
+          // (which would swallow the next key).
+          if (message == WM_SYSKEYDOWN) DefWindowProcW(Handle(), message, wparam, lparam);
+          return 0;
+        }
       }
       return TControl::ControlProc(message, wparam, lparam);
+    case WM_SETTEXT: {
+      LRESULT result = TControl::ControlProc(message, wparam, lparam);
+      if (announce_changes_) AnnounceValueChange(Handle(), Text());
+      return result;
+    }
     case WM_SETFOCUS: {
       LRESULT result = DefaultProc(message, wparam, lparam);
       if (ime_closed_) {

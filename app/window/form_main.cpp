@@ -13,7 +13,6 @@
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/form_placement.h"
-#include "winui/accessible.h"
 #include "winui/application.h"
 
 namespace nomiku {
@@ -119,7 +118,6 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
     }
     if (!prepared.name.empty()) StoreUserValue(prepared.name, lastAnswer);
   }
-  winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
   if (IsEvalError(lastAnswer)) {
     FocusExpression(EditEqu->SelStart());
     return;
@@ -136,8 +134,9 @@ void TFormMain::NumberBox1Change(TObject&) {
   std::optional<std::u16string> text = AnswerDisplayText(
       lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
   if (text) EditAns->SetText(*text);
-  // Typing in the digit box keeps the focus there; anything else gives it back.
-  if (!NumberBox1->ChangedInBox()) FocusExpression(0);
+  // Typing in the digit box and Space on the check box keep the focus there; anything else
+  // gives it back.
+  if (!NumberBox1->ChangedInBox() && !CheckBoxHex->ClickedByKeyboard()) FocusExpression(0);
 }
 
 void TFormMain::EditAnsDblClick(TObject&) {
