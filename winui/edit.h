@@ -35,6 +35,8 @@ class TEdit : public TControl {
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  void PaintDisabled();
+
   bool ime_closed_ = false;
   bool announce_changes_ = false;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "app/window/control_ids.h"
 #include "tests/e2e/nomiku_driver.h"
+#include "tests/e2e/pixel_capture.h"
 
 namespace nomiku::e2e {
 namespace {
@@ -28,10 +30,11 @@ class NomikuAccessE2eTest : public ::testing::Test {
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Vexal.dll").c_str(),
                           program_folder_.File(L"Vexal.dll").c_str(), FALSE));
   }
-  // Starts the program with these user values ("name,value" each) and waits for its window.
-  void Start(const std::vector<std::string>& values = {}) {
-    if (!values.empty()) {
-      std::string text = "[userValList]\r\nCount=" + std::to_string(values.size()) + "\r\n";
+  // Starts the program with these user values ("name,value" each) and more settings, and waits
+  // for its window.
+  void Start(const std::vector<std::string>& values = {}, const std::string& more = "") {
+    if (!values.empty() || !more.empty()) {
+      std::string text = more + "[userValList]\r\nCount=" + std::to_string(values.size()) + "\r\n";
       for (size_t i = 0; i < values.size(); ++i)
         text += std::to_string(i) + "=" + values[i] + "\r\n";
       CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
@@ -640,6 +643,177 @@ TEST_F(NomikuAccessE2eTest, F1OpensTheGuideBesideTheProgramOrSaysItIsMissing) {
   EXPECT_TRUE(IsWindowEnabled(w_->Handle())) << "a message box holds the window";
   Close();
 }
+
+// --- what low vision sees: contrast measured on the screen ---
+
+// WCAG's contrast ratio of two colours (0xRRGGBB), 1 to 21.
+double Contrast(uint32_t a, uint32_t b) {
+  auto luminance = [](uint32_t c) {
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+      double v = ((c >> (16 - 8 * i)) & 0xFF) / 255.0;
+      v = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      sum += weights[i] * v;
+    }
+    return sum;
+  };
+  double la = luminance(a);
+  double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What the screen shows in a rectangle (screen coordinates).
+struct Shot {
+  explicit Shot(const RECT& r) : area(r) {
+    HDC screen = GetDC(nullptr);
+    pixels = CapturePixels(screen, r);
+    ReleaseDC(nullptr, screen);
+  }
+  int Width() const { return area.right - area.left; }
+  int Height() const { return area.bottom - area.top; }
+  uint32_t At(int x, int y) const { return pixels.at(static_cast<size_t>(y) * Width() + x); }
+  // The colour most pixels of the rectangle (x0, y0)-(x1, y1) have.
+  uint32_t Commonest(int x0, int y0, int x1, int y1) const {
+    std::map<uint32_t, int> count;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) ++count[At(x, y)];
+    uint32_t best = 0;
+    int most = -1;
+    for (auto [colour, n] : count)
+      if (n > most) best = colour, most = n;
+    return best;
+  }
+  // The highest contrast of a pixel of the rectangle against `background`.
+  double MostContrast(int x0, int y0, int x1, int y1, uint32_t background) const {
+    double most = 1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) most = std::max(most, Contrast(At(x, y), background));
+    return most;
+  }
+  RECT area;
+  std::vector<uint32_t> pixels;
+};
+
+RECT ScreenRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+class NomikuContrastE2eTest : public NomikuAccessE2eTest,
+                              public ::testing::WithParamInterface<int> {};
+
+// The menu's keyboard cursor stands out from the menu (3:1) and its text from it (4.5:1), also on
+// an item that cannot be chosen.
+TEST_P(NomikuContrastE2eTest, MenuCursorIsSeenOnEveryItem) {
+  Start({"alpha,1"}, "[Theme]\r\nThemeID=" + std::to_string(GetParam()) + "\r\n");
+  HWND list = w_->Control(kIdListBox1);
+  for (bool grayed : {false, true}) {
+    SCOPED_TRACE(grayed ? "greyed 削除" : "削除");
+    // 削除 can be chosen while an entry is selected.
+    SendMessageW(list, LB_SETCURSEL, grayed ? -1 : 0, 0);
+    HWND menu = OpenListMenu(*process_, *w_);
+    ASSERT_NE(menu, nullptr);
+    PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);  // the cursor on the first item
+    Sleep(700);
+    const Shot shot(ScreenRect(menu));
+    ASSERT_GT(shot.Width(), 20);
+    const int h = shot.Height();
+    const int w = shot.Width();
+    // The two items share the inside of the frame; the menu's own colour is the commonest in the
+    // lower one (すべて削除, without the cursor).
+    const uint32_t menu_colour = shot.Commonest(4, h / 2 + 2, w - 4, h - 4);
+    const int top0 = 2;
+    const int top1 = h / 2 - 1;
+    if (!grayed) {
+      const uint32_t cursor = shot.Commonest(4, top0, w - 4, top1);
+      EXPECT_GE(Contrast(cursor, menu_colour), 3.0) << std::hex << cursor << " on " << menu_colour;
+      EXPECT_GE(shot.MostContrast(4, top0, w - 4, top1, cursor), 4.5) << "the item's text";
+    } else {
+      // A row of the upper item all in one colour that stands out: the cursor's frame.
+      double best = 1;
+      for (int y = top0; y < top1; ++y) {
+        const uint32_t row = shot.Commonest(4, y, w - 4, y + 1);
+        int same = 0;
+        for (int x = 4; x < w - 4; ++x) same += shot.At(x, y) == row;
+        if (same >= (w - 8) * 9 / 10) best = std::max(best, Contrast(row, menu_colour));
+      }
+      EXPECT_GE(best, 3.0) << "no cursor on the greyed item";
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
+  }
+  Close();
+}
+
+// The focus frame (2 pixels from 144 DPI), the borders of the boxes and keys (3:1 against the
+// window in the light style), the Enter key without the focus colour, the disabled digit box's
+// text (4.5:1).
+TEST_P(NomikuContrastE2eTest, FocusFrameBordersAndDisabledTextAreSeen) {
+  // The program reads the resolution as it starts: 144 DPI for it alone.
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0,
+                          KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop),
+            ERROR_SUCCESS);
+  DWORD old_dpi = 0;
+  DWORD size = sizeof(old_dpi);
+  const bool had_dpi = RegQueryValueExW(desktop, L"LogPixels", nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(&old_dpi), &size) == ERROR_SUCCESS;
+  const DWORD dpi = 144;
+  RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                 sizeof(dpi));
+  Start({}, "[Theme]\r\nThemeID=" + std::to_string(GetParam()) + "\r\n");
+  if (had_dpi)
+    RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_dpi),
+                   sizeof(old_dpi));
+  else
+    RegDeleteValueW(desktop, L"LogPixels");
+  RegCloseKey(desktop);
+  const bool light = GetParam() == 1;
+  Sleep(700);
+
+  // The focused expression box: its two outer lines in the focus colour, which stands out from
+  // the window around it.
+  const RECT expression = ScreenRect(w_->Control(kIdEditEqu));
+  ASSERT_GE(expression.bottom - expression.top, 28) << "not at 144 DPI";
+  const Shot edge(
+      {expression.left + 20, expression.top - 3, expression.left + 21, expression.top + 3});
+  const uint32_t window = edge.At(0, 0);
+  const uint32_t focus = edge.At(0, 3);
+  EXPECT_EQ(edge.At(0, 4), focus) << "the focus frame is one pixel";
+  EXPECT_GE(Contrast(focus, window), 3.0);
+
+  // Borders against the window; the Enter key's is not the focus colour.
+  for (int id : {kIdEditAns, kIdKeypadBase + 13, kIdButtonEnter}) {
+    SCOPED_TRACE(id);
+    const RECT r = ScreenRect(w_->Control(id));
+    const Shot line({r.left + 6, r.top - 2, r.left + 7, r.top + 1});
+    const uint32_t border = line.At(0, 2);
+    if (light) EXPECT_GE(Contrast(border, line.At(0, 0)), 3.0) << std::hex << border;
+    if (id == kIdButtonEnter) EXPECT_NE(border, focus);
+  }
+
+  // The digit box, disabled by 16進表示: its text against its own background.
+  w_->Click(kIdCheckBoxHex);
+  ASSERT_TRUE(WaitUntil([&] { return !w_->Enabled(kIdNumberBox1); }));
+  Sleep(500);
+  HWND digits = w_->Control(kIdNumberBox1);
+  RECT client{};
+  GetClientRect(digits, &client);
+  POINT origin{0, 0};
+  ClientToScreen(digits, &origin);
+  OffsetRect(&client, origin.x, origin.y);
+  const Shot box(client);
+  const uint32_t background = box.Commonest(0, 0, box.Width(), box.Height());
+  EXPECT_GE(box.MostContrast(0, 0, box.Width(), box.Height(), background), 4.5);
+  Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, NomikuContrastE2eTest, ::testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? "Light" : "Dark";
+                         });
 
 }  // namespace
 }  // namespace nomiku::e2e
