@@ -531,5 +531,41 @@ TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
   EXPECT_EQ(tip_text(), u"");
 }
 
+// Counts the menu key's commands that reach a window (and keeps them from it).
+int g_menu_keys = 0;
+LRESULT CALLBACK CountMenuKeys(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR) {
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_KEYMENU) {
+    ++g_menu_keys;
+    return 0;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+// Alt+Down in the expression box is taken whole: releasing Alt afterwards is no press of the menu
+// key, which would put the window into menu mode and take the next key.
+TEST_F(FormMainTest, AltDownInTheExpressionLeavesNoMenuKeyBehind) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  form.Show();
+  PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+  g_menu_keys = 0;
+  ASSERT_TRUE(SetWindowSubclass(form.Handle(), CountMenuKeys, 1, 0));
+  HWND edit = form.EditEqu->Handle();
+  constexpr LPARAM kAltHeld = 1 << 29;
+  auto alt_and = [&](WPARAM key) {
+    SendMessageW(edit, WM_SYSKEYDOWN, VK_MENU, 1 | kAltHeld);
+    // Alt is let go before the arrow, as a quick hand does.
+    if (key) SendMessageW(edit, WM_SYSKEYDOWN, key, 1 | kAltHeld);
+    SendMessageW(edit, WM_SYSKEYUP, VK_MENU, 1 | (1u << 30) | (1u << 31));
+    if (key) SendMessageW(edit, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+  };
+  alt_and(0);  // Alt alone is the menu key
+  EXPECT_EQ(g_menu_keys, 1);
+  alt_and(VK_DOWN);
+  EXPECT_EQ(g_menu_keys, 1) << "the release of Alt after Alt+Down was taken as the menu key";
+  RemoveWindowSubclass(form.Handle(), CountMenuKeys, 1);
+}
+
 }  // namespace
 }  // namespace nomiku

@@ -205,8 +205,8 @@ class ValueChangeHook {
 };
 
 // Presses keys as a user does (SendInput, to the foreground window): the modifiers down, the key,
-// the modifiers up.
-void PressChord(HWND window, std::vector<WORD> modifiers, WORD key) {
+// the modifiers up; with `quick`, the modifiers are let go before the key.
+void PressChord(HWND window, std::vector<WORD> modifiers, WORD key, bool quick = false) {
   SetForegroundWindow(window);
   std::vector<INPUT> keys;
   auto add = [&](WORD vk, bool up) {
@@ -218,8 +218,9 @@ void PressChord(HWND window, std::vector<WORD> modifiers, WORD key) {
   };
   for (WORD modifier : modifiers) add(modifier, false);
   add(key, false);
-  add(key, true);
+  if (!quick) add(key, true);
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
+  if (quick) add(key, true);
   SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
@@ -558,15 +559,16 @@ TEST_F(NomikuAccessE2eTest, EscapeClearsUndoablyOnlyInTheExpressionAndAnEmptyHis
 TEST_F(NomikuAccessE2eTest, AltDownLeavesNoMenuModeBehind) {
   Start();
   HWND expression = w_->Control(kIdEditEqu);
-  // No history: nothing opens, and the next key is typed.
-  PressChord(w_->Handle(), {VK_MENU}, VK_DOWN);
+  // No history: nothing opens, and the next key is typed. (Alt is let go before the arrow, as a
+  // quick hand does.)
+  PressChord(w_->Handle(), {VK_MENU}, VK_DOWN, true);
   PressChord(w_->Handle(), {}, '5');
   EXPECT_TRUE(WaitUntil([&] { return w_->Text(kIdEditEqu) == L"5"; }, std::chrono::seconds(5)))
       << testing::PrintToString(w_->Text(kIdEditEqu));
   // With a history: it opens, one Escape closes it, and the next key is typed again.
   w_->PressEnter();
   ASSERT_TRUE(WaitUntil([&] { return w_->HistoryItems().size() == 1u; }));
-  PressChord(w_->Handle(), {VK_MENU}, VK_DOWN);
+  PressChord(w_->Handle(), {VK_MENU}, VK_DOWN, true);
   ASSERT_TRUE(WaitUntil([&] { return w_->HistoryDroppedDown(); }));
   PressChord(w_->Handle(), {}, VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return !w_->HistoryDroppedDown(); }));
