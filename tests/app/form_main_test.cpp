@@ -480,6 +480,17 @@ TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
   styles.TrySetStyle(start_style);
 }
 
+// What LookAtTipAndCloseMenu saw while a popup menu was open.
+HWND g_tip_to_watch = nullptr;
+HWND g_tip_during_menu = nullptr;  // the menu's window
+bool g_tip_shown_during_menu = true;
+void CALLBACK LookAtTipAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  g_tip_during_menu = FindWindowW(L"#32768", nullptr);
+  g_tip_shown_during_menu = IsWindowVisible(g_tip_to_watch) != FALSE;
+  EndMenu();
+}
+
 // An entry wider than the list shows whole in a tip under the pointer, and for the keyboard
 // while it is selected; an entry that fits shows none.
 TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
@@ -527,6 +538,16 @@ TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
   PumpUntil([] { return false; }, 100);
   EXPECT_EQ(list.ItemIndex(), 0);
   EXPECT_EQ(tip_text(), u"averyveryverylongnameforavalue=123456789.123456");
+
+  // While the list's menu is open the tip is gone: it would lie over the menu.
+  g_tip_during_menu = nullptr;
+  g_tip_shown_during_menu = true;
+  g_tip_to_watch = list.TipHandle();
+  SetTimer(nullptr, 0, 300, LookAtTipAndCloseMenu);
+  SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.Handle()), -1);
+  EXPECT_NE(g_tip_during_menu, nullptr) << "no menu opened";
+  EXPECT_FALSE(g_tip_shown_during_menu);
+
   form.EditEqu->SetFocus();
   EXPECT_EQ(tip_text(), u"");
 }
