@@ -588,5 +588,113 @@ TEST_F(FormMainTest, AltDownInTheExpressionLeavesNoMenuKeyBehind) {
   RemoveWindowSubclass(form.Handle(), CountMenuKeys, 1);
 }
 
+// The system's fonts at another size for this process while the object lives (the system is
+// told nothing and the user's settings stay as they are).
+class ScopedSystemFontSize {
+ public:
+  explicit ScopedSystemFontSize(int pixels) {
+    old_.cbSize = sizeof(old_);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(old_), &old_, 0);
+    NONCLIENTMETRICSW larger = old_;
+    for (LOGFONTW* font : {&larger.lfMenuFont, &larger.lfCaptionFont, &larger.lfSmCaptionFont,
+                           &larger.lfStatusFont, &larger.lfMessageFont}) {
+      font->lfHeight = -pixels;
+      font->lfWidth = 0;
+    }
+    larger.iMenuHeight = pixels + 8;
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(larger), &larger, 0);
+  }
+  ~ScopedSystemFontSize() {
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(old_), &old_, 0);
+  }
+  ScopedSystemFontSize(const ScopedSystemFontSize&) = delete;
+  ScopedSystemFontSize& operator=(const ScopedSystemFontSize&) = delete;
+
+ private:
+  NONCLIENTMETRICSW old_{};
+};
+
+// What MeasureMenuAndClose found in the open menu: each item's width and the widths its caption
+// and shortcut need in the system's menu font.
+struct MenuRoom {
+  int item_width;
+  int text_width;
+};
+std::vector<MenuRoom> g_menu_room;
+void CALLBACK MeasureMenuAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND menu_window = FindWindowW(L"#32768", nullptr);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  for (const wchar_t* text : {L"削除\tCtrl+Del", L"すべて削除"}) {
+    const int i = static_cast<int>(g_menu_room.size());
+    RECT item{};
+    GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item);
+    std::wstring caption = text;
+    std::wstring shortcut;
+    if (size_t tab = caption.find(L'\t'); tab != std::wstring::npos) {
+      shortcut = caption.substr(tab + 1);
+      caption.resize(tab);
+    }
+    SIZE a{}, b{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &a);
+    GetTextExtentPoint32W(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &b);
+    g_menu_room.push_back({static_cast<int>(item.right - item.left), a.cx + b.cx});
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  EndMenu();
+}
+
+// With the system's fonts at 22 pixels the menu's items are as wide as their texts in the menu
+// font (measured and drawn in it), and the check box's square leaves its caption free.
+TEST_F(FormMainTest, LargerSystemFontsCutNothing) {
+  winui::StyleManager& styles = winui::StyleManager::Instance();
+  const std::u16string start_style = styles.ActiveStyleName();
+  ASSERT_TRUE(styles.TrySetStyle(styles.StyleNames().back()));
+  ScopedSystemFontSize fonts(22);
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  Calculate(form, u"a=1");
+  form.Show();
+  PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+
+  g_menu_room.clear();
+  form.ListBox1->SetItemIndex(0);
+  SetTimer(nullptr, 0, 300, MeasureMenuAndClose);
+  SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListBox1->Handle()),
+               -1);
+  ASSERT_EQ(g_menu_room.size(), 2u);
+  for (const MenuRoom& room : g_menu_room)
+    EXPECT_GT(room.item_width, room.text_width + 16) << "text " << room.text_width;
+
+  // Between the square and the caption a column of the window's colour.
+  PumpUntil([] { return false; }, 200);
+  HWND box = form.CheckBoxHex->Handle();
+  RECT client{};
+  GetClientRect(box, &client);
+  std::vector<uint32_t> pixels = WindowPixels(box, client);
+  const uint32_t window = styles.Sheet().window;
+  auto column_free = [&](int x) {
+    for (int y = 0; y < client.bottom; ++y)
+      if (pixels[static_cast<size_t>(y) * client.right + x] != window) return false;
+    return true;
+  };
+  int x = 0;
+  while (x < client.right && column_free(x)) ++x;   // before the square
+  while (x < client.right && !column_free(x)) ++x;  // the square
+  const int gap = x;
+  while (x < client.right && column_free(x)) ++x;
+  EXPECT_GE(x - gap, 2) << "the square touches the caption";
+  EXPECT_LT(x, client.right) << "no caption";
+  styles.TrySetStyle(start_style);
+}
+
 }  // namespace
 }  // namespace nomiku
