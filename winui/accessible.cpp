@@ -1,5 +1,6 @@
 #include "winui/accessible.h"
 
+#include <commctrl.h>
 #include <ole2.h>
 #include <oleacc.h>
 
@@ -112,7 +113,13 @@ class AccessibleProxy final : public IAccessible, public IOleWindow {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-    return inner_->get_accState(child, state);
+    HRESULT result = inner_->get_accState(child, state);
+    if (!IsSelf(child) || !info_.checkable || FAILED(result) || !state || state->vt != VT_I4)
+      return result;
+    state->lVal &= ~STATE_SYSTEM_CHECKED;
+    if (SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      state->lVal |= STATE_SYSTEM_CHECKED;
+    return result;
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
     return inner_->get_accHelp(child, help);
@@ -121,6 +128,8 @@ class AccessibleProxy final : public IAccessible, public IOleWindow {
     return inner_->get_accHelpTopic(file, child, topic);
   }
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override {
+    if (IsSelf(child) && !info_.keyboard_shortcut.empty())
+      return Text(info_.keyboard_shortcut, shortcut);
     return inner_->get_accKeyboardShortcut(child, shortcut);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
@@ -187,7 +196,29 @@ bool ComReady() {
   return ready;
 }
 
+LRESULT CALLBACK WindowPartProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR data) {
+  auto* info = reinterpret_cast<AccessibleInfo*>(data);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(window, WindowPartProc, 0);
+    delete info;
+  } else if (message == WM_GETOBJECT) {
+    if (LRESULT answer = AnswerGetObject(window, wparam, lparam, *info)) return answer;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
 }  // namespace
+
+void DescribeWindowPart(HWND window, const AccessibleInfo& info) {
+  if (!window) return;
+  auto* kept = new AccessibleInfo(info);
+  // Once per window: a second description replaces the first.
+  DWORD_PTR old = 0;
+  if (GetWindowSubclass(window, WindowPartProc, 0, &old))
+    delete reinterpret_cast<AccessibleInfo*>(old);
+  if (!SetWindowSubclass(window, WindowPartProc, 0, reinterpret_cast<DWORD_PTR>(kept))) delete kept;
+}
 
 LRESULT AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, const AccessibleInfo& info) {
   if (static_cast<LONG>(lparam) != static_cast<LONG>(OBJID_CLIENT)) return 0;

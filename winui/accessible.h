@@ -22,12 +22,20 @@ struct AccessibleInfo {
   // empty text: the system's).
   std::u16string default_action;
   UINT action_message = 0;
+  // The key or text typed for the same effect ("Enter", "sqrt()"); empty: the system's.
+  std::u16string keyboard_shortcut;
+  // A check box: the state says checked while the window answers BM_GETCHECK with BST_CHECKED.
+  bool checkable = false;
 };
 
 // The answer to WM_GETOBJECT of `window` (its wparam and lparam): the client object described by
 // `info`, or 0 when the request is for another object or the object cannot be made (the message
 // then goes on to the default handling).
 LRESULT AnswerGetObject(HWND window, WPARAM wparam, LPARAM lparam, const AccessibleInfo& info);
+
+// Gives a window that is part of a control (a combo box's edit part, the spin buttons of a number
+// box) what assistive technology learns of it, for as long as the window lives.
+void DescribeWindowPart(HWND window, const AccessibleInfo& info);
 
 // Tells assistive technology that the value of `window` (an edit box) changed: the value-change
 // event, and where the system has UI Automation notifications, one with `text`, so that a

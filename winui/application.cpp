@@ -43,12 +43,21 @@ bool TApplication::PreprocessMessage(MSG& message) {
     return true;
   }
   if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool alt = GetKeyState(VK_MENU) < 0;
+    // The window's own shortcut keys, wherever the focus is.
+    bool taken = false;
+    try {
+      taken = main_form_->ShortCut(static_cast<UINT>(message.wParam), ctrl, shift, alt);
+    } catch (...) {
+      ShowCurrentException();
+      taken = true;
+    }
+    if (taken) return true;
     // Shortcut keys of the focused control's popup menu.
     if (TControl* control = main_form_->FindControl(message.hwnd)) {
       if (TPopupMenu* menu = control->PopupMenu()) {
-        bool ctrl = GetKeyState(VK_CONTROL) < 0;
-        bool shift = GetKeyState(VK_SHIFT) < 0;
-        bool alt = GetKeyState(VK_MENU) < 0;
         bool handled = false;
         try {
           handled = menu->IsShortCut(static_cast<UINT>(message.wParam), ctrl, shift, alt);

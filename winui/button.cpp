@@ -173,6 +173,16 @@ bool TButton::HandleDrawItem(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &r, styles.Brush(pressed ? sheet.button_pressed : sheet.button));
     FrameRect(dc, &r, styles.Brush(is_default ? sheet.default_border : sheet.button_border));
   }
+  if (item.itemState & ODS_FOCUS) {
+    // The focus frame, in the highlight colour only while the key has the focus.
+    RECT frame = item.rcItem;
+    HBRUSH brush = styles.SystemStyleActive() ? GetSysColorBrush(COLOR_HIGHLIGHT)
+                                              : styles.Brush(sheet.highlight);
+    for (int i = 0; i < owner_.FocusFrameWidth(); ++i) {
+      FrameRect(dc, &frame, brush);
+      InflateRect(&frame, -1, -1);
+    }
+  }
   std::u16string caption = Text();
   SetBkMode(dc, TRANSPARENT);
   Rgb text_colour = disabled ? sheet.disabled_text : sheet.button_text;

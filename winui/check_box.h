@@ -12,14 +12,20 @@ class TCheckBox : public TControl {
             DesignRect rect);
   bool Checked() const;
   void SetChecked(bool checked);
+  // While OnClick runs: whether the keyboard (Space) toggled the box.
+  bool ClickedByKeyboard() const { return keyboard_click_; }
   TNotifyEvent OnClick;
 
   void HandleCommand(WORD notification) override;
   HBRUSH HandleCtlColor(HDC dc) override;
 
  protected:
-  // Paints the box over the standard one in the active style's colours.
+  // Paints the whole box in the active style's colours, its square as large as its text.
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  void PaintStyled(HDC dc);
+  bool keyboard_click_ = false;
 };
 
 }  // namespace winui

@@ -66,6 +66,10 @@ void TComboBox::AfterDeferredCreation() {
   if (edit_height > 0)
     SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
   if (edit_read_only_) SetEditReadOnly(true);
+  // The edit part is heard under the box's own name.
+  AccessibleInfo part;
+  part.name = Accessible().name;
+  if (!part.name.empty()) DescribeWindowPart(EditHandle(), part);
 }
 
 void TComboBox::StyleListOnce() {

@@ -101,9 +101,12 @@ LRESULT CALLBACK TControl::SubclassThunk(HWND window, UINT message, WPARAM wpara
 LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SETFOCUS) owner_.NoteFocus(window);
   try {
-    if (message == WM_GETOBJECT && accessible_) {
-      AccessibleInfo info = *accessible_;
-      if (info.description.empty()) info.description = hint_;
+    if (message == WM_GETOBJECT && (accessible_ || !hint_.empty())) {
+      AccessibleInfo info = accessible_ ? *accessible_ : AccessibleInfo{};
+      // The hint describes the control, unless its name says the same already.
+      const std::u16string name = info.name.empty() ? Text() : info.name;
+      if (info.description.empty() && name.find(hint_) == std::u16string::npos)
+        info.description = hint_;
       if (LRESULT answer = AnswerGetObject(window, wparam, lparam, info)) return answer;
     }
     return deferred_ ? StandInProc(message, wparam, lparam) : ControlProc(message, wparam, lparam);
@@ -264,9 +267,11 @@ void TControl::PaintStyledBorder(Rgb inner) {
     ReleaseDC(handle_, dc);
     return;
   }
+  // The focus frame: one line, two from 144 DPI on (the border's both lines).
+  const int focus_lines = focused ? owner_.FocusFrameWidth() : 0;
   FrameRect(dc, &r, styles.Brush(focused ? sheet.highlight : sheet.border));
   InflateRect(&r, -1, -1);
-  FrameRect(dc, &r, styles.Brush(inner));
+  FrameRect(dc, &r, styles.Brush(focus_lines >= 2 ? sheet.highlight : inner));
   ReleaseDC(handle_, dc);
 }
 

@@ -68,12 +68,15 @@ class TControl : public TObject {
   // Where the popup menu opens when asked from the keyboard (the context-menu key, Shift+F10),
   // in screen coordinates: the control's top-left corner unless the control knows better.
   virtual POINT ContextMenuPoint() const;
+  // Runs just before the popup menu opens.
+  virtual void BeforePopupMenu() {}
 
   void SetFont(HFONT font);
 
   // What assistive technology learns of the control (accessible.h): its name, and for the
   // layer's own controls their role and default action. The hint is the description unless one
-  // is given. Nothing set: the system's answer alone.
+  // is given or the name holds the hint already. Nothing set and no hint: the system's answer
+  // alone.
   AccessibleInfo& Accessible();
   void SetAccessibleName(const std::u16string& name) { Accessible().name = name; }
 

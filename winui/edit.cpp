@@ -60,7 +60,13 @@ LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
       if (OnKeyDown) {
         WORD key = static_cast<WORD>(wparam);
         OnKeyDown(*this, key, (lparam & (1 << 29)) != 0);
-        if (key == 0) return 0;
+        if (key == 0) {
+          // A key taken with Alt held still reaches the system's default handling, which notes
+          // that Alt was used for it: releasing Alt then does not enter the window's menu mode
+          // (which would swallow the next key).
+          if (message == WM_SYSKEYDOWN) DefWindowProcW(Handle(), message, wparam, lparam);
+          return 0;
+        }
       }
       return TControl::ControlProc(message, wparam, lparam);
     case WM_CHAR:
@@ -78,6 +84,11 @@ LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       return TControl::ControlProc(message, wparam, lparam);
+    case WM_SETTEXT: {
+      LRESULT result = TControl::ControlProc(message, wparam, lparam);
+      if (announce_changes_) AnnounceValueChange(Handle(), Text());
+      return result;
+    }
     case WM_SETFOCUS: {
       LRESULT result = DefaultProc(message, wparam, lparam);
       if (ime_closed_) {
@@ -94,6 +105,14 @@ LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
       RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
       return result;
     }
+    case WM_PAINT:
+      // Disabled, the system's box writes its text in the system's grey whatever the style
+      // says: the style's colour for disabled text is painted here instead.
+      if (!Enabled() && !StyleManager::Instance().SystemStyleActive()) {
+        PaintDisabled();
+        return 0;
+      }
+      return TControl::ControlProc(message, wparam, lparam);
     case WM_NCPAINT: {
       LRESULT result = DefaultProc(message, wparam, lparam);
       const StyleSheet& sheet = StyleManager::Instance().Sheet();
@@ -103,6 +122,28 @@ LRESULT TEdit::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       return TControl::ControlProc(message, wparam, lparam);
   }
+}
+
+void TEdit::PaintDisabled() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(Handle(), &paint);
+  if (!dc) return;
+  StyleManager& styles = StyleManager::Instance();
+  const StyleSheet& sheet = styles.Sheet();
+  RECT client;
+  GetClientRect(Handle(), &client);
+  FillRect(dc, &client, styles.Brush(sheet.edit_disabled));
+  RECT text_rect = client;
+  SendMessageW(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text_rect));
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ToColorRef(sheet.disabled_text));
+  const std::u16string text = Text();
+  DrawTextW(dc, nomiku::WidePtr(text), static_cast<int>(text.size()), &text_rect,
+            DT_SINGLELINE | DT_NOPREFIX | DT_TOP | DT_LEFT);
+  SelectObject(dc, old_font);
+  EndPaint(Handle(), &paint);
 }
 
 }  // namespace winui

@@ -21,6 +21,9 @@ class TEdit : public TControl {
   void RemoveLengthLimit();
   // Keeps the input method closed while the box has the focus.
   void SetImeClosed(bool closed) { ime_closed_ = closed; }
+  // Every text set tells assistive technology of the new value (AnnounceValueChange): for a box
+  // that shows a result.
+  void SetAnnounceChanges(bool announce) { announce_changes_ = announce; }
 
   TNotifyEvent OnChange;
   TKeyEvent OnKeyDown;
@@ -34,7 +37,10 @@ class TEdit : public TControl {
   LRESULT ControlProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  void PaintDisabled();
+
   bool ime_closed_ = false;
+  bool announce_changes_ = false;
 };
 
 }  // namespace winui

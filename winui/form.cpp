@@ -254,6 +254,32 @@ void TForm::Close() { SendMessageW(handle_, WM_CLOSE, 0, 0); }
 
 void TForm::AddControl(TControl* control) { controls_.push_back(control); }
 
+void SortByPlace(std::vector<TControl*>& controls) {
+  auto place = [](const TControl* control) {
+    RECT r{};
+    GetWindowRect(control->Handle(), &r);
+    return std::pair<LONG, LONG>(r.top, r.left);
+  };
+  std::stable_sort(controls.begin(), controls.end(),
+                   [&](const TControl* a, const TControl* b) { return place(a) < place(b); });
+}
+
+void TForm::SetChildOrder(const std::vector<TControl*>& order) {
+  HWND previous = HWND_TOP;
+  auto place_after = [&](HWND window) {
+    SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = window;
+  };
+  for (TControl* control : order) {
+    if (!control->Handle()) continue;
+    place_after(control->Handle());
+    std::vector<HWND> parts;
+    for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+      if (child != control->Handle() && control->OwnsWindow(child)) parts.push_back(child);
+    for (HWND part : parts) place_after(part);
+  }
+}
+
 void TForm::RemoveControl(TControl* control) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
 }
@@ -433,6 +459,7 @@ void TForm::ShowContextMenu(HWND target, LPARAM position) {
     x = point.x;
     y = point.y;
   }
+  control->BeforePopupMenu();
   control->PopupMenu()->Popup(handle_, x, y);
 }
 

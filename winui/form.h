@@ -22,6 +22,9 @@ struct FontSpec {
   BYTE charset = DEFAULT_CHARSET;
 };
 
+// Sorts controls as they are seen: by their top edge on the screen, then by their left edge.
+void SortByPlace(std::vector<TControl*>& controls);
+
 class TForm : public TObject {
  public:
   // Creates the (hidden) window at the given screen position; the client size is in pixels at
@@ -64,6 +67,12 @@ class TForm : public TObject {
   void AddControl(TControl* control);
   void RemoveControl(TControl* control);
   TControl* FindControl(HWND window) const;
+  // Puts the controls' windows first among the form's children, in this order (each followed
+  // by the windows that belong to it): the order in which assistive technology lists them and
+  // Tab reaches them. A window painted over another must come before it.
+  void SetChildOrder(const std::vector<TControl*>& order);
+  // Width of a focus frame at the screen's resolution: 1 pixel, 2 from 144 DPI on.
+  int FocusFrameWidth() const { return Scale(1); }
   // The hint window; null until the window has been shown for the first time.
   HWND Tooltip() const { return tooltip_; }
   // Remembers the control that has the keyboard focus, to give it back after the window was
@@ -75,6 +84,11 @@ class TForm : public TObject {
 
   // F1 in the window (the application routes it here).
   void Help() { DoHelp(); }
+  // A key pressed anywhere in the window, before its control sees it (the application routes it
+  // here); true when the form took it.
+  bool ShortCut(UINT key, bool ctrl, bool shift, bool alt) {
+    return DoShortCut(key, ctrl, shift, alt);
+  }
 
  protected:
   // Runs before the window first becomes visible (placement).
@@ -87,6 +101,11 @@ class TForm : public TObject {
   virtual void DoCancel() {}
   // F1 anywhere in the window.
   virtual void DoHelp() {}
+  // The window's own shortcut keys; true when the key is one.
+  virtual bool DoShortCut(UINT key, bool ctrl, bool shift, bool alt) {
+    (void)key, (void)ctrl, (void)shift, (void)alt;
+    return false;
+  }
   // The form's message dispatch; the default passes everything to DefaultHandler.
   virtual LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam);
   // The standard handling of this layer (routing, painting, close, default window handling).

@@ -31,6 +31,8 @@ class TListBox : public TControl {
   HBRUSH HandleCtlColor(HDC dc) override;
   void HandleCommand(WORD notification) override;
   POINT ContextMenuPoint() const override;
+  // The tip goes while the menu is open: it would lie over the menu.
+  void BeforePopupMenu() override { tip_->Hide(); }
   // The tip of a cut entry (null until one was needed).
   HWND TipHandle() const { return tip_->Handle(); }
 

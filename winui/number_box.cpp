@@ -1,6 +1,7 @@
 #include "winui/number_box.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <string>
@@ -135,6 +136,14 @@ LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK TNumberBox::SpinThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                        UINT_PTR, DWORD_PTR data) {
   auto* box = reinterpret_cast<TNumberBox*>(data);
+  if (message == WM_GETOBJECT) {
+    // Named after the box they change ("表示桁の増減").
+    AccessibleInfo info;
+    const std::u16string& name = box->Accessible().name;
+    info.name = name.empty() ? u"増減" : name + u"の増減";
+    info.role = ROLE_SYSTEM_SPINBUTTON;
+    if (LRESULT answer = AnswerGetObject(window, wparam, lparam, info)) return answer;
+  }
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
     box->spin_changed_ = false;
     box->spin_pressed_ = true;

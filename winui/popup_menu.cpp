@@ -13,6 +13,8 @@ namespace {
 // Menu identifiers start above 0, which TrackPopupMenu uses for "nothing chosen".
 constexpr UINT kFirstItemId = 1;
 constexpr int kItemPadding = 8;
+// Width of the frame that marks the keyboard's cursor on a greyed item.
+constexpr int kCursorFrameWidth = 2;
 
 std::u16string KeyName(UINT key) {
   switch (key) {
@@ -24,6 +26,10 @@ std::u16string KeyName(UINT key) {
       return u"Enter";
     case VK_ESCAPE:
       return u"Esc";
+    case VK_LEFT:
+      return u"Left";
+    case VK_RIGHT:
+      return u"Right";
     default:
       if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
         return std::u16string(1, static_cast<char16_t>(key));
@@ -98,8 +104,8 @@ void PaintCheckMark(HDC dc, const RECT& item, Rgb colour) {
 std::u16string ShortCut::Text() const {
   if (Empty()) return {};
   std::u16string text;
-  if (shift) text += u"Shift+";
   if (ctrl) text += u"Ctrl+";
+  if (shift) text += u"Shift+";
   if (alt) text += u"Alt+";
   return text + KeyName(key);
 }
@@ -114,25 +120,60 @@ TMenuItem& TPopupMenu::Add(std::u16string name, std::u16string caption, ShortCut
   return *items_.back();
 }
 
+namespace {
+
+// The system's menu font (which follows the system's text size), for as long as it lives.
+class MenuFont {
+ public:
+  MenuFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+      font_ = CreateFontIndirectW(&metrics.lfMenuFont);
+  }
+  ~MenuFont() {
+    if (font_) DeleteObject(font_);
+  }
+  MenuFont(const MenuFont&) = delete;
+  MenuFont& operator=(const MenuFont&) = delete;
+  // The stock GUI font should the system's not be had.
+  HFONT Get() const { return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+ private:
+  HFONT font_ = nullptr;
+};
+
+}  // namespace
+
 void TPopupMenu::Popup(HWND owner, int x, int y) {
   if (OnPopup) OnPopup(*this);
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   bool owner_drawn = !StyleManager::Instance().SystemStyleActive();
-  // The texts must outlive TrackPopupMenu.
-  std::vector<std::u16string> texts;
+  MenuFont font;
+  menu_font_ = font.Get();
+  // The texts and the owner-drawn items' data must outlive the menu.
+  std::vector<std::wstring> texts;
   texts.reserve(items_.size());
   for (size_t i = 0; i < items_.size(); ++i) {
     const TMenuItem& item = *items_[i];
     std::u16string text = item.Caption();
     if (!item.Shortcut().Empty()) text += u"\t" + item.Shortcut().Text();
-    texts.push_back(std::move(text));
+    texts.emplace_back(nomiku::WidePtr(text), text.size());
     UINT flags = (item.Enabled() ? MF_ENABLED : MF_GRAYED) | (item.Checked() ? MF_CHECKED : 0);
     UINT id = kFirstItemId + static_cast<UINT>(i);
     if (owner_drawn) {
-      AppendMenuW(menu, flags | MF_OWNERDRAW, id, reinterpret_cast<LPCWSTR>(items_[i].get()));
+      auto data = std::make_unique<OwnerDrawnItem>();
+      data->text = texts.back();
+      data->accessible.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
+      data->accessible.cchWText = static_cast<DWORD>(data->text.size());
+      data->accessible.pszWText = data->text.data();
+      data->item = &item;
+      open_items_.push_back(std::move(data));
+      AppendMenuW(menu, flags | MF_OWNERDRAW, id,
+                  reinterpret_cast<LPCWSTR>(open_items_.back().get()));
     } else {
-      AppendMenuW(menu, flags | MF_STRING, id, nomiku::WidePtr(texts.back()));
+      AppendMenuW(menu, flags | MF_STRING, id, texts.back().c_str());
     }
   }
   if (owner_drawn) {
@@ -153,9 +194,17 @@ void TPopupMenu::Popup(HWND owner, int x, int y) {
   if (hook) UnhookWindowsHookEx(hook);
   g_styled_menu = nullptr;
   DestroyMenu(menu);
+  open_items_.clear();
+  menu_font_ = nullptr;
   if (chosen < kFirstItemId || chosen - kFirstItemId >= items_.size()) return;
   TMenuItem& item = *items_[chosen - kFirstItemId];
   if (item.Enabled() && item.OnClick) item.OnClick(item);
+}
+
+const TMenuItem* TPopupMenu::OpenItem(ULONG_PTR item_data) const {
+  for (const auto& open : open_items_)
+    if (reinterpret_cast<ULONG_PTR>(open.get()) == item_data) return open->item;
+  return nullptr;
 }
 
 bool TPopupMenu::IsShortCut(UINT key, bool ctrl, bool shift, bool alt) {
@@ -171,13 +220,10 @@ bool TPopupMenu::IsShortCut(UINT key, bool ctrl, bool shift, bool alt) {
 
 bool TPopupMenu::MeasureItem(MEASUREITEMSTRUCT& measure, HWND owner) {
   if (measure.CtlType != ODT_MENU) return false;
-  const TMenuItem* item = nullptr;
-  for (auto& candidate : items_)
-    if (reinterpret_cast<ULONG_PTR>(candidate.get()) == measure.itemData) item = candidate.get();
+  const TMenuItem* item = OpenItem(measure.itemData);
   if (!item) return false;
   HDC dc = GetDC(owner);
-  HGDIOBJ old_font =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(owner, WM_GETFONT, 0, 0)));
+  HGDIOBJ old_font = SelectObject(dc, menu_font_);
   SIZE caption_size{};
   SIZE shortcut_size{};
   std::u16string shortcut = item->Shortcut().Text();
@@ -195,9 +241,7 @@ bool TPopupMenu::MeasureItem(MEASUREITEMSTRUCT& measure, HWND owner) {
 
 bool TPopupMenu::DrawItem(const DRAWITEMSTRUCT& draw) {
   if (draw.CtlType != ODT_MENU) return false;
-  const TMenuItem* item = nullptr;
-  for (auto& candidate : items_)
-    if (reinterpret_cast<ULONG_PTR>(candidate.get()) == draw.itemData) item = candidate.get();
+  const TMenuItem* item = OpenItem(draw.itemData);
   if (!item) return false;
   StyleManager& styles = StyleManager::Instance();
   const StyleSheet& sheet = styles.Sheet();
@@ -205,10 +249,19 @@ bool TPopupMenu::DrawItem(const DRAWITEMSTRUCT& draw) {
   bool grayed = (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
   RECT r = draw.rcItem;
   FillRect(draw.hDC, &r, styles.Brush(selected && !grayed ? sheet.menu_highlight : sheet.menu));
+  if (selected && grayed) {
+    // The keyboard's cursor on an item that cannot be chosen: a frame in the highlight colour.
+    RECT frame = r;
+    for (int i = 0; i < kCursorFrameWidth; ++i) {
+      FrameRect(draw.hDC, &frame, styles.Brush(sheet.menu_highlight));
+      InflateRect(&frame, -1, -1);
+    }
+  }
   SetBkMode(draw.hDC, TRANSPARENT);
   Rgb text =
       grayed ? sheet.disabled_text : (selected ? sheet.menu_highlight_text : sheet.menu_text);
   SetTextColor(draw.hDC, ToColorRef(text));
+  HGDIOBJ old_font = SelectObject(draw.hDC, menu_font_);
   if (item->Checked()) PaintCheckMark(draw.hDC, r, text);
   RECT text_rect = r;
   text_rect.left += 3 * kItemPadding;
@@ -219,6 +272,7 @@ bool TPopupMenu::DrawItem(const DRAWITEMSTRUCT& draw) {
   if (!shortcut.empty())
     DrawTextW(draw.hDC, nomiku::WidePtr(shortcut), static_cast<int>(shortcut.size()), &text_rect,
               DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(draw.hDC, old_font);
   return true;
 }
 

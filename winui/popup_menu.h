@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@
 
 namespace winui {
 
-// A key with modifiers, e.g. {VK_DELETE, true, false, false} for Ctrl+Delete.
+// A key with modifiers, e.g. {VK_DELETE, true, false, false} for Ctrl+Delete. Text() names it as
+// menus show it ("Ctrl+Del").
 struct ShortCut {
   UINT key = 0;
   bool ctrl = false;
@@ -57,13 +60,27 @@ class TPopupMenu : public TObject {
   // Runs the item bound to this key, if it is enabled; true when the key belongs to an item.
   bool IsShortCut(UINT key, bool ctrl, bool shift, bool alt);
 
-  // Owner-drawn item painting (routed from the form while the menu is open).
+  // Owner-drawn item painting (routed from the form while the menu is open). Both measure and
+  // draw in the system's menu font.
   bool MeasureItem(MEASUREITEMSTRUCT& measure, HWND owner);
   bool DrawItem(const DRAWITEMSTRUCT& item);
 
  private:
+  // The data of an owner-drawn item while the menu is open. It starts with the header through
+  // which assistive technology reads an owner-drawn item's text (Windows' menu proxy looks for
+  // it at the item data's address, also from another process).
+  struct OwnerDrawnItem {
+    MSAAMENUINFO accessible;
+    std::wstring text;  // what accessible points at: caption, tab, shortcut
+    const TMenuItem* item;
+  };
+  const TMenuItem* OpenItem(ULONG_PTR item_data) const;
+
   std::u16string name_;
   std::vector<std::unique_ptr<TMenuItem>> items_;
+  // Filled while the menu exists (its items point at these), emptied once it is destroyed.
+  std::vector<std::unique_ptr<OwnerDrawnItem>> open_items_;
+  HFONT menu_font_ = nullptr;  // while the menu is open
 };
 
 }  // namespace winui

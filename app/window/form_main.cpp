@@ -16,7 +16,6 @@
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/form_placement.h"
-#include "winui/accessible.h"
 #include "winui/application.h"
 
 namespace nomiku {
@@ -129,7 +128,6 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
     // A user value keeps the exact result, whatever the display rounds.
     if (!prepared.name.empty()) StoreUserValue(prepared.name, engine_result_);
   }
-  winui::AnnounceValueChange(EditAns->Handle(), EditAns->Text());
   if (IsEvalError(lastAnswer)) {
     if (fault) {
       ShowFault(*fault);
@@ -155,10 +153,13 @@ void TFormMain::NumberBox1Change(TObject&) {
       lastAnswer, hexadecimal, NumberBox1->Value(), separators.decimal, separators.thousands);
   if (text) EditAns->SetText(*text);
   ShowHexRange();
-  // Typing in the digit box keeps the focus there, as does a choice of the rounding rule made
-  // there; anything else gives it back, with the expression box's caret and selection where
-  // they were.
-  if (!NumberBox1->ChangedInBox() && !ComboBoxRounding->Focused()) RefocusExpression();
+  // Typing in the digit box, a choice of the rounding rule made there and Space on the check
+  // box keep the focus there; anything else gives it back, with the expression box's caret and
+  // selection where they were.
+  if (!NumberBox1->ChangedInBox() && !ComboBoxRounding->Focused() &&
+      !CheckBoxHex->ClickedByKeyboard()) {
+    RefocusExpression();
+  }
 }
 
 void TFormMain::EditAnsDblClick(TObject&) {

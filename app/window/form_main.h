@@ -36,6 +36,8 @@ inline constexpr int kClientHeight = kStatusLineTop + 16;
 
 // Identifier of the system-menu item "常に手前に表示".
 inline constexpr UINT kStayOnTopCommand = 10;
+// Inserts the last answer, as a double-click on the answer does.
+inline constexpr winui::ShortCut kInsertAnswerKey{'A', true, true};
 
 class TFormMain : public winui::TForm {
  public:
@@ -87,13 +89,16 @@ class TFormMain : public winui::TForm {
   void DoShow() override { FormShow(*this); }
   void DoAfterShow() override;
   void DoCloseQuery(bool& can_close) override { FormCloseQuery(*this, can_close); }
-  // Escape clears the expression as the Clear key does; F1 opens the guide.
-  void DoCancel() override { ButtonClrClick(*Button32); }
+  // Escape in the expression box or on a key clears the expression as the Clear key does; F1
+  // opens the guide; kInsertAnswerKey inserts the answer.
+  void DoCancel() override;
   void DoHelp() override;
+  bool DoShortCut(UINT key, bool ctrl, bool shift, bool alt) override;
   LRESULT WndProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   void CreateControls();
+  void ArrangeChildOrder();
   void BindEvents();
   void AddStayOnTopMenuItem();
   void ApplyStayOnTop();

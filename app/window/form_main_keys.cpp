@@ -1,6 +1,5 @@
-// The main window's keys beyond typing: the list of user-defined values and F1.
-#include <algorithm>
-
+// The main window's keys beyond typing: the list of user-defined values, Esc, F1 and the
+// window's shortcut keys.
 #include <algorithm>
 
 #include "app/window/form_main.h"
@@ -27,5 +26,21 @@ void TFormMain::ListBox1KeyDown(TObject& sender, WORD& key, bool) {
 }
 
 void TFormMain::DoHelp() { OpenGuideFile(Handle()); }
+
+void TFormMain::DoCancel() {
+  // Elsewhere (the list, the digit box, …) Escape keeps the meaning it has there.
+  HWND focus = GetFocus();
+  if (focus == EditEqu->Handle() || dynamic_cast<winui::TButton*>(FindControl(focus)))
+    ButtonClrClick(*Button32);
+}
+
+bool TFormMain::DoShortCut(UINT key, bool ctrl, bool shift, bool alt) {
+  const winui::ShortCut& insert = kInsertAnswerKey;
+  if (key == insert.key && ctrl == insert.ctrl && shift == insert.shift && alt == insert.alt) {
+    EditAnsDblClick(*EditAns);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace nomiku

@@ -10,7 +10,30 @@ namespace {
 
 const winui::FontSpec kExpressionFont{u"ＭＳ ゴシック", 12, SHIFTJIS_CHARSET};
 
+// A key's name for assistive technology (its caption, then `meaning`) and the key or text typed
+// for the same effect.
+void NameKey(winui::TButton& key, const std::u16string& meaning, const std::u16string& typed) {
+  key.SetAccessibleName(KeyAccessibleName(key.Text(), meaning));
+  key.Accessible().keyboard_shortcut = typed;
+}
+
 }  // namespace
+
+void TFormMain::ArrangeChildOrder() {
+  // As they are seen: the expression row, the keypad on the left (row by row), then the answer,
+  // its switches and the list on the right, and the status line along the bottom. Assistive technology lists them so, and Tab follows.
+  std::vector<winui::TControl*> keypad;
+  for (auto& key : KeypadButtons) keypad.push_back(key.get());
+  keypad.insert(keypad.end(), {ButtonEnter.get(), ButtonLeft.get(), ButtonRight.get(),
+                               ButtonDel.get(), Button32.get()});
+  winui::SortByPlace(keypad);
+  std::vector<winui::TControl*> order{Label4.get(), EditEqu.get(), ComboBoxEqu.get()};
+  order.insert(order.end(), keypad.begin(), keypad.end());
+  order.insert(order.end(), {Label5.get(), EditAns.get(), CheckBoxHex.get(), CheckBoxDegrees.get(),
+                             Label1.get(), NumberBox1.get(), ComboBoxRounding.get(), Label3.get(),
+                             ListBox1.get(), StatusLine.get()});
+  SetChildOrder(order);
+}
 
 void TFormMain::CreateControls() {
   using winui::DesignRect;
@@ -31,15 +54,16 @@ void TFormMain::CreateControls() {
   EditEqu->SetImeClosed(true);
   EditEqu->SetAccessibleName(u"式");
   EditEqu->RemoveLengthLimit();
-  SetWindowPos(EditEqu->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   Label5 = std::make_unique<winui::TLabel>(*this, u"Label5", kIdLabel5, u"答え",
                                            DesignRect{229, 39, 21, 13});
-  Label5->SetHint(u"ダブルクリックで答えを代入");
+  // The hint is also the label's description for assistive technology.
+  Label5->SetHint(u"ダブルクリックか " + kInsertAnswerKey.Text() + u" で答えを代入");
   // Read-only: the answer can be selected and copied, never edited.
   EditAns = std::make_unique<winui::TEdit>(*this, u"EditAns", kIdEditAns,
                                            DesignRect{256, 36, 160, 21}, ES_READONLY);
   EditAns->SetAccessibleName(u"答え");
+  EditAns->SetAnnounceChanges(true);
   PopupMenuAns = std::make_unique<winui::TPopupMenu>(u"PopupMenuAns");
   CopyAnswer1 =
       &PopupMenuAns->Add(u"CopyAnswer1", u"答えをコピー", winui::ShortCut{'C', true, true, false});
@@ -86,37 +110,40 @@ void TFormMain::CreateControls() {
   for (const KeypadKey& key : KeypadKeys()) {
     std::u16string name = u"Button";
     for (char c : std::to_string(key.number)) name += static_cast<char16_t>(c);
+    const std::u16string caption = KeypadCaption(key, UserNumberSeparators().decimal);
     auto button = std::make_unique<winui::TButton>(
-        *this, name, kIdKeypadBase + key.number, KeypadCaption(key, UserNumberSeparators().decimal),
+        *this, name, kIdKeypadBase + key.number, caption,
         DesignRect{key.left, key.top, key.width, kKeypadKeyHeight});
     if (*key.hint) button->SetHint(key.hint);
-    button->SetAccessibleName(key.accessible_name);
+    // Typing the caption does what the key does.
+    NameKey(*button, key.meaning, caption);
     KeypadButtons.push_back(std::move(button));
   }
   ButtonEnter = std::make_unique<winui::TButton>(*this, u"ButtonEnter", kIdButtonEnter, u"Enter",
                                                  DesignRect{116, 160, 117, 21});
-  ButtonEnter->SetAccessibleName(u"計算");
+  NameKey(*ButtonEnter, u"計算", winui::ShortCut{VK_RETURN}.Text());
   SetDefaultButton(ButtonEnter.get());
   ButtonLeft = std::make_unique<winui::TButton>(*this, u"ButtonLeft", kIdButtonLeft, u"←",
                                                 DesignRect{192, 88, 21, 21});
   ButtonLeft->SetHint(u"カーソル移動");
   ButtonLeft->SetTag(-1);
-  ButtonLeft->SetAccessibleName(u"左へ");
+  NameKey(*ButtonLeft, u"左へ", winui::ShortCut{VK_LEFT}.Text());
   ButtonRight = std::make_unique<winui::TButton>(*this, u"ButtonRight", kIdButtonRight, u"→",
                                                  DesignRect{212, 88, 21, 21});
   ButtonRight->SetHint(u"カーソル移動");
   ButtonRight->SetTag(1);
-  ButtonRight->SetAccessibleName(u"右へ");
+  NameKey(*ButtonRight, u"右へ", winui::ShortCut{VK_RIGHT}.Text());
   ButtonDel = std::make_unique<winui::TButton>(*this, u"ButtonDel", kIdButtonDel, u"Delete",
                                                DesignRect{192, 112, 41, 21});
-  ButtonDel->SetAccessibleName(u"削除");
+  NameKey(*ButtonDel, u"削除", winui::ShortCut{VK_DELETE}.Text());
   Button32 = std::make_unique<winui::TButton>(*this, u"Button32", kIdButtonClear, u"Clear",
                                               DesignRect{192, 136, 41, 21});
-  Button32->SetAccessibleName(u"クリア");
+  NameKey(*Button32, u"クリア", winui::ShortCut{VK_ESCAPE}.Text());
 
   // The status line along the bottom edge, below everything else.
   StatusLine = std::make_unique<winui::TLabel>(*this, u"StatusLine", kIdStatusLine, u"",
                                                DesignRect{8, kStatusLineTop, 409, 14});
+  ArrangeChildOrder();
 }
 
 void TFormMain::BindEvents() {

@@ -55,19 +55,19 @@ constexpr KeypadKey kKeys[] = {
     {21, 44, 136, 41, kAcos.text, u"逆コサイン", u"逆コサイン"},
     {19, 8, 160, 33, kTan.text, u"タンジェント", u"タンジェント"},
     {22, 44, 160, 41, kAtan.text, u"逆タンジェント", u"逆タンジェント"},
-    {13, 92, 64, 21, u"7", u"", u"7"},
-    {14, 116, 64, 21, u"8", u"", u"8"},
-    {15, 140, 64, 21, u"9", u"", u"9"},
+    {13, 92, 64, 21, u"7", u"", u""},
+    {14, 116, 64, 21, u"8", u"", u""},
+    {15, 140, 64, 21, u"9", u"", u""},
     {16, 164, 64, 21, u"!", u"階乗", u"階乗"},
-    {9, 92, 88, 21, u"4", u"", u"4"},
-    {10, 116, 88, 21, u"5", u"", u"5"},
-    {11, 140, 88, 21, u"6", u"", u"6"},
+    {9, 92, 88, 21, u"4", u"", u""},
+    {10, 116, 88, 21, u"5", u"", u""},
+    {11, 140, 88, 21, u"6", u"", u""},
     {12, 164, 88, 21, u"/", u"割り算", u"割り算"},
-    {5, 92, 112, 21, u"1", u"", u"1"},
-    {6, 116, 112, 21, u"2", u"", u"2"},
-    {7, 140, 112, 21, u"3", u"", u"3"},
+    {5, 92, 112, 21, u"1", u"", u""},
+    {6, 116, 112, 21, u"2", u"", u""},
+    {7, 140, 112, 21, u"3", u"", u""},
     {8, 164, 112, 21, u"*", u"掛け算", u"掛け算"},
-    {1, 92, 136, 21, u"0", u"", u"0"},
+    {1, 92, 136, 21, u"0", u"", u""},
     {2, 116, 136, 21, u".", u"", u"小数点"},
     {3, 140, 136, 21, u"+", u"足し算", u"足し算"},
     {4, 164, 136, 21, u"-", u"引き算", u"引き算"},
@@ -81,6 +81,11 @@ std::span<const KeypadKey> KeypadKeys() { return kKeys; }
 std::u16string KeypadCaption(const KeypadKey& key, char16_t decimal_separator) {
   if (key.number == kDecimalKeyNumber) return std::u16string(1, decimal_separator);
   return key.caption;
+}
+
+std::u16string KeyAccessibleName(const std::u16string& caption, const std::u16string& meaning) {
+  if (meaning.empty()) return caption;
+  return caption + u" " + meaning;
 }
 
 }  // namespace nomiku

@@ -14,8 +14,9 @@ struct KeypadKey {
   int width;
   const char16_t* caption;
   const char16_t* hint;  // empty for none
-  // What the key does, as assistive technology names it; different for every key.
-  const char16_t* accessible_name;
+  // What the key does, in words, after its caption in the name assistive technology hears
+  // (KeyAccessibleName); empty where the caption says it (the digits).
+  const char16_t* meaning;
 };
 
 // Every key is 21 pixels high.
@@ -26,6 +27,10 @@ std::span<const KeypadKey> KeypadKeys();
 // The decimal key (Button2) writes the locale's decimal separator, and shows it as its caption.
 inline constexpr int kDecimalKeyNumber = 2;
 std::u16string KeypadCaption(const KeypadKey& key, char16_t decimal_separator);
+
+// The name of a key for assistive technology: its caption, which a voice-control user says as
+// it is written, then its meaning ("sqrt() 平方根"); different for every key.
+std::u16string KeyAccessibleName(const std::u16string& caption, const std::u16string& meaning);
 
 }  // namespace nomiku
 

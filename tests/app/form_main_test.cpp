@@ -514,6 +514,17 @@ TEST_F(FormMainTest, EveryFocusableControlShowsAFocusCueInEveryStyle) {
   styles.TrySetStyle(start_style);
 }
 
+// What LookAtTipAndCloseMenu saw while a popup menu was open.
+HWND g_tip_to_watch = nullptr;
+HWND g_tip_during_menu = nullptr;  // the menu's window
+bool g_tip_shown_during_menu = true;
+void CALLBACK LookAtTipAndCloseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  g_tip_during_menu = FindWindowW(L"#32768", nullptr);
+  g_tip_shown_during_menu = IsWindowVisible(g_tip_to_watch) != FALSE;
+  EndMenu();
+}
+
 // An entry wider than the list shows whole in a tip under the pointer, and for the keyboard
 // while it is selected; an entry that fits shows none.
 TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
@@ -561,8 +572,162 @@ TEST_F(FormMainTest, LongListEntryShowsWholeInATip) {
   PumpUntil([] { return false; }, 100);
   EXPECT_EQ(list.ItemIndex(), 0);
   EXPECT_EQ(tip_text(), u"averyveryverylongnameforavalue=123456789.123456");
+
+  // While the list's menu is open the tip is gone: it would lie over the menu.
+  g_tip_during_menu = nullptr;
+  g_tip_shown_during_menu = true;
+  g_tip_to_watch = list.TipHandle();
+  SetTimer(nullptr, 0, 300, LookAtTipAndCloseMenu);
+  SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list.Handle()), -1);
+  EXPECT_NE(g_tip_during_menu, nullptr) << "no menu opened";
+  EXPECT_FALSE(g_tip_shown_during_menu);
+
   form.EditEqu->SetFocus();
   EXPECT_EQ(tip_text(), u"");
+}
+
+// Counts the menu key's commands that reach a window (and keeps them from it).
+int g_menu_keys = 0;
+LRESULT CALLBACK CountMenuKeys(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                               DWORD_PTR) {
+  if (message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_KEYMENU) {
+    ++g_menu_keys;
+    return 0;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+// Alt+Down in the expression box is taken whole: releasing Alt afterwards is no press of the menu
+// key, which would put the window into menu mode and take the next key.
+TEST_F(FormMainTest, AltDownInTheExpressionLeavesNoMenuKeyBehind) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  form.Show();
+  PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+  g_menu_keys = 0;
+  ASSERT_TRUE(SetWindowSubclass(form.Handle(), CountMenuKeys, 1, 0));
+  HWND edit = form.EditEqu->Handle();
+  constexpr LPARAM kAltHeld = 1 << 29;
+  auto alt_and = [&](WPARAM key) {
+    SendMessageW(edit, WM_SYSKEYDOWN, VK_MENU, 1 | kAltHeld);
+    // Alt is let go before the arrow, as a quick hand does.
+    if (key) SendMessageW(edit, WM_SYSKEYDOWN, key, 1 | kAltHeld);
+    SendMessageW(edit, WM_SYSKEYUP, VK_MENU, 1 | (1u << 30) | (1u << 31));
+    if (key) SendMessageW(edit, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+  };
+  alt_and(0);  // Alt alone is the menu key
+  EXPECT_EQ(g_menu_keys, 1);
+  alt_and(VK_DOWN);
+  EXPECT_EQ(g_menu_keys, 1) << "the release of Alt after Alt+Down was taken as the menu key";
+  RemoveWindowSubclass(form.Handle(), CountMenuKeys, 1);
+}
+
+// The system's fonts at another size for this process while the object lives (the system is
+// told nothing and the user's settings stay as they are).
+class ScopedSystemFontSize {
+ public:
+  explicit ScopedSystemFontSize(int pixels) {
+    old_.cbSize = sizeof(old_);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(old_), &old_, 0);
+    NONCLIENTMETRICSW larger = old_;
+    for (LOGFONTW* font : {&larger.lfMenuFont, &larger.lfCaptionFont, &larger.lfSmCaptionFont,
+                           &larger.lfStatusFont, &larger.lfMessageFont}) {
+      font->lfHeight = -pixels;
+      font->lfWidth = 0;
+    }
+    larger.iMenuHeight = pixels + 8;
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(larger), &larger, 0);
+  }
+  ~ScopedSystemFontSize() {
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(old_), &old_, 0);
+  }
+  ScopedSystemFontSize(const ScopedSystemFontSize&) = delete;
+  ScopedSystemFontSize& operator=(const ScopedSystemFontSize&) = delete;
+
+ private:
+  NONCLIENTMETRICSW old_{};
+};
+
+// What MeasureMenuAndClose found in the open menu: each item's width and the widths its caption
+// and shortcut need in the system's menu font.
+struct MenuRoom {
+  int item_width;
+  int text_width;
+};
+std::vector<MenuRoom> g_menu_room;
+void CALLBACK MeasureMenuAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND menu_window = FindWindowW(L"#32768", nullptr);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  for (const wchar_t* text : {L"削除\tCtrl+Del", L"すべて削除"}) {
+    const int i = static_cast<int>(g_menu_room.size());
+    RECT item{};
+    GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item);
+    std::wstring caption = text;
+    std::wstring shortcut;
+    if (size_t tab = caption.find(L'\t'); tab != std::wstring::npos) {
+      shortcut = caption.substr(tab + 1);
+      caption.resize(tab);
+    }
+    SIZE a{}, b{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &a);
+    GetTextExtentPoint32W(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &b);
+    g_menu_room.push_back({static_cast<int>(item.right - item.left), a.cx + b.cx});
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  EndMenu();
+}
+
+// With the system's fonts at 22 pixels the menu's items are as wide as their texts in the menu
+// font (measured and drawn in it), and the check box's square leaves its caption free.
+TEST_F(FormMainTest, LargerSystemFontsCutNothing) {
+  winui::StyleManager& styles = winui::StyleManager::Instance();
+  const std::u16string start_style = styles.ActiveStyleName();
+  ASSERT_TRUE(styles.TrySetStyle(styles.StyleNames().back()));
+  ScopedSystemFontSize fonts(22);
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  Calculate(form, u"a=1");
+  form.Show();
+  PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
+
+  g_menu_room.clear();
+  form.ListBox1->SetItemIndex(0);
+  SetTimer(nullptr, 0, 300, MeasureMenuAndClose);
+  SendMessageW(form.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListBox1->Handle()),
+               -1);
+  ASSERT_EQ(g_menu_room.size(), 2u);
+  for (const MenuRoom& room : g_menu_room)
+    EXPECT_GT(room.item_width, room.text_width + 16) << "text " << room.text_width;
+
+  // Between the square and the caption a column of the window's colour.
+  PumpUntil([] { return false; }, 200);
+  HWND box = form.CheckBoxHex->Handle();
+  RECT client{};
+  GetClientRect(box, &client);
+  std::vector<uint32_t> pixels = WindowPixels(box, client);
+  const uint32_t window = styles.Sheet().window;
+  auto column_free = [&](int x) {
+    for (int y = 0; y < client.bottom; ++y)
+      if (pixels[static_cast<size_t>(y) * client.right + x] != window) return false;
+    return true;
+  };
+  int x = 0;
+  while (x < client.right && column_free(x)) ++x;   // before the square
+  while (x < client.right && !column_free(x)) ++x;  // the square
+  const int gap = x;
+  while (x < client.right && column_free(x)) ++x;
+  EXPECT_GE(x - gap, 2) << "the square touches the caption";
+  EXPECT_LT(x, client.right) << "no caption";
+  styles.TrySetStyle(start_style);
 }
 
 }  // namespace
