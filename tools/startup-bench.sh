@@ -7,7 +7,7 @@
 # window, side by side in one folder of the build tree.
 # Usage: bash tools/startup-bench.sh [repetitions]   (default 15)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 repetitions="${1:-15}"
 build=build/win64
 
@@ -35,6 +35,7 @@ stage="$(cd "$stage" && pwd)"
 "$build/wine-run.sh" "$build/bin/startup_probe.exe" "$repetitions" \
   "Z:${stage//\//\\}\\bare_window.exe" "Z:${stage//\//\\}\\Nomiku.exe"
 status=$?
+# shellcheck disable=SC2016  # the pattern matches the literal "${WINEPREFIX:-...}" of wine-run.sh
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$build/wine-run.sh")"
 WINEPREFIX="${WINEPREFIX:-$prefix}" timeout 30 wineserver -w 2>/dev/null
 exit $status
