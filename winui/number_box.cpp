@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/text/decimal_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
 
@@ -14,18 +15,13 @@ namespace {
 // Width of the spin buttons at 96 DPI.
 constexpr int kSpinDesignWidth = 14;
 
-std::u16string NumberText(int value) {
-  std::string ascii = std::to_string(value);
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
 }  // namespace
 
 TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rect, int min_value,
                        int max_value, int value)
     : TEdit(owner, std::move(name), id, rect, ES_NUMBER), min_(min_value), max_(max_value) {
   // A tab stop like every edit box (TEdit), so that the keyboard reaches it.
-  SetText(NumberText(std::clamp(value, min_, max_)));
+  SetText(nomiku::DecimalText(std::clamp(value, min_, max_)));
   spin_ = CreateWindowExW(
       0, UPDOWN_CLASSW, L"",
       WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
@@ -74,7 +70,7 @@ int TNumberBox::Value() const {
 }
 
 void TNumberBox::SetValue(int value) {
-  SetText(NumberText(std::clamp(value, min_, max_)));
+  SetText(nomiku::DecimalText(std::clamp(value, min_, max_)));
   if (spin_) SendMessageW(spin_, UDM_SETPOS32, 0, Value());
 }
 
@@ -101,7 +97,7 @@ LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_KILLFOCUS) {
     // Leaving the box settles the text on a value in range.
     int value = Value();
-    if (Text() != NumberText(value)) {
+    if (Text() != nomiku::DecimalText(value)) {
       settling_ = true;
       SetValue(value);
       settling_ = false;

@@ -4,8 +4,8 @@
 
 #include "app/core/input_fold.h"
 #include "app/core/number_text.h"
-#include "app/core/trim_text.h"
 #include "common/settings/ignore_case.h"
+#include "common/text/trim_text.h"
 
 namespace nomiku {
 
