@@ -3,6 +3,7 @@
 #include "app/window/form_main.h"
 #include "app/window/keypad_layout.h"
 #include "app/window/locale_separators.h"
+#include "common/text/decimal_text.h"
 
 namespace nomiku {
 namespace {
@@ -57,8 +58,7 @@ void TFormMain::CreateControls() {
   ListBox1->SetPopupMenu(PopupMenu1.get());
 
   for (const KeypadKey& key : KeypadKeys()) {
-    std::u16string name = u"Button";
-    for (char c : std::to_string(key.number)) name += static_cast<char16_t>(c);
+    const std::u16string name = u"Button" + DecimalText(key.number);
     auto button = std::make_unique<winui::TButton>(
         *this, name, kIdKeypadBase + key.number, KeypadCaption(key, UserNumberSeparators().decimal),
         DesignRect{key.left, key.top, key.width, kKeypadKeyHeight});
