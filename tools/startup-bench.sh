@@ -12,8 +12,7 @@ repetitions="${1:-15}"
 build=build/win64
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-    >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log"; exit 1; }
+  cmake --preset win64 >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log"; exit 1; }
 fi
 cmake --build "$build" -j 2 --target nomiku_app vexal bare_window startup_probe >/dev/null ||
   exit 1
