@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end scripts that drive Nomiku under Wine. Defines `status` and
 # fail <message> (prints it and marks the run failed). begin_wine_e2e <wine-run.sh> <work folder>
 # prepares the Wine prefix <work folder>/prefix (exported as WINEPREFIX), starts a private
@@ -11,6 +12,7 @@
 # had not made its window yet; a program still running after 30 s is ended by force (so that
 # what follows starts clean) and the call returns 1. It uses the caller's $wine_run and
 # program_running.
+# shellcheck disable=SC2034  # read by the scripts that source this file
 status=0
 fail() {
   echo "FAIL: $*" >&2

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that drive windows: start_private_display <width>x<height> starts Xvfb
 # on a display number it picks itself (no clash with other displays), waits for it, exports
 # DISPLAY and sets private_display_pid. Returns 1 when Xvfb did not start.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that take the window's pictures (tools/run.sh, tools/screenshot_dpi.sh,
 # tools/screenshot_contrast.sh).
 #
@@ -39,8 +40,11 @@ shots_prefix_of() {
 shoot_both_styles() {
   local build="$1" shots="$2" width="$3" height="$4" pattern="$5"
   shift 5
-  local user_dir maker_dir style theme_id file entry i entries=()
-  user_dir="$(ls "$shots/drive_c/users" | grep -v -x Public | head -n1)"
+  local user_dir="" maker_dir style theme_id file entry i entries=()
+  for entry in "$shots"/drive_c/users/*; do
+    entry="${entry##*/}"
+    if [ "$entry" != Public ]; then user_dir="$entry"; break; fi
+  done
   maker_dir="$shots/drive_c/users/$user_dir/AppData/Roaming/Morivane"
   mkdir -p "$maker_dir" "$(dirname "$pattern")"
   i=0

@@ -7,13 +7,12 @@
 # window, side by side in one folder of the build tree.
 # Usage: bash tools/startup-bench.sh [repetitions]   (default 15)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 repetitions="${1:-15}"
 build=build/win64
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-    >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log"; exit 1; }
+  cmake --preset win64 >"$build.configure.log" 2>&1 || { tail -30 "$build.configure.log"; exit 1; }
 fi
 cmake --build "$build" -j 2 --target nomiku_app vexal bare_window startup_probe >/dev/null ||
   exit 1
@@ -35,6 +34,7 @@ stage="$(cd "$stage" && pwd)"
 "$build/wine-run.sh" "$build/bin/startup_probe.exe" "$repetitions" \
   "Z:${stage//\//\\}\\bare_window.exe" "Z:${stage//\//\\}\\Nomiku.exe"
 status=$?
+# shellcheck disable=SC2016  # the pattern matches the literal "${WINEPREFIX:-...}" of wine-run.sh
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$build/wine-run.sh")"
 WINEPREFIX="${WINEPREFIX:-$prefix}" timeout 30 wineserver -w 2>/dev/null
 exit $status

@@ -1,17 +1,44 @@
 #!/bin/bash
-# Builds everything and runs every test:
-#   native build (Linux): the engine and the portable core, their tests;
-#   the same tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer;
-#   the engine's thread test under ThreadSanitizer;
-#   a short run of the engine's fuzz target (when clang is present);
-#   win32 build (32-bit Windows, x87): Vexal.dll, Nomiku.exe and their tests under Wine and Xvfb.
+# Builds and tests, in stages (each build's options are its preset in CMakePresets.json, its
+# folder build/<stage>):
+#   native  native build (Linux): the engine and the portable core, their tests;
+#   asan    the same tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer;
+#   tsan    the engine's thread and diagnostic tests under ThreadSanitizer;
+#   fuzz    a short run of the engine's fuzz target (when clang is present);
+#   win32   32-bit Windows build (x87): Vexal.dll, Nomiku.exe and their tests under Wine and Xvfb;
+#   win64   64-bit Windows build and every Windows test under 64-bit Wine (see below);
+#   style   the sources' formatting and the shell scripts' lint (tools/check-style.sh).
 # Where the kernel cannot run 32-bit programs, 32-bit Wine runs through QEMU's emulator, which
 # is slow: the 32-bit run then takes the x87-dependent tests and a smoke test of the window,
 # and a 64-bit Windows build of the same sources runs every Windows test under 64-bit Wine.
-# Run as root on Debian 12: bash tools/test.sh
+# Without stage names every stage runs (win64 only where 32-bit programs are emulated).
+# Run as root on Debian 12: bash tools/test.sh [stage...]   e.g. bash tools/test.sh native win32
 set -uo pipefail
-cd "$(dirname "$0")/.."
-root="$PWD"
+cd "$(dirname "$0")/.." || exit 1
+
+all_stages=(native asan tsan fuzz win32 win64 style)
+usage() {
+  echo "usage: bash tools/test.sh [stage...]   stages: ${all_stages[*]} (all by default)" >&2
+}
+
+emulated32=0
+if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then emulated32=1; fi
+
+declare -A want=()
+if [ "$#" -eq 0 ]; then
+  for s in "${all_stages[@]}"; do want[$s]=1; done
+  [ "$emulated32" = 1 ] || unset 'want[win64]'
+else
+  for s in "$@"; do
+    case "$s" in
+      native | asan | tsan | fuzz | win32 | win64 | style) want[$s]=1 ;;
+      -h | --help) usage; exit 0 ;;
+      *) echo "unknown stage: $s" >&2; usage; exit 2 ;;
+    esac
+  done
+fi
+wants() { [ -n "${want[$1]:-}" ]; }
+
 bash tools/setup.sh || exit 1
 
 jobs="$(nproc)"
@@ -43,64 +70,67 @@ run_ctest() {
   [ "$f" -eq 0 ] || failures+=("$label: $f failed")
 }
 
-# build <dir> <label> <cmake options...>
+# build <stage>: configures and builds the stage's preset (CMakePresets.json) in build/<stage>.
 build() {
-  local dir="$1" label="$2"
-  shift 2
-  if ! cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
-     ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
+  local name="$1" dir="build/$1"
+  if ! cmake --preset "$name" >"$dir.configure.log" 2>&1 ||
+     ! cmake --build --preset "$name" -j "$jobs" >"$dir.build.log" 2>&1; then
     cat "$dir.configure.log" "$dir.build.log" 2>/dev/null | tail -60
     failed=$((failed + 1))
-    failures+=("$label: build failed")
+    failures+=("$name: build failed")
     return 1
   fi
 }
 
 mkdir -p build
 
-emulated32=0
-if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then emulated32=1; fi
-
 # Windows builds compile while the Wine prefixes are created in the background.
-stage "Win32 build (i686, x87)"
-win32_ok=1
-build build/win32 win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake || win32_ok=0
-if [ "$win32_ok" = 1 ]; then
-  bash tools/wine-prefix-setup.sh build/win32/wine-run.sh >build/win32-prefix.log 2>&1 &
-  prefix32_pid=$!
+win32_ok=0
+if wants win32; then
+  stage "Win32 build (i686, x87)"
+  win32_ok=1
+  build win32 || win32_ok=0
+  if [ "$win32_ok" = 1 ]; then
+    bash tools/wine-prefix-setup.sh build/win32/wine-run.sh >build/win32-prefix.log 2>&1 &
+    prefix32_pid=$!
+  fi
 fi
 
-if [ "$emulated32" = 1 ]; then
+win64_ok=0
+if wants win64; then
   stage "Win64 build (for the window tests under 64-bit Wine)"
   win64_ok=1
-  build build/win64 win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake || win64_ok=0
+  build win64 || win64_ok=0
   if [ "$win64_ok" = 1 ]; then
     bash tools/wine-prefix-setup.sh build/win64/wine-run.sh >build/win64-prefix.log 2>&1 &
     prefix64_pid=$!
   fi
 fi
 
-stage "Native build and tests"
-if build build/native native -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
-  run_ctest build/native native -j "$jobs"
+if wants native; then
+  stage "Native build and tests"
+  if build native; then
+    run_ctest build/native native -j "$jobs"
+  fi
 fi
 
-stage "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-if build build/asan asan -DCMAKE_BUILD_TYPE=Debug -DNOMIKU_SANITIZE=ON -DNOMIKU_BENCH=OFF; then
-  ASAN_OPTIONS=detect_leaks=1 run_ctest build/asan asan -j "$jobs"
+if wants asan; then
+  stage "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  if build asan; then
+    ASAN_OPTIONS=detect_leaks=1 run_ctest build/asan asan -j "$jobs"
+  fi
 fi
 
-stage "Engine threads under ThreadSanitizer"
-if build build/tsan tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOMIKU_TSAN=ON -DNOMIKU_BENCH=OFF \
-     "-DNOMIKU_SUBDIRS=engine;common;tests" "-DNOMIKU_TEST_SUBDIRS=engine"; then
-  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan tsan -j "$jobs" -R 'EngineThreadTest|DiagnosticTest'
+if wants tsan; then
+  stage "Engine threads under ThreadSanitizer"
+  if build tsan; then
+    TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan tsan -j "$jobs" -R 'EngineThreadTest|DiagnosticTest'
+  fi
 fi
 
-if command -v clang++ >/dev/null; then
+if wants fuzz && command -v clang++ >/dev/null; then
   stage "Fuzz smoke run of the engine (30 s)"
-  if CC=clang CXX=clang++ build build/fuzz fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-       -DNOMIKU_FUZZ=ON -DNOMIKU_SANITIZE=ON -DNOMIKU_BENCH=OFF \
-       -DNOMIKU_SUBDIRS="engine;fuzz"; then
+  if build fuzz; then
     corpus=build/fuzz/corpus
     mkdir -p "$corpus"
     i=0
@@ -120,14 +150,26 @@ if command -v clang++ >/dev/null; then
   fi
 fi
 
-# A virtual display for the window tests.
-# shellcheck source=private_display.sh
-source tools/private_display.sh
-if start_private_display 1280x800; then
-  trap stop_private_display EXIT
-else
-  failed=$((failed + 1))
-  failures+=("no virtual display")
+if wants style; then
+  stage "Style: formatting of the C and C++ files, shellcheck of the shell scripts"
+  if bash tools/check-style.sh; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("style: findings")
+  fi
+fi
+
+if wants win32 || wants win64; then
+  # A virtual display for the window tests.
+  # shellcheck source=private_display.sh
+  source tools/private_display.sh
+  if start_private_display 1280x800; then
+    trap stop_private_display EXIT
+  else
+    failed=$((failed + 1))
+    failures+=("no virtual display")
+  fi
 fi
 
 if [ "$win32_ok" = 1 ]; then
@@ -146,7 +188,7 @@ if [ "$win32_ok" = 1 ]; then
   fi
 fi
 
-if [ "$emulated32" = 1 ] && [ "${win64_ok:-0}" = 1 ]; then
+if [ "$win64_ok" = 1 ]; then
   wait "$prefix64_pid"
   # Every Windows test, the engine's golden file against the 64-bit Vexal.dll included: a
   # result that differed between the builds could not hide behind the 64-bit window tests.

@@ -5,6 +5,7 @@
 # Usage: tools/wine-prefix-setup.sh <build-dir>/wine-run.sh
 set -euo pipefail
 wine_run="$1"
+# shellcheck disable=SC2016  # the pattern matches the literal "${WINEPREFIX:-...}" of wine-run.sh
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$wine_run")"
 prefix="${WINEPREFIX:-$prefix}"
 stamp="$prefix/.nomiku-fonts-2"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/text/decimal_text.h"
 #include "winui/form.h"
 #include "winui/style_manager.h"
 
@@ -15,18 +16,13 @@ namespace {
 // Width of the spin buttons at 96 DPI.
 constexpr int kSpinDesignWidth = 14;
 
-std::u16string NumberText(int value) {
-  std::string ascii = std::to_string(value);
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
 }  // namespace
 
 TNumberBox::TNumberBox(TForm& owner, std::u16string name, int id, DesignRect rect, int min_value,
                        int max_value, int value)
     : TEdit(owner, std::move(name), id, rect, ES_NUMBER), min_(min_value), max_(max_value) {
   // A tab stop like every edit box (TEdit), so that the keyboard reaches it.
-  accepted_text_ = NumberText(std::clamp(value, min_, max_));
+  accepted_text_ = nomiku::DecimalText(std::clamp(value, min_, max_));
   SetText(accepted_text_);
   spin_ = CreateWindowExW(
       0, UPDOWN_CLASSW, L"",
@@ -76,7 +72,7 @@ int TNumberBox::Value() const {
 }
 
 void TNumberBox::SetValue(int value) {
-  SetText(NumberText(std::clamp(value, min_, max_)));
+  SetText(nomiku::DecimalText(std::clamp(value, min_, max_)));
   if (spin_) SendMessageW(spin_, UDM_SETPOS32, 0, Value());
 }
 
@@ -89,7 +85,7 @@ void TNumberBox::SetEnabled(bool enabled) {
 }
 
 bool TNumberBox::Acceptable(const std::u16string& text) const {
-  if (text.size() > NumberText(max_).size()) return false;
+  if (text.size() > nomiku::DecimalText(max_).size()) return false;
   for (char16_t c : text)
     if (c < u'0' || c > u'9') return false;
   if (text.empty()) return true;
@@ -124,7 +120,7 @@ LRESULT TNumberBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_KILLFOCUS) {
     // Leaving the box settles the text on a value in range.
     int value = Value();
-    if (Text() != NumberText(value)) {
+    if (Text() != nomiku::DecimalText(value)) {
       settling_ = true;
       SetValue(value);
       settling_ = false;

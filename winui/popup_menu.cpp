@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/text/decimal_text.h"
 #include "common/text/wide_text.h"
 #include "winui/style_manager.h"
 
@@ -33,10 +34,7 @@ std::u16string KeyName(UINT key) {
     default:
       if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
         return std::u16string(1, static_cast<char16_t>(key));
-      if (key >= VK_F1 && key <= VK_F12) {
-        std::string n = "F" + std::to_string(key - VK_F1 + 1);
-        return std::u16string(n.begin(), n.end());
-      }
+      if (key >= VK_F1 && key <= VK_F12) return u"F" + nomiku::DecimalText(key - VK_F1 + 1);
       return u"?";
   }
 }

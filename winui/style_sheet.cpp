@@ -3,18 +3,11 @@
 #include <iterator>
 #include <utility>
 
+#include "common/text/trim_text.h"
 #include "common/text/wide_text.h"
 
 namespace winui {
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  const char* kBlanks = " \t\r\n";
-  size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(kBlanks);
-  return s.substr(first, last - first + 1);
-}
 
 std::optional<Rgb> ParseColour(std::string_view v) {
   if (v.size() != 7 || v[0] != '#') return std::nullopt;
@@ -72,7 +65,7 @@ std::optional<StyleSheet> ParseStyleSheet(std::string_view text) {
   unsigned found = 0;  // one bit per colour field
   while (!text.empty()) {
     size_t end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
+    std::string_view line = nomiku::TrimControlChars(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (!header_seen) {
@@ -82,8 +75,8 @@ std::optional<StyleSheet> ParseStyleSheet(std::string_view text) {
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    std::string_view key = Trim(line.substr(0, eq));
-    std::string_view value = Trim(line.substr(eq + 1));
+    std::string_view key = nomiku::TrimControlChars(line.substr(0, eq));
+    std::string_view value = nomiku::TrimControlChars(line.substr(eq + 1));
     if (key == "name") {
       if (value.empty()) return std::nullopt;
       sheet.name = nomiku::FromUtf8(value);

@@ -1,5 +1,7 @@
 #include "app/core/settings_save_message.h"
 
+#include "common/text/decimal_text.h"
+
 namespace nomiku {
 
 namespace {
@@ -43,11 +45,6 @@ Reason ReasonOf(FileErrorKind kind) {
   return {u"The file cannot be written.", u"ファイルに書き込めません。"};
 }
 
-std::u16string Decimal(std::uint32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 std::u16string SettingsSaveFailureText(const std::u16string& path,
@@ -57,8 +54,8 @@ std::u16string SettingsSaveFailureText(const std::u16string& path,
       japanese ? u"設定を保存できませんでした。\n\n" + path + u"\n\n" + reason.japanese
                : u"The settings could not be saved.\n\n" + path + u"\n\n" + reason.english;
   if (error.code != 0) {
-    text += japanese ? u"（エラー " + Decimal(error.code) + u"）"
-                     : u" (error " + Decimal(error.code) + u")";
+    text += japanese ? u"（エラー " + DecimalText(error.code) + u"）"
+                     : u" (error " + DecimalText(error.code) + u")";
   }
   return text;
 }

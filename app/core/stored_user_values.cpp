@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "app/core/comma_list.h"
-#include "app/core/trim_text.h"
 #include "common/settings/mem_ini_file.h"
+#include "common/text/decimal_text.h"
+#include "common/text/trim_text.h"
 
 namespace nomiku {
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr std::u16string_view kCountKey = u"Count";
 constexpr std::u16string_view kEmptyEntry = u",";
-
-std::u16string DecimalText(size_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
 
 // The index a key names when it is written as the list writes it: decimal, no leading zeros.
 std::optional<size_t> KeyIndex(std::u16string_view key) {

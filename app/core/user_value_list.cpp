@@ -9,9 +9,9 @@
 #include "app/core/input_fold.h"
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
-#include "app/core/trim_text.h"
 #include "common/settings/ignore_case.h"
 #include "common/settings/mem_ini_file.h"
+#include "common/text/trim_text.h"
 
 namespace nomiku {
 

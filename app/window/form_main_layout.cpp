@@ -4,6 +4,7 @@
 #include "app/window/form_main.h"
 #include "app/window/keypad_layout.h"
 #include "app/window/locale_separators.h"
+#include "common/text/decimal_text.h"
 
 namespace nomiku {
 namespace {
@@ -108,8 +109,7 @@ void TFormMain::CreateControls() {
   ComboBoxEqu->SetPopupMenu(PopupMenuHistory.get());
 
   for (const KeypadKey& key : KeypadKeys()) {
-    std::u16string name = u"Button";
-    for (char c : std::to_string(key.number)) name += static_cast<char16_t>(c);
+    const std::u16string name = u"Button" + DecimalText(key.number);
     const std::u16string caption = KeypadCaption(key, UserNumberSeparators().decimal);
     auto button = std::make_unique<winui::TButton>(
         *this, name, kIdKeypadBase + key.number, caption,

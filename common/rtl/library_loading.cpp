@@ -7,7 +7,6 @@
 #include "common/text/wide_text.h"
 
 namespace nomiku {
-namespace {
 
 std::u16string ModuleFileName(HMODULE module) {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -19,8 +18,6 @@ std::u16string ModuleFileName(HMODULE module) {
     buffer.resize(buffer.size() * 2);
   }
 }
-
-}  // namespace
 
 void ExcludeCurrentFolderFromLibrarySearch() {
   // A library folder set for the process replaces the current folder in the search order. The

@@ -8,6 +8,9 @@
 
 namespace nomiku {
 
+// The full file name of a loaded module (null: the program's own file), however long; "" when
+// the system gives none.
+std::u16string ModuleFileName(HMODULE module);
 // Takes the current folder out of the search order of libraries loaded by a bare name, for the
 // rest of the process; the program's folder, the system folders and the search path stay.
 void ExcludeCurrentFolderFromLibrarySearch();

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <stdexcept>
-#include <vector>
 
 #include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_text.h"
 #include "common/rtl/environment_variable.h"
 #include "common/rtl/file_system_queries.h"
+#include "common/rtl/library_loading.h"
 #include "common/rtl/path_text.h"
 #include "common/rtl/unique_handle.h"
 #include "common/rtl/windows_version.h"
@@ -20,17 +20,6 @@ namespace {
 
 constexpr char16_t kProbeFileName[] = u"~~temp~~.$$temp$$";
 constexpr char16_t kSameDirKey[] = u"inisamedir";
-
-std::u16string ModuleFileName() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::u16string();
-    if (length < buffer.size()) return FromWide(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
 
 std::u16string AppDataFolder() {
   return FolderFromEnvironmentValue(GetEnvironmentValue(u"APPDATA"));
@@ -44,7 +33,7 @@ bool WantsSettingsBesideProgram(const std::u16string& makerFolder, bool sameDirD
   if (common.ReadFailed()) {
     throw std::runtime_error("Cannot open file \"" + ToAnsiCodePage(common.FileName()) + "\".");
   }
-  const std::u16string section = ChangeFileExt(ExtractFileName(ModuleFileName()), u"");
+  const std::u16string section = ChangeFileExt(ExtractFileName(ModuleFileName(nullptr)), u"");
   return common.ReadBool(section, kSameDirKey, sameDirDefault);
 }
 
@@ -66,7 +55,7 @@ void MigrateSettingsFile(const std::u16string& appData, const std::u16string& ma
 
 }  // namespace
 
-std::u16string GetProgramPath() { return CollapseCurrentFolderSegments(ModuleFileName()); }
+std::u16string GetProgramPath() { return CollapseCurrentFolderSegments(ModuleFileName(nullptr)); }
 
 std::u16string GetSettingsFilePath(bool perFolder, const std::u16string& makerFolder,
                                    bool sameDirDefault) {

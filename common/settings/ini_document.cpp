@@ -6,6 +6,7 @@
 
 #include "common/settings/ignore_case.h"
 #include "common/settings/platform_file.h"
+#include "common/text/trim_text.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku {
@@ -14,14 +15,6 @@ namespace {
 
 bool IsByteEncoding(IniEncoding encoding) {
   return encoding == IniEncoding::kAnsi || encoding == IniEncoding::kUtf8Bom;
-}
-
-std::u16string_view Trim(std::u16string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && text[begin] <= u' ') ++begin;
-  while (end > begin && text[end - 1] <= u' ') --end;
-  return text.substr(begin, end - begin);
 }
 
 // Line breaks inside a key or value would split it into lines of their own.
@@ -128,11 +121,11 @@ IniDocument IniDocument::Parse(std::string_view bytes, IniEncoding* encoding) {
   IniDocument document;
   document.sections_.emplace_back();  // the lines before the first header
   for (IniLine& line : SplitLines(bytes, found)) {
-    const std::u16string_view trimmed = Trim(line.text);
+    const std::u16string_view trimmed = TrimControlChars(line.text);
     if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']') {
       IniSection section;
       section.has_header = true;
-      section.name = std::u16string(Trim(trimmed.substr(1, trimmed.size() - 2)));
+      section.name = std::u16string(TrimControlChars(trimmed.substr(1, trimmed.size() - 2)));
       section.header = std::move(line);
       document.sections_.push_back(std::move(section));
       continue;
@@ -140,11 +133,11 @@ IniDocument IniDocument::Parse(std::string_view bytes, IniEncoding* encoding) {
     IniSection& current = document.sections_.back();
     const size_t equals = trimmed.find(u'=');
     if (current.has_header && equals != std::u16string_view::npos && trimmed.front() != u';') {
-      const std::u16string_view key = Trim(trimmed.substr(0, equals));
+      const std::u16string_view key = TrimControlChars(trimmed.substr(0, equals));
       if (!key.empty()) {
         line.is_entry = true;
         line.key = std::u16string(key);
-        line.value = std::u16string(Trim(trimmed.substr(equals + 1)));
+        line.value = std::u16string(TrimControlChars(trimmed.substr(equals + 1)));
       }
     }
     current.lines.push_back(std::move(line));
@@ -292,7 +285,7 @@ void IniDocument::SetMany(std::u16string_view section,
 
 void IniDocument::Set(std::u16string_view section, std::u16string_view key,
                       std::u16string_view value) {
-  const std::u16string clean_value(Trim(WithoutLineBreaks(value)));
+  const std::u16string clean_value(TrimControlChars(WithoutLineBreaks(value)));
   if (IniLine* line = FindLine(section, key)) {
     line->value = clean_value;
     line->text = line->key + u"=" + line->value;
@@ -309,13 +302,13 @@ void IniDocument::Set(std::u16string_view section, std::u16string_view key,
   if (!target) target = AddSection(section);
   IniLine line;
   line.is_entry = true;
-  line.key = std::u16string(Trim(WithoutLineBreaks(key)));
+  line.key = std::u16string(TrimControlChars(WithoutLineBreaks(key)));
   line.value = clean_value;
   line.text = line.key + u"=" + line.value;
   // New keys go after the section's last non-blank line, so blank lines that separate it from
   // the next section stay at its end.
   auto insert_at = target->lines.end();
-  while (insert_at != target->lines.begin() && Trim((insert_at - 1)->text).empty() &&
+  while (insert_at != target->lines.begin() && TrimControlChars((insert_at - 1)->text).empty() &&
          !(insert_at - 1)->raw) {
     --insert_at;
   }

@@ -8,6 +8,7 @@
 
 #include "common/settings/ini_damage.h"
 #include "common/settings/platform_file.h"
+#include "common/text/decimal_text.h"
 
 namespace nomiku {
 
@@ -202,8 +203,7 @@ void MemIniFile::WriteString(std::u16string_view section, std::u16string_view ke
 }
 
 void MemIniFile::WriteInteger(std::u16string_view section, std::u16string_view key, int value) {
-  const std::string digits = std::to_string(value);
-  document_.Set(section, key, std::u16string(digits.begin(), digits.end()));
+  document_.Set(section, key, DecimalText(value));
 }
 
 void MemIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {

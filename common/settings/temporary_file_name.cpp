@@ -1,6 +1,7 @@
 #include "common/settings/temporary_file_name.h"
 
 #include "common/settings/ignore_case.h"
+#include "common/text/decimal_text.h"
 
 namespace nomiku {
 
@@ -11,9 +12,7 @@ constexpr std::u16string_view kSuffix = u".tmp";
 }  // namespace
 
 std::u16string TemporaryName(std::u16string_view target, std::uint32_t process_id) {
-  const std::string digits = std::to_string(process_id);
-  return std::u16string(target) + u".~" + std::u16string(digits.begin(), digits.end()) +
-         std::u16string(kSuffix);
+  return std::u16string(target) + u".~" + DecimalText(process_id) + std::u16string(kSuffix);
 }
 
 std::optional<std::uint32_t> TemporaryFileOwner(std::u16string_view name,

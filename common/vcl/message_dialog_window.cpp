@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/rtl/library_loading.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/timed_message_dialog.h"
 
@@ -35,9 +36,7 @@ LPCWSTR IconOf(TMsgDlgType dlgType) {
 }
 
 std::u16string ProgramTitle() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::u16string name = FromWide(path);
+  std::u16string name = ModuleFileName(nullptr);
   name = name.substr(name.find_last_of(u"\\/:") + 1);
   return name.substr(0, name.rfind(u'.'));
 }

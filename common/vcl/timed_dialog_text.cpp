@@ -1,18 +1,8 @@
 #include "common/vcl/timed_dialog_text.h"
 
+#include "common/text/decimal_text.h"
+
 namespace nomiku {
-namespace {
-
-std::u16string Decimal(uint32_t value) {
-  std::u16string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-}  // namespace
 
 int ModalResultOfButton(int kind) {
   if (kind < 0 || kind >= kButtonKindCount) return mrNone;
@@ -39,12 +29,12 @@ std::u16string TypeCaption(TMsgDlgType dlgType, bool japanese) {
 }
 
 std::u16string CountdownNotice(unsigned seconds, bool japanese) {
-  if (japanese) return u"\n\n" + Decimal(seconds) + u"秒後に自動で閉じます";
-  return u"\n\nThis dialog closes after " + Decimal(seconds) + u" seconds.";
+  if (japanese) return u"\n\n" + DecimalText(seconds) + u"秒後に自動で閉じます";
+  return u"\n\nThis dialog closes after " + DecimalText(seconds) + u" seconds.";
 }
 
 std::u16string CountdownCaption(const std::u16string& baseCaption, uint32_t remainingSeconds) {
-  return baseCaption + u" (remain " + Decimal(remainingSeconds) + u" sec)";
+  return baseCaption + u" (remain " + DecimalText(remainingSeconds) + u" sec)";
 }
 
 uint32_t RemainingSeconds(uint32_t start, uint32_t timeoutMs, uint32_t now) {

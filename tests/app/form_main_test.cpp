@@ -601,7 +601,7 @@ LRESULT CALLBACK CountMenuKeys(HWND window, UINT message, WPARAM wparam, LPARAM 
 // key, which would put the window into menu mode and take the next key.
 TEST_F(FormMainTest, AltDownInTheExpressionLeavesNoMenuKeyBehind) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   form.Show();
   PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });
   g_menu_keys = 0;
@@ -694,7 +694,7 @@ TEST_F(FormMainTest, LargerSystemFontsCutNothing) {
   ASSERT_TRUE(styles.TrySetStyle(styles.StyleNames().back()));
   ScopedSystemFontSize fonts(22);
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   Calculate(form, u"a=1");
   form.Show();
   PumpUntil([&] { return !form.ComboBoxEqu->CreationPending(); });

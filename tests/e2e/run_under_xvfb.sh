@@ -14,6 +14,7 @@ start_private_display 1280x800 || exit 1
 "$wine_run" "$@"
 status=$?
 # Let the prefix's Wine processes end before the display goes away.
+# shellcheck disable=SC2016  # the pattern matches the literal "${WINEPREFIX:-...}" of wine-run.sh
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$wine_run")"
 WINEPREFIX="${WINEPREFIX:-$prefix}" timeout 30 wineserver -w 2>/dev/null
 stop_private_display
