@@ -405,7 +405,7 @@ TEST_F(NomikuAccessE2eTest, MenuItemsCarryTheirNamesForAScreenReader) {
   SendMessageTimeoutW(menu, RegisterWindowMessageW(kDataName), 0, 0, SMTO_BLOCK, 5000, nullptr);
   UnhookWindowsHookEx(hook);
   const ULONG64 count = data[0];
-  ASSERT_EQ(count, 2u) << "the hook read no menu";
+  ASSERT_EQ(count, 3u) << "the hook read no menu";
   std::vector<std::wstring> names;
   HANDLE program = OpenProcess(PROCESS_VM_READ, FALSE, process_->Id());
   ASSERT_NE(program, nullptr);
@@ -425,7 +425,8 @@ TEST_F(NomikuAccessE2eTest, MenuItemsCarryTheirNamesForAScreenReader) {
   UnmapViewOfFile(const_cast<ULONG64*>(data));
   CloseHandle(mapping);
   CloseHandle(program);
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"削除\tCtrl+Del", L"すべて削除"}));
+  EXPECT_EQ(names,
+            (std::vector<std::wstring>{L"削除\tCtrl+Del", L"すべて削除", L"元に戻す\tCtrl+Z"}));
   PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
   Close();
