@@ -126,6 +126,7 @@ TEST(DiagnosticTest, UnknownNamesAndMissingOperands) {
       {"2^", kPlain, VEXAL_ERROR_MISSING_OPERAND, " ^"},
       {"-", kPlain, VEXAL_ERROR_MISSING_OPERAND, "^"},
       {"2+*3", kPlain, VEXAL_ERROR_MISSING_OPERAND, "  ^"},
+      {"2+*3+", kPlain, VEXAL_ERROR_MISSING_OPERAND, "  ^"},
       {"-*2", kPlain, VEXAL_ERROR_MISSING_OPERAND, " ^"},
       {"!", kPlain, VEXAL_ERROR_MISSING_OPERAND, "^"},
       {"2+%", kPlain, VEXAL_ERROR_MISSING_OPERAND, "  ^"},
@@ -274,6 +275,9 @@ TEST(DiagnosticTest, LongTextsReportTheirFaultWhereItStands) {
       {sum + "1/0,", kOnlyPlain, VEXAL_ERROR_DIVISION_BY_ZERO, std::string(at + 2, ' ') + "^"},
       {"(" + sum + "sqrt(-1))", kPlain, VEXAL_ERROR_DOMAIN, std::string(at + 1, ' ') + "^~~~~~~~"},
       {sum, kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at - 1, ' ') + "^"},
+      {sum + "*3+", kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at, ' ') + "^"},
+      {"(" + sum + "*3+)", kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at + 1, ' ') + "^"},
+      {"(" + sum + "3+)", kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at + 2, ' ') + "^"},
       {"sin(" + sum + "1", kPlain, VEXAL_ERROR_UNCLOSED, "   ^"},
       {sum + "1 2", kStrict, VEXAL_ERROR_ADJACENT_NUMBERS, std::string(at + 1, ' ') + "^"},
       // A fault of reading comes before a failure of the arithmetic, in a short text as in a
