@@ -10,6 +10,10 @@
 // character. At the end a summary gives each ratio (muparser's CPU time over
 // Vexal's), and the long texts' time per character against that of the typical sets.
 //
+// VexalEvalExW runs beside VexalEvalW in the same run: each typical set through both (flags 0,
+// with a diagnostic to fill in, and strict), and a set of failing texts through both, where
+// VexalEvalExW takes its diagnosing reading. The summary gives the ratios.
+//
 // Besides time, each Vexal benchmark reports the heap allocations made per call (counted by
 // a replacement of the global allocation functions of this program, which the library's own
 // allocations also go through) and the net growth of live allocations over the run.
@@ -116,6 +120,24 @@ double EvalVexal(const std::u16string& text) {
   return VexalEvalW(reinterpret_cast<const VexalWideChar*>(text.c_str()), kErrorValue);
 }
 
+double EvalVexalEx(const std::u16string& text, unsigned flags) {
+  VexalDiagnostic diagnostic;
+  const double value = VexalEvalExW(reinterpret_cast<const VexalWideChar*>(text.c_str()),
+                                    kErrorValue, flags, &diagnostic);
+  benchmark::DoNotOptimize(diagnostic);
+  return value;
+}
+
+// Texts that fail, one of each kind of failure and place, as a user mistypes them.
+const std::vector<std::string>& FailingTexts() {
+  static const std::vector<std::string> texts = {
+      "1/0",    "sqrt(-1)", "(1+2",          "2+",          "sin()",
+      "1.2.3",  "2r+1",     "10^400",        "log(0)*2",    "|2-3",
+      "(1+2))", "171!",     "2*(3+4)/(5-5)", "asin(1.5)+1", "12.5*sin(30deg",
+  };
+  return texts;
+}
+
 // Both libraries must agree on every expression, or the comparison means nothing.
 void CheckAgreement() {
   for (const ExpressionSet& set : Sets()) {
@@ -182,6 +204,28 @@ void BM_VexalSet(benchmark::State& state, const ExpressionSet* set) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
   state.counters["characters"] = static_cast<double>(characters);
+}
+
+// A whole set through VexalEvalExW with `flags`, a diagnostic filled in each time.
+void BM_VexalExSet(benchmark::State& state, const ExpressionSet* set, unsigned flags) {
+  std::vector<std::u16string> texts;
+  for (const Expression& e : set->expressions) texts.push_back(Widen(e.vexal));
+  for (auto _ : state) {
+    for (const auto& t : texts) benchmark::DoNotOptimize(EvalVexalEx(t, flags));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+
+// The failing texts through VexalEvalW (`extended` false) or VexalEvalExW with a diagnostic.
+void BM_VexalFailing(benchmark::State& state, bool extended) {
+  std::vector<std::u16string> texts;
+  for (const std::string& t : FailingTexts()) texts.push_back(Widen(t));
+  for (auto _ : state) {
+    for (const auto& t : texts) {
+      benchmark::DoNotOptimize(extended ? EvalVexalEx(t, 0) : EvalVexal(t));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 
 void BM_MuparserSet(benchmark::State& state, const ExpressionSet* set) {
@@ -257,6 +301,9 @@ const std::vector<LongText>& LongTexts() {
       {"chain_100k_fails", LongSignedChain(u"2", u""), true},
       {"name_chain_100k_fails", LongSignedChain(u"sin", u" 3"), true},
       {"divisor_chain_100k_fails", LongSignedChain(u"1/2", u""), true},
+      // A run of postfix operators fails at the nesting bound as it is read.
+      {"postfix_run_8M_fails", u"1" + std::u16string(8000000, u'%'), true},
+      {"postfix_run_8M_general_fails", u"1," + std::u16string(8000000, u'!'), true},
   };
   return texts;
 }
@@ -319,6 +366,28 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     set.name, theirs / ours, lowest, ours / characters);
       }
     }
+    std::printf("\nVexalEvalExW against VexalEvalW (CPU time per set, same run)\n");
+    for (const ExpressionSet& set : Sets()) {
+      const double plain = Time(std::string("VexalSet/") + set.name);
+      const double ex = Time(std::string("VexalExSet/") + set.name);
+      const double strict = Time(std::string("VexalExStrictSet/") + set.name);
+      if (plain > 0 && ex > 0) {
+        std::printf("  %-9s VexalEvalW %9.1f ns  VexalEvalExW %9.1f ns  ratio %.3f", set.name,
+                    plain, ex, ex / plain);
+        if (strict > 0) std::printf("  strict %9.1f ns  ratio %.3f", strict, strict / plain);
+        std::printf("\n");
+      }
+    }
+    const double failing_plain = Time("VexalFailing/VexalEvalW");
+    const double failing_ex = Time("VexalFailing/VexalEvalExW");
+    if (failing_plain > 0 && failing_ex > 0) {
+      const double count = static_cast<double>(FailingTexts().size());
+      std::printf(
+          "  failing   VexalEvalW %9.1f ns  VexalEvalExW %9.1f ns  ratio %.3f  (%.0f texts, "
+          "%.1f ns and %.1f ns per text)\n",
+          failing_plain, failing_ex, failing_ex / failing_plain, count, failing_plain / count,
+          failing_ex / count);
+    }
     for (const LongText& long_text : LongTexts()) {
       auto found = runs_.find(std::string("VexalLong/") + long_text.name);
       if (found == runs_.end()) continue;
@@ -355,9 +424,15 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("muparser/" + suffix).c_str(), BM_Muparser, e);
     }
     benchmark::RegisterBenchmark((std::string("VexalSet/") + set.name).c_str(), BM_VexalSet, &set);
+    benchmark::RegisterBenchmark((std::string("VexalExSet/") + set.name).c_str(), BM_VexalExSet,
+                                 &set, 0u);
+    benchmark::RegisterBenchmark((std::string("VexalExStrictSet/") + set.name).c_str(),
+                                 BM_VexalExSet, &set, static_cast<unsigned>(VEXAL_STRICT));
     benchmark::RegisterBenchmark((std::string("muparserSet/") + set.name).c_str(), BM_MuparserSet,
                                  &set);
   }
+  benchmark::RegisterBenchmark("VexalFailing/VexalEvalW", BM_VexalFailing, false);
+  benchmark::RegisterBenchmark("VexalFailing/VexalEvalExW", BM_VexalFailing, true);
   for (const LongText& long_text : LongTexts()) {
     benchmark::RegisterBenchmark((std::string("VexalLong/") + long_text.name).c_str(), BM_VexalLong,
                                  &long_text)

@@ -1,11 +1,15 @@
-// Feeds arbitrary UTF-16 texts to VexalEvalW. Any crash, leak, sanitizer report or stray
-// result (neither the error value nor a number) is a finding, and so is any result, or any
-// control setting left behind, that differs from the reference pipeline's.
+// Feeds arbitrary UTF-16 texts to VexalEvalW and VexalEvalExW. Any crash, leak, sanitizer report
+// or stray result (neither the error value nor a number) is a finding, and so is any result, or
+// any control setting left behind, that differs from the reference pipeline's. VexalEvalExW
+// without flags must give VexalEvalW's bits and setting, and a kind exactly when the text fails;
+// strict, it may only fail more often, and where it succeeds gives the same value; with every
+// flag its diagnostic must be well formed (a known kind, a span inside the text).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "fp_control_snapshot.h"
 #include "reference/reference_pipeline.h"
@@ -14,6 +18,28 @@
 using vexal_test::FpControl;
 using vexal_test::ReadFpControl;
 using vexal_test::WriteFpControl;
+
+namespace {
+
+uint64_t Bits(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// A known kind exactly when the evaluation failed, and a span inside the text or none.
+void CheckDiagnostic(const VexalDiagnostic& d, bool failed, size_t length) {
+  if ((d.kind != VEXAL_OK) != failed) std::abort();
+  if (d.kind < VEXAL_OK || d.kind > VEXAL_ERROR_BAD_CALL) std::abort();
+  if (d.position < 0) {
+    if (d.position != -1 || d.length != 0) std::abort();
+    return;
+  }
+  if (d.kind == VEXAL_OK || d.length < 1) std::abort();
+  if (static_cast<size_t>(d.position) + static_cast<size_t>(d.length) > length) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text(size / 2, u'\0');
@@ -33,5 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bits != expected_bits || !(after == after_reference)) {
     std::abort();
   }
+  const bool failed = bits == Bits(kErrorValue);
+  const auto* wide = reinterpret_cast<const VexalWideChar*>(text.c_str());
+  const size_t length = std::char_traits<char16_t>::length(text.c_str());
+  for (unsigned flags = 0; flags <= (VEXAL_STRICT | VEXAL_DEGREES); ++flags) {
+    WriteFpControl(before);
+    VexalDiagnostic diagnostic{-7, -7, -7};
+    const uint64_t ex = Bits(VexalEvalExW(wide, kErrorValue, flags, &diagnostic));
+    const FpControl after_ex = ReadFpControl();
+    CheckDiagnostic(diagnostic, ex == Bits(kErrorValue), length);
+    if (flags == 0 && (ex != bits || !(after_ex == after))) std::abort();
+    if (flags == VEXAL_STRICT && (failed ? ex != bits : ex != bits && ex != Bits(kErrorValue))) {
+      std::abort();
+    }
+  }
+  WriteFpControl(before);
   return 0;
 }

@@ -2,6 +2,7 @@
 # Builds everything and runs every test:
 #   native build (Linux): the engine and the portable core, their tests;
 #   the same tests under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer;
+#   the engine's thread test under ThreadSanitizer;
 #   a short run of the engine's fuzz target (when clang is present);
 #   win32 build (32-bit Windows, x87): Vexal.dll, Nomiku.exe and their tests under Wine and Xvfb.
 # Where the kernel cannot run 32-bit programs, 32-bit Wine runs through QEMU's emulator, which
@@ -87,6 +88,12 @@ fi
 stage "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 if build build/asan asan -DCMAKE_BUILD_TYPE=Debug -DNOMIKU_SANITIZE=ON -DNOMIKU_BENCH=OFF; then
   ASAN_OPTIONS=detect_leaks=1 run_ctest build/asan asan -j "$jobs"
+fi
+
+stage "Engine threads under ThreadSanitizer"
+if build build/tsan tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOMIKU_TSAN=ON -DNOMIKU_BENCH=OFF \
+     "-DNOMIKU_SUBDIRS=engine;common;tests" "-DNOMIKU_TEST_SUBDIRS=engine"; then
+  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan tsan -j "$jobs" -R 'EngineThreadTest|DiagnosticTest'
 fi
 
 if command -v clang++ >/dev/null; then

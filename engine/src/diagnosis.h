@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "eval_error.h"
+
 namespace vexal {
 
 // A range of the text: its first code unit and how many it covers.
@@ -32,6 +34,7 @@ class Diagnosis {
   void Reset() {
     spans_.assign(1, Span{});
     last_literal_end = SIZE_MAX;
+    fold_failure = EvalError{VEXAL_OK};
   }
 
   // Nothing is skipped or guessed: every character the reading would skip fails, and so do two
@@ -41,6 +44,10 @@ class Diagnosis {
   const bool degrees;
   // Where the number literal read last ends (strict reading).
   size_t last_literal_end = SIZE_MAX;
+  // The first failure of a fold done while the text is still being read (a piece of a long
+  // list): kept, and raised only once the whole text has read well, so that a fault of
+  // reading further on comes first, as in a short text.
+  EvalError fold_failure{VEXAL_OK};
 
  private:
   std::vector<Span> spans_;

@@ -17,7 +17,7 @@ constexpr ErrorSentences kSentences[] = {
     {u"The expression is empty.", u"式が空です"},
     {u"This character cannot be read here.", u"この文字はここでは使えません"},
     {u"This name is not defined.", u"名前が定義されていません"},
-    {u"This operator has no operand.", u"演算子の相手がありません"},
+    {u"This operator has no operand.", u"被演算子がありません"},
     {u"Two numbers stand with only blanks between them.", u"数と数の間が空白だけです"},
     {u"The closing bracket is missing.", u"閉じる括弧がありません"},
     {u"This closing bracket has no opening one.", u"開く括弧がありません"},

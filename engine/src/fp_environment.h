@@ -77,21 +77,49 @@ class FpEnvironment {
   // Installs the default setting described above.
   static void InstallDefault();
   // True when both units round to nearest under the caller's setting of this evaluation.
-  static bool RoundsToNearest() { return (modes_ & kRoundsToNearest) != 0; }
+  static bool RoundsToNearest() { return (Modes() & kRoundsToNearest) != 0; }
   // True when, besides, the x87 unit computes at 64-bit precision and the SSE unit neither
   // flushes results nor reads operands as zero: a once-rounded SSE result is then the double
   // that a once-rounded exact x87 result gives.
-  static bool SseMatchesX87() { return (modes_ & kSseMatchesX87) != 0; }
+  static bool SseMatchesX87() { return (Modes() & kSseMatchesX87) != 0; }
   // True when the x87 unit rounds to nearest at 64-bit precision under the caller's setting of
   // this evaluation: its results are then those that exact arithmetic rounded the same way gives,
   // and may be taken from a table computed so.
-  static bool X87IsExtendedNearest() { return (modes_ & kX87ExtendedNearest) != 0; }
+  static bool X87IsExtendedNearest() { return (Modes() & kX87ExtendedNearest) != 0; }
 
  private:
-  // The three properties above, as bits of one value written once per evaluation.
+  // The three properties above, as bits of one value. An evaluation changes only the exception
+  // masks of the caller's setting, so the properties are those of the setting in force. Each
+  // thread has its own setting: on x86-64 Linux the value is written once per evaluation into
+  // a variable of the thread's own (one load to read it); elsewhere, where such a variable costs
+  // a call, it is read from the units' registers.
   enum Mode : uint8_t { kRoundsToNearest = 1, kSseMatchesX87 = 2, kX87ExtendedNearest = 4 };
-  static inline uint8_t modes_ = kRoundsToNearest;
+#if defined(__x86_64__) && defined(__ELF__)
+#define VEXAL_MODES_PER_THREAD 1
+  static inline thread_local uint8_t modes_ [[gnu::tls_model("initial-exec")]] = kRoundsToNearest;
+  static uint8_t Modes() { return modes_; }
+#else
+  static uint8_t Modes() {
+    const uint16_t x87_control = fp_detail::ReadX87Control();
 #if defined(__x86_64__)
+    return ModesOf(x87_control, _mm_getcsr());
+#else
+    return (x87_control & 0x0F00) == 0x0300 ? kRoundsToNearest | kX87ExtendedNearest
+           : (x87_control & 0x0C00) == 0    ? kRoundsToNearest
+                                            : 0;
+#endif
+  }
+#endif
+#if defined(__x86_64__)
+  // The properties of a setting.
+  static uint8_t ModesOf(uint16_t x87_control, uint32_t mxcsr) {
+    // The usual setting, both units rounding to nearest, 64-bit x87 precision and neither flush
+    // to zero nor denormals read as zero, has every property: one test decides it.
+    if ((x87_control & 0x0F00) == 0x0300 && (mxcsr & 0xE040) == 0) {
+      return kRoundsToNearest | kSseMatchesX87 | kX87ExtendedNearest;
+    }
+    return OtherModes(x87_control, mxcsr);
+  }
   // The properties of a setting other than the usual one.
   static uint8_t OtherModes(uint16_t x87_control, uint32_t mxcsr);
 #endif
@@ -106,26 +134,19 @@ class FpEnvironment {
 // Entry and exit of every evaluation, inline: they are its fixed cost.
 
 inline void FpEnvironment::SaveAndMask() {
-  const bool x87_extended_nearest = (x87_control_ & 0x0F00) == 0x0300;
   if ((x87_control_ & fp_detail::kX87ExceptionMasks) != fp_detail::kX87ExceptionMasks) {
     fp_detail::ClearX87Flags();
     fp_detail::WriteX87Control(x87_control_ | fp_detail::kX87ExceptionMasks);
   }
 #if defined(__x86_64__)
   mxcsr_ = _mm_getcsr();
-  // The usual setting, both units rounding to nearest, 64-bit x87 precision and neither flush to
-  // zero nor denormals read as zero, has every property: one test decides it.
-  const bool sse_matches_x87 = x87_extended_nearest && (mxcsr_ & 0xE040) == 0;
-  modes_ = sse_matches_x87 ? kRoundsToNearest | kSseMatchesX87 | kX87ExtendedNearest
-                           : OtherModes(x87_control_, mxcsr_);
+#if defined(VEXAL_MODES_PER_THREAD)
+  modes_ = ModesOf(x87_control_, mxcsr_);
+#endif
   if ((mxcsr_ & fp_detail::kSseExceptionMasks) != fp_detail::kSseExceptionMasks ||
       (mxcsr_ & fp_detail::kSseErrorFlags)) {
     _mm_setcsr((mxcsr_ | fp_detail::kSseExceptionMasks) & ~fp_detail::kSseFlags);
   }
-#else
-  // Only the x87 unit computes here.
-  modes_ =
-      static_cast<uint8_t>(kRoundsToNearest | (x87_extended_nearest ? kX87ExtendedNearest : 0));
 #endif
 }
 

@@ -100,10 +100,26 @@ class Reader {
   // In a diagnosing reading: records where `token` stands, from `start` up to `end` (or the
   // current position), without the blanks before `end`.
   void Mark(Token& token, size_t start, size_t end = SIZE_MAX) {
-    if (diagnosis_ == nullptr) return;
-    if (end == SIZE_MAX) end = pos_;
+    if (diagnosis_ != nullptr) [[unlikely]]
+      RecordSpan(token, start, end == SIZE_MAX ? pos_ : end);
+  }
+  [[gnu::noinline]] void RecordSpan(Token& token, size_t start, size_t end) {
     while (end > start + 1 && IsBlank(text_[end - 1])) --end;
     SetSpan(token, diagnosis_->Record(start, end - start));
+  }
+  // Runs `fold`, a fold of tokens while the text is still being read. A diagnosing reading reads
+  // on past a failure of such a fold: it keeps the first one and folds nothing more.
+  template <typename Fold>
+  void FoldDuringReading(Fold fold) {
+    if (diagnosis_ == nullptr) [[likely]] {
+      fold();
+    } else if (diagnosis_->fold_failure.code == VEXAL_OK) {
+      try {
+        fold();
+      } catch (const EvalError& error) {
+        diagnosis_->fold_failure = error;
+      }
+    }
   }
   // Where a token recorded by Mark starts (a diagnosing reading only).
   size_t StartOf(const Token& token) const {
@@ -305,7 +321,6 @@ ReadResult Reader::ReadToken(TokenList& list) {
 }
 
 void Reader::ReadPostfix(Token& operand) {
-  const size_t start = diagnosis_ != nullptr ? StartOf(operand) : 0;
   // Each operator nests the operand one level deeper: a run of them as long as the bound fails
   // at once (its reading would fail later in any case), before the wrappers take more room.
   for (int32_t wrappers = 1;; ++wrappers) {
@@ -315,7 +330,9 @@ void Reader::ReadPostfix(Token& operand) {
     if (wrappers >= kMaxNesting) RaiseEvalErrorAt(VEXAL_ERROR_TOO_DEEP, pos_, 1);
     ++pos_;
     WrapToken(arena_, operand, c == u'!' ? IndexFactorial : IndexPercent);
-    Mark(operand, start);
+    // The wrapper reaches from its operand's start to the operator.
+    if (diagnosis_ != nullptr) [[unlikely]]
+      RecordSpan(operand, StartOf(operand.items[0]), pos_);
   }
 }
 
@@ -358,7 +375,17 @@ void Reader::CheckConvertsWhole(size_t start) const {
 
 void Reader::ReadNumber(TokenList& list, int32_t sign) {
   const size_t start = pos_;
-  if (Strict()) CheckNotAdjacent(start);
+  if (diagnosis_ != nullptr) [[unlikely]] {
+    if (diagnosis_->strict) CheckNotAdjacent(start);
+    // An overflow or invalid operation of a fold done while reading fails the evaluation once
+    // the text has read well (the conversion below would end it now).
+    if (FpEnvironment::ErrorRaised()) {
+      if (diagnosis_->fold_failure.code == VEXAL_OK) {
+        diagnosis_->fold_failure = EvalError{VEXAL_ERROR_OVERFLOW};
+      }
+      FpEnvironment::ClearFlags();
+    }
+  }
   double magnitude;
   if (!ReadNumberLiteral(text_, pos_, end_, &arena_, magnitude)) {
     RaiseEvalErrorAt(VEXAL_ERROR_MALFORMED_NUMBER, start, NumberRunEnd(start) - start);
@@ -598,15 +625,18 @@ bool Reader::ReadFoldingPieces(TokenList& list, TermFolder& folder, Nesting& nor
 
 void Reader::FoldPieceAndRestart(TokenList& list, PieceFold& fold) {
   const bool plain = CheckOperatorSequencePiece(list, !fold.folded);
-  FoldPiece(arena_, list, plain, fold.folder, fold.normalize_nesting, fold.fold_nesting);
+  FoldDuringReading([&] {
+    FoldPiece(arena_, list, plain, fold.folder, fold.normalize_nesting, fold.fold_nesting);
+  });
   arena_.Rewind(fold.mark);
   list = fold.base;
   fold.folded = true;
 }
 
 void Reader::FoldPieceCarrying(TokenList& list, PieceFold& fold, Token carried) {
-  Token folded_items;
-  if (carried.kind == TokCall) folded_items = FoldListAhead(carried.items);
+  Token folded_items = MakeFolded(0.0, 0, 0);
+  if (carried.kind == TokCall)
+    FoldDuringReading([&] { folded_items = FoldListAhead(carried.items); });
   FoldPieceAndRestart(list, fold);
   if (carried.kind == TokCall) carried.items = ListOf(folded_items);
   list.Append(arena_, carried);
@@ -615,8 +645,11 @@ void Reader::FoldPieceCarrying(TokenList& list, PieceFold& fold, Token carried) 
 Token Reader::FoldLastPiece(TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
                             Nesting& fold_nesting) {
   const bool plain = CheckOperatorSequencePiece(piece, false);
-  FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
-  const double value = folder.Finish();
+  double value = 0.0;
+  FoldDuringReading([&] {
+    FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
+    value = folder.Finish();
+  });
   return MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
 }
 
@@ -665,6 +698,10 @@ double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nestin
   if (list.Empty()) RaiseEvalError(VEXAL_ERROR_EMPTY);  // an empty expression
   if (IsOperatorToken(list.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list.Last());
   const bool plain = CheckOperatorSequencePiece(list, !folded);
+  // The whole text has read well: a failure of a fold done while it was read comes now.
+  if (diagnosis != nullptr && diagnosis->fold_failure.code != VEXAL_OK) {
+    throw diagnosis->fold_failure;
+  }
   FoldPiece(arena, list, plain, folder, nesting, nesting);
   return folder.Finish();
 }

@@ -26,6 +26,8 @@ EngineExports Load() {
   e.eval_w = reinterpret_cast<VexalEvalWFunc>(GetProcAddress(module, "VexalEvalW"));
   e.eval_a = reinterpret_cast<NarrowEval>(GetProcAddress(module, "VexalEvalA"));
   e.eval = reinterpret_cast<NarrowEval>(GetProcAddress(module, "VexalEval"));
+  e.eval_ex_w = reinterpret_cast<VexalEvalExWFunc>(GetProcAddress(module, "VexalEvalExW"));
+  e.error_text_w = reinterpret_cast<VexalErrorTextWFunc>(GetProcAddress(module, "VexalErrorTextW"));
 #else
   void* module = dlopen(VEXAL_LIBRARY_PATH, RTLD_NOW);
   if (module == nullptr) {
@@ -35,6 +37,8 @@ EngineExports Load() {
   e.eval_w = reinterpret_cast<VexalEvalWFunc>(dlsym(module, "VexalEvalW"));
   e.eval_a = reinterpret_cast<NarrowEval>(dlsym(module, "VexalEvalA"));
   e.eval = reinterpret_cast<NarrowEval>(dlsym(module, "VexalEval"));
+  e.eval_ex_w = reinterpret_cast<VexalEvalExWFunc>(dlsym(module, "VexalEvalExW"));
+  e.error_text_w = reinterpret_cast<VexalErrorTextWFunc>(dlsym(module, "VexalErrorTextW"));
 #endif
   return e;
 }
@@ -49,6 +53,13 @@ const EngineExports& Engine() {
 double EvalW(const std::string& utf8, double error_value) {
   std::u16string text = nomiku::FromUtf8(utf8);
   return Engine().eval_w(reinterpret_cast<const VexalWideChar*>(text.c_str()), error_value);
+}
+
+double EvalExW(const std::string& utf8, double error_value, unsigned flags,
+               VexalDiagnostic* diagnostic) {
+  std::u16string text = nomiku::FromUtf8(utf8);
+  return Engine().eval_ex_w(reinterpret_cast<const VexalWideChar*>(text.c_str()), error_value,
+                            flags, diagnostic);
 }
 
 }  // namespace vexal_test

@@ -14,6 +14,8 @@ struct EngineExports {
   VexalEvalWFunc eval_w = nullptr;
   NarrowEval eval_a = nullptr;
   NarrowEval eval = nullptr;
+  VexalEvalExWFunc eval_ex_w = nullptr;
+  VexalErrorTextWFunc error_text_w = nullptr;
 };
 
 // Loads the library once per process; the pointers are null when an export is missing.
@@ -21,6 +23,10 @@ const EngineExports& Engine();
 
 // Evaluates a UTF-8 test text through VexalEvalW.
 double EvalW(const std::string& utf8, double error_value);
+
+// Evaluates a UTF-8 test text through VexalEvalExW.
+double EvalExW(const std::string& utf8, double error_value, unsigned flags,
+               VexalDiagnostic* diagnostic);
 
 }  // namespace vexal_test
 

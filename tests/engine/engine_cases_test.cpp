@@ -338,6 +338,10 @@ TEST(EngineTest, ArithmeticFailures) {
                               {"0^2", 0.0},
                               {"5^0", 1.0},
                               {"0^-1", kFails},
+                              // An infinite exponent fails for every base, 0 included.
+                              {"0^1e999", kFails},
+                              {"0^-1e999", kFails},
+                              {"2^1e999", kFails},
                               {"sin(0)*1/0", kFails},
                               {"1/4.9e-324", kFails},
                               {"1e308+1e308", kFails},
@@ -493,6 +497,7 @@ TEST(EngineTest, ExcessiveNestingFailsInsteadOfOverflowingTheStack) {
   EXPECT_EQ(EvalW(std::string(kDeep, '(') + "1" + std::string(kDeep, ')'), kErr), kErr);
   EXPECT_EQ(EvalW(std::string(kDeep, '|'), kErr), kErr);
   EXPECT_EQ(EvalW("1" + std::string(kDeep, '!'), kErr), kErr);
+  EXPECT_EQ(EvalW("1," + std::string(kDeep, '%'), kErr), kErr);
   std::string tower = "1";
   for (size_t i = 0; i < kDeep; ++i) tower += "^1";
   EXPECT_EQ(EvalW(tower, kErr), kErr);

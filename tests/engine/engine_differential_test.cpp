@@ -407,6 +407,7 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
   const uint64_t seed = static_cast<uint64_t>(EnvironmentNumber("VEXAL_DIFFERENTIAL_SEED", 1));
   Generator generator(seed);
   long long mismatches = 0;
+  long long ex_mismatches = 0;
   long long failed = 0;
   long long long_texts = 0;
   for (long long n = 0; n < count; ++n) {
@@ -418,9 +419,25 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
     const double got = Engine().eval_w(reinterpret_cast<const VexalWideChar*>(text.c_str()), kErr);
     const FpControl after_library = ReadFpControl();
     WriteFpControl(before);
+    // The diagnostic entry point without flags: the same bits and setting, and a kind exactly
+    // when the text fails.
+    VexalDiagnostic diagnostic;
+    const double got_ex = Engine().eval_ex_w(reinterpret_cast<const VexalWideChar*>(text.c_str()),
+                                             kErr, 0, &diagnostic);
+    const FpControl after_ex = ReadFpControl();
+    WriteFpControl(before);
     const double expected = vexal::reference::EvaluateText(text.c_str(), kErr);
     const FpControl after_reference = ReadFpControl();
-    failed += std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
+    const bool expected_failure =
+        std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(kErr);
+    failed += expected_failure;
+    if (std::bit_cast<uint64_t>(got_ex) != std::bit_cast<uint64_t>(got) ||
+        !(after_ex == after_library) || (diagnostic.kind != VEXAL_OK) != expected_failure) {
+      if (++ex_mismatches <= 20) {
+        ADD_FAILURE() << "expression " << n << ": \"" << utf8.substr(0, 300) << "\": VexalEvalExW "
+                      << got_ex << " (kind " << diagnostic.kind << "), VexalEvalW " << got;
+      }
+    }
     if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(expected) ||
         !(after_library == after_reference)) {
       if (++mismatches <= 20) {
@@ -430,9 +447,12 @@ TEST(EngineDifferentialTest, LibraryMatchesReferencePipelineBitForBit) {
       }
     }
   }
-  std::printf("compared %lld expressions (seed %llu, %lld long, %lld failing): %lld differ\n",
-              count, static_cast<unsigned long long>(seed), long_texts, failed, mismatches);
+  std::printf(
+      "compared %lld expressions (seed %llu, %lld long, %lld failing): %lld differ from the "
+      "reference, %lld differ between VexalEvalExW and VexalEvalW\n",
+      count, static_cast<unsigned long long>(seed), long_texts, failed, mismatches, ex_mismatches);
   EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(ex_mismatches, 0);
 }
 
 // Brackets and bars that close early, late or never, read by the general reader (a "," sends

@@ -47,6 +47,15 @@ TEST(GoldenResultsTest, EveryRecordedResultIsReproducedBitForBit) {
       }
     }
     double got = EvalW(unescaped, kErr);
+    // The diagnostic entry point gives the same bits, and says whether the text failed.
+    VexalDiagnostic diagnostic;
+    const double got_ex = EvalExW(unescaped, kErr, 0, &diagnostic);
+    if ((std::bit_cast<uint64_t>(got_ex) != std::bit_cast<uint64_t>(got) ||
+         (diagnostic.kind != VEXAL_OK) != (expected == "error")) &&
+        ++failures <= 20) {
+      ADD_FAILURE() << "\"" << expression << "\": VexalEvalExW gave " << got_ex << " (kind "
+                    << diagnostic.kind << "), VexalEvalW " << got;
+    }
     char hex[32];
     std::snprintf(hex, sizeof(hex), "%016llx",
                   static_cast<unsigned long long>(std::bit_cast<uint64_t>(got)));
