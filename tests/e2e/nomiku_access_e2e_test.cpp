@@ -200,6 +200,22 @@ TEST_F(NomikuAccessE2eTest, ScreenReaderHearsNamedKeysAndBoxesPressesKeysAndHear
       if (window == w_->Control(kIdEditAns)) return true;
     return false;
   })) << "no value change of the answer box";
+
+  // A fault's place and reason in the status line are announced the same way.
+  g_value_changes.clear();
+  w_->SetText(kIdEditEqu, L"3;4");
+  {
+    Accessible enter(w_->Control(kIdButtonEnter));
+    VARIANT self = Accessible::Self();
+    EXPECT_EQ(enter.object->accDoDefaultAction(self), S_OK);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !w_->Text(kIdStatusLine).empty(); }));
+  EXPECT_TRUE(WaitUntil([&] {
+    pump();
+    for (HWND window : g_value_changes)
+      if (window == w_->Control(kIdStatusLine)) return true;
+    return false;
+  })) << "no value change of the status line";
   UnhookWinEvent(hook);
   Close();
 }
