@@ -58,11 +58,7 @@ int HexValue(char16_t c) {
   return c - u'A' + 10;
 }
 
-bool IsDelimiter(char16_t c) {
-  // The blanks the library reads and "%" end a name as the operators do.
-  return kNameDelimiters.find(c) != std::u16string_view::npos || c == u'%' || c == u'\t' ||
-         c == u'\n';
-}
+bool IsDelimiter(char16_t c) { return kNameDelimiters.find(c) != std::u16string_view::npos; }
 
 // Folds the typed text unit by unit ("ー" by its neighbours).
 MappedText Fold(std::u16string_view typed) {
