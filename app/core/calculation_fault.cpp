@@ -45,10 +45,11 @@ CalculationFault FaultOfLibrary(std::u16string_view typed, const PreparedCalcula
   return {FaultStatusText(typed, span, reason), span};
 }
 
-std::u16string HexRangeStatusText(double answer) {
+std::u16string HexRangeStatusText(double answer, char16_t decimal_separator) {
   if (std::isnan(answer)) return u"16進表示: 答え NAN は数ではありません";
   if (FitsHexGroups(answer)) return u"";
-  return u"16進表示: 答え " + FormatGeneral(answer) + u" は符号付き64ビット整数の範囲外です";
+  return u"16進表示: 答え " + FormatGeneral(answer, decimal_separator) +
+         u" は符号付き64ビット整数の範囲外です";
 }
 
 }  // namespace nomiku

@@ -33,7 +33,7 @@ CalculationFault FaultOfLibrary(std::u16string_view typed, const PreparedCalcula
 
 // What the status line says when the hexadecimal form cannot show `answer` (outside the signed
 // 64-bit range, or not a number); empty when it can.
-std::u16string HexRangeStatusText(double answer);
+std::u16string HexRangeStatusText(double answer, char16_t decimal_separator = u'.');
 
 }  // namespace nomiku
 

@@ -6,8 +6,9 @@
 
 namespace nomiku {
 
-// Characters that may stand on either side of a user value's name for it to be substituted.
-inline constexpr std::u16string_view kNameDelimiters = u" +-*/()^|!";
+// Characters that may stand on either side of a user value's name for it to be substituted: the
+// operators, brackets and bars, "!" and "%", and the blanks the expression library reads.
+inline constexpr std::u16string_view kNameDelimiters = u" +-*/()^|!%\t\n";
 
 }  // namespace nomiku
 

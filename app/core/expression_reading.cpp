@@ -58,11 +58,7 @@ int HexValue(char16_t c) {
   return c - u'A' + 10;
 }
 
-bool IsDelimiter(char16_t c) {
-  // The blanks the library reads and "%" end a name as the operators do.
-  return kNameDelimiters.find(c) != std::u16string_view::npos || c == u'%' || c == u'\t' ||
-         c == u'\n';
-}
+bool IsDelimiter(char16_t c) { return kNameDelimiters.find(c) != std::u16string_view::npos; }
 
 // Folds the typed text unit by unit ("ー" by its neighbours).
 MappedText Fold(std::u16string_view typed) {
@@ -275,14 +271,26 @@ std::optional<ReadingFault> SubstituteUserValues(const MappedText& in, const Use
   return std::nullopt;
 }
 
-size_t TrimmedBegin(const MappedText& text, size_t begin, size_t end) {
-  while (begin < end && text.text[begin] < 33) ++begin;
-  return begin;
+// The name before the first "=" (trimmed of characters below code 33) and its place, and the
+// expression after it; without "=", no name and the whole text.
+MappedText SplitAssignment(const MappedText& folded, PreparedCalculation& prepared) {
+  const size_t equals = folded.text.find(u'=');
+  if (equals == std::u16string::npos) return folded;
+  size_t begin = 0;
+  size_t end = equals;
+  while (begin < end && folded.text[begin] < 33) ++begin;
+  while (end > begin && folded.text[end - 1] < 33) --end;
+  prepared.name = folded.text.substr(begin, end - begin);
+  prepared.name_span = begin < end ? folded.SpanOf(begin, end) : TypedSpan{equals, equals};
+  MappedText expression;
+  for (size_t i = equals + 1; i < folded.size(); ++i) expression.CopyFrom(folded, i);
+  return expression;
 }
 
-size_t TrimmedEnd(const MappedText& text, size_t begin, size_t end) {
-  while (end > begin && text.text[end - 1] < 33) --end;
-  return end;
+// Digit grouping and the decimal separator (NumberReader).
+std::optional<ReadingFault> RemoveGrouping(const MappedText& in, char16_t decimal_separator,
+                                           char16_t thousands_separator, MappedText& out) {
+  return NumberReader(in, decimal_separator, thousands_separator).Read(out);
 }
 
 }  // namespace
@@ -310,31 +318,20 @@ const Substitution* PreparedCalculation::SubstitutionAt(int position) const {
 PreparedCalculation PrepareCalculation(std::u16string_view typed, const UserValueList& list,
                                        char16_t decimal_separator, char16_t thousands_separator) {
   PreparedCalculation prepared;
-  const MappedText folded = Fold(typed);
-  // The assignment: the name before the first "=", the expression after it.
-  const size_t equals = folded.text.find(u'=');
-  MappedText expression;
-  if (equals != std::u16string::npos) {
-    const size_t begin = TrimmedBegin(folded, 0, equals);
-    const size_t end = TrimmedEnd(folded, begin, equals);
-    prepared.name = folded.text.substr(begin, end - begin);
-    prepared.name_span = begin < end ? folded.SpanOf(begin, end) : TypedSpan{equals, equals};
-    if (!prepared.name.empty()) {
-      if (std::optional<std::u16string> reason = UserValueNameFault(prepared.name)) {
-        prepared.fault = ReadingFault{*reason, prepared.name_span};
-        return prepared;
-      }
+  const MappedText expression = SplitAssignment(Fold(typed), prepared);
+  if (!prepared.name.empty()) {
+    if (std::optional<std::u16string> reason = UserValueNameFault(prepared.name)) {
+      prepared.fault = ReadingFault{*reason, prepared.name_span};
+      return prepared;
     }
-    for (size_t i = equals + 1; i < folded.size(); ++i) expression.CopyFrom(folded, i);
-  } else {
-    expression = folded;
   }
   MappedText hex_read;
   if ((prepared.fault = ReadHexAnswers(ReadCurrencyForms(expression), hex_read))) return prepared;
-  MappedText numbers_read;
-  NumberReader numbers(hex_read, decimal_separator, thousands_separator);
-  if ((prepared.fault = numbers.Read(numbers_read))) return prepared;
-  prepared.fault = SubstituteUserValues(numbers_read, list, prepared);
+  MappedText grouping_removed;
+  prepared.fault =
+      RemoveGrouping(hex_read, decimal_separator, thousands_separator, grouping_removed);
+  if (prepared.fault) return prepared;
+  prepared.fault = SubstituteUserValues(grouping_removed, list, prepared);
   return prepared;
 }
 

@@ -31,7 +31,8 @@ void TFormMain::ShowFault(const CalculationFault& fault) {
 
 void TFormMain::ShowHexRange() {
   std::u16string text;
-  if (CheckBoxHex->Checked() && !IsEvalError(lastAnswer)) text = HexRangeStatusText(lastAnswer);
+  if (CheckBoxHex->Checked() && !IsEvalError(lastAnswer))
+    text = HexRangeStatusText(lastAnswer, UserNumberSeparators().decimal);
   if (!text.empty()) {
     SetStatus(text);
     status_shows_hex_range_ = true;

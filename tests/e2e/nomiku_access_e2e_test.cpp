@@ -375,6 +375,17 @@ TEST_F(NomikuAccessE2eTest, ScreenReaderHearsNamedKeysAndBoxesPressesKeysAndHear
   ASSERT_TRUE(WaitUntil([&] { return w_->Text(kIdEditAns) == L"0"; }))
       << testing::PrintToString(w_->Text(kIdEditAns));
   EXPECT_TRUE(hook.Changed(answer)) << "digit box";
+
+  // A fault's place and reason in the status line are announced the same way.
+  hook.Forget();
+  w_->SetText(kIdEditEqu, L"3;4");
+  {
+    Accessible enter(w_->Control(kIdButtonEnter));
+    VARIANT self = Accessible::Self();
+    EXPECT_EQ(enter.object->accDoDefaultAction(self), S_OK);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !w_->Text(kIdStatusLine).empty(); }));
+  EXPECT_TRUE(hook.Changed(w_->Control(kIdStatusLine))) << "no value change of the status line";
   Close();
 }
 

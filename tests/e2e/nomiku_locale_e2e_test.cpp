@@ -121,6 +121,14 @@ TEST(NomikuLocaleE2eTest, DecimalCommaIsReadWrittenAndSubstituted) {
   EXPECT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"1,5"; }))
       << "answer: " << Narrow(w.Text(kIdEditAns));
 
+  // The thousands separator "." groups only a well-formed number: "1.5" is refused at it.
+  w.Click(kIdButtonClear);
+  w.Type(L"1.5");
+  w.PressEnter();
+  EXPECT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"error!!"; }));
+  EXPECT_EQ(w.Text(kIdStatusLine).rfind(L"2\u6587\u5b57\u76ee", 0), 0u);  // 2文字目
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(1, 2));
+
   PostMessageW(handle, WM_CLOSE, 0, 0);
   std::optional<DWORD> code = process.WaitForExit();
   ASSERT_TRUE(code.has_value());
@@ -128,6 +136,38 @@ TEST(NomikuLocaleE2eTest, DecimalCommaIsReadWrittenAndSubstituted) {
   const MemIniFile saved(std::u16string(settings_path.begin(), settings_path.end()));
   EXPECT_EQ(saved.ReadString(u"userValList", u"0", u""), u"t,\"0,125\"");
   EXPECT_EQ(saved.ReadString(u"userValList", u"1", u""), u"h,\"0,5\"");
+}
+
+TEST(NomikuLocaleE2eTest, ApostropheGroupsOnlyWellFormedNumbers) {
+  TempFolder program_folder;
+  TempFolder appdata;
+  for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
+                          program_folder.File(file).c_str(), FALSE));
+  }
+  ScopedNumberFormat format(L".", L"'");
+  NomikuProcess process(program_folder.File(L"Nomiku.exe"), appdata.Path());
+  ASSERT_TRUE(process.Started());
+  HWND handle = process.WaitForMainWindow();
+  ASSERT_NE(handle, nullptr);
+  MainWindow w(handle);
+  w.Type(L"1'234.5+1");
+  w.PressEnter();
+  EXPECT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"1'235.5"; }))
+      << "answer: " << Narrow(w.Text(kIdEditAns));
+  // The program's own answer reads back.
+  w.Click(kIdButtonClear);
+  w.Type(w.Text(kIdEditAns) + L"*2");
+  w.PressEnter();
+  EXPECT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"2'471"; }))
+      << "answer: " << Narrow(w.Text(kIdEditAns));
+  w.Click(kIdButtonClear);
+  w.Type(L"1'5");
+  w.PressEnter();
+  EXPECT_TRUE(WaitUntil([&] { return w.Text(kIdEditAns) == L"error!!"; }));
+  EXPECT_EQ(w.Selection(kIdEditEqu), std::make_pair(1, 2));
+  PostMessageW(handle, WM_CLOSE, 0, 0);
+  EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(0));
 }
 
 TEST(NomikuLocaleE2eTest, DecimalKeyWritesTheLocaleSeparator) {
