@@ -60,7 +60,27 @@ TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect,
   CreateDeferred(L"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, with_list, font, rect);
 }
 
+LRESULT CALLBACK TComboBox::EditKeysThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                          UINT_PTR, DWORD_PTR data) {
+  auto* box = reinterpret_cast<TComboBox*>(data);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, EditKeysThunk, 0);
+  // The edit part has the focus while the list is open: the context-menu key there opens the
+  // box's menu (the list closes first), never the edit's own.
+  if (box->PopupMenu() && IsContextMenuKey(message, wparam)) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+      box->SetDroppedDown(false);
+      SendMessageW(box->owner_.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box->Handle()),
+                   static_cast<LPARAM>(-1));
+    }
+    return 0;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
 void TComboBox::AfterDeferredCreation() {
+  HWND edit = EditHandle();
+  if (edit && edit != Handle())  // a choice list has no edit part
+    SetWindowSubclass(edit, EditKeysThunk, 0, reinterpret_cast<DWORD_PTR>(this));
   // The closed box is as high as designed: border 3 pixels above and below the edit part.
   int edit_height = closed_height_ - 6;
   if (edit_height > 0)

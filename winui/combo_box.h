@@ -57,6 +57,8 @@ class TComboBox : public TControl {
   // The closed box's frame and drop-down button in the active style, over what the system drew.
   void PaintStyledParts(HDC dc, const RECT& client, const RECT& button, bool pressed);
   HWND EditHandle() const;
+  static LRESULT CALLBACK EditKeysThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR data);
   void ApplyPickedItem();
   void StyleListOnce();
   void KeepDropDownHeight();

@@ -134,17 +134,12 @@ LRESULT TControl::StandInProc(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-namespace {
-
-// The context-menu key and Shift+F10, pressed or released.
 bool IsContextMenuKey(UINT message, WPARAM key) {
   if (message == WM_KEYDOWN || message == WM_KEYUP) return key == VK_APPS;
   if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
     return key == VK_F10 && GetKeyState(VK_SHIFT) < 0;
   return false;
 }
-
-}  // namespace
 
 POINT TControl::ContextMenuPoint() const {
   RECT r{};

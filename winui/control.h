@@ -34,6 +34,9 @@ struct DesignRect {
   int height;
 };
 
+// The context-menu key and Shift+F10, pressed or released.
+bool IsContextMenuKey(UINT message, WPARAM key);
+
 class TControl : public TObject {
  public:
   TControl(TForm& owner, std::u16string name, int id);
