@@ -64,11 +64,11 @@ bool TControl::RegisterOwnClass(const wchar_t* class_name) {
 }
 
 void TControl::CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
-                              DesignRect stand_in) {
+                              DesignRect stand_in, DWORD stand_in_style) {
   static const bool registered = RegisterOwnClass(kStandInClassName);
   (void)registered;
   deferred_ = std::make_unique<DeferredWindow>(DeferredWindow{window_class, style, rect, font});
-  CreateOwnClass(kStandInClassName, u"", 0, stand_in);
+  CreateOwnClass(kStandInClassName, u"", stand_in_style, stand_in);
   if (!handle_) deferred_.reset();
 }
 

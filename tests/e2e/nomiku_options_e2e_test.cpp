@@ -31,10 +31,15 @@ class NomikuOptionsE2eTest : public ::testing::Test {
   std::wstring HistoryPath() const { return appdata_.File(L"Morivane\\Nomiku.history.ini"); }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
+  // Starts the program and waits until the rounding box has its real window (it stands in
+  // until the window has been shown).
   RunningNomiku Start() {
     RunningNomiku running = StartNomiku(exe_, appdata_.Path());
     EXPECT_TRUE(running.process->Started());
     EXPECT_NE(running.window.Handle(), nullptr);
+    const MainWindow& w = running.window;
+    EXPECT_TRUE(
+        WaitUntil([&] { return ClassName(w.Control(kIdComboBoxRounding)) == L"ComboBox"; }));
     return running;
   }
   // A fresh expression, Enter, and the answer once it has changed to `answer`.
