@@ -44,15 +44,14 @@ bool DrawThemedComboParts(HWND window, HDC dc, const RECT& client, const RECT& b
 
 TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect, HFONT font,
                      Kind kind)
-    : TControl(owner, std::move(name), id) {
+    : TControl(owner, std::move(name), id), kind_(kind) {
   DesignRect with_list = rect;
   with_list.height += kDropDownHeight;
   closed_height_ = owner.Scale(rect.height);
   drop_down_height_ = owner.Scale(kDropDownHeight);
   if (kind == Kind::kChoiceList) {
-    // A few fixed choices: nothing costly to put off.
-    Create(L"ComboBox", u"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 0, with_list, font);
-    AfterDeferredCreation();
+    CreateDeferred(L"ComboBox", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, with_list, font, rect,
+                   WS_TABSTOP);
     return;
   }
   // Not a tab stop: the history is reached through the drop-down (mouse, or F4 and Alt+Down in
@@ -60,7 +59,31 @@ TComboBox::TComboBox(TForm& owner, std::u16string name, int id, DesignRect rect,
   CreateDeferred(L"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, with_list, font, rect);
 }
 
+LRESULT CALLBACK TComboBox::EditKeysThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                          UINT_PTR, DWORD_PTR data) {
+  auto* box = reinterpret_cast<TComboBox*>(data);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, EditKeysThunk, 0);
+  // The edit part has the focus while the list is open: the context-menu key there opens the
+  // box's menu (the list closes first), never the edit's own.
+  if (box->PopupMenu() && IsContextMenuKey(message, wparam)) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+      box->SetDroppedDown(false);
+      SendMessageW(box->owner_.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box->Handle()),
+                   static_cast<LPARAM>(-1));
+    }
+    return 0;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
 void TComboBox::AfterDeferredCreation() {
+  for (const std::u16string& item : pending_items_)
+    SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(nomiku::WidePtr(item)));
+  if (!pending_items_.empty()) SendMessageW(Handle(), CB_SETCURSEL, pending_index_, 0);
+  pending_items_.clear();
+  HWND edit = EditHandle();
+  if (edit && edit != Handle())  // a choice list has no edit part
+    SetWindowSubclass(edit, EditKeysThunk, 0, reinterpret_cast<DWORD_PTR>(this));
   // The closed box is as high as designed: border 3 pixels above and below the edit part.
   int edit_height = closed_height_ - 6;
   if (edit_height > 0)
@@ -96,12 +119,15 @@ void TComboBox::KeepDropDownHeight() {
 // While the box is its stand-in it holds no items, nothing is chosen and the list is closed.
 
 int TComboBox::Count() const {
-  if (CreationPending()) return 0;
+  if (CreationPending()) return static_cast<int>(pending_items_.size());
   return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0));
 }
 
 std::u16string TComboBox::Item(int index) const {
-  if (CreationPending()) return {};
+  if (CreationPending()) {
+    if (index < 0 || index >= Count()) return {};
+    return pending_items_[static_cast<size_t>(index)];
+  }
   LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return {};
   std::u16string text(static_cast<size_t>(length) + 1, u'\0');
@@ -112,6 +138,11 @@ std::u16string TComboBox::Item(int index) const {
 }
 
 void TComboBox::Insert(int index, const std::u16string& text) {
+  if (kind_ == Kind::kChoiceList && CreationPending()) {
+    index = index < 0 ? Count() : std::min(index, Count());
+    pending_items_.insert(pending_items_.begin() + index, text);
+    return;
+  }
   CompleteCreation();
   SendMessageW(Handle(), CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(nomiku::WidePtr(text)));
 }
@@ -127,12 +158,17 @@ void TComboBox::Clear() {
 }
 
 int TComboBox::ItemIndex() const {
-  if (CreationPending()) return -1;
+  if (CreationPending()) return pending_index_;
   LRESULT index = SendMessageW(Handle(), CB_GETCURSEL, 0, 0);
   return index == CB_ERR ? -1 : static_cast<int>(index);
 }
 
 void TComboBox::SetItemIndex(int index) {
+  if (kind_ == Kind::kChoiceList && CreationPending()) {
+    pending_index_ = index >= 0 && index < Count() ? index : -1;
+    InvalidateRect(Handle(), nullptr, FALSE);
+    return;
+  }
   CompleteCreation();
   SendMessageW(Handle(), CB_SETCURSEL, index, 0);
 }
@@ -257,6 +293,10 @@ LRESULT TComboBox::ControlProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void TComboBox::PaintStandIn(HDC dc, const RECT& client) {
+  if (kind_ == Kind::kChoiceList) {
+    PaintChoiceStandIn(dc, client);
+    return;
+  }
   // The closed box as the system's drop-down combo box lays it out: a 2-pixel sunken border,
   // and the button as wide as a scroll bar's inside it at the right.
   RECT button = client;
@@ -273,6 +313,35 @@ void TComboBox::PaintStandIn(HDC dc, const RECT& client) {
   RECT frame = client;
   DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
   DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
+}
+
+void TComboBox::PaintChoiceStandIn(HDC dc, const RECT& client) {
+  // The closed box with the chosen item's text, as the real one draws it.
+  RECT button = client;
+  InflateRect(&button, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  button.left = std::max(button.left, button.right - GetSystemMetrics(SM_CXVSCROLL));
+  StyleManager& styles = StyleManager::Instance();
+  const bool system = styles.SystemStyleActive();
+  FillRect(dc, &client,
+           system ? GetSysColorBrush(COLOR_WINDOW) : styles.Brush(styles.Sheet().edit));
+  if (system) {
+    RECT frame = client;
+    DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
+    DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
+  } else {
+    PaintStyledParts(dc, client, button, false);
+  }
+  const std::u16string text = Item(pending_index_);
+  RECT text_rect = client;
+  text_rect.left += GetSystemMetrics(SM_CXEDGE) + 2;
+  text_rect.right = button.left;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, system ? GetSysColor(COLOR_WINDOWTEXT) : ToColorRef(styles.Sheet().edit_text));
+  HGDIOBJ old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(owner_.Handle(), WM_GETFONT, 0, 0)));
+  DrawTextW(dc, nomiku::WidePtr(text), static_cast<int>(text.size()), &text_rect,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old_font);
 }
 
 void TComboBox::PaintStyledParts(HDC dc, const RECT& client, const RECT& button, bool pressed) {

@@ -3,6 +3,7 @@
 #define NOMIKU_WINUI_COMBO_BOX_H_
 
 #include <string>
+#include <vector>
 
 #include "winui/control.h"
 
@@ -11,7 +12,8 @@ namespace winui {
 class TComboBox : public TControl {
  public:
   // kDropDown: an edit part and a list, not a tab stop. kChoiceList: a list of fixed choices
-  // whose chosen one shows in the closed box (no edit part), a tab stop, made at once.
+  // whose chosen one shows in the closed box (no edit part), a tab stop; its stand-in holds the
+  // items and the choice until the real box takes them over.
   enum class Kind { kDropDown, kChoiceList };
 
   // rect.height is the height of the closed box; the list drops below it. `font` null: the
@@ -56,11 +58,18 @@ class TComboBox : public TControl {
  private:
   // The closed box's frame and drop-down button in the active style, over what the system drew.
   void PaintStyledParts(HDC dc, const RECT& client, const RECT& button, bool pressed);
+  void PaintChoiceStandIn(HDC dc, const RECT& client);
   HWND EditHandle() const;
+  static LRESULT CALLBACK EditKeysThunk(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR data);
   void ApplyPickedItem();
   void StyleListOnce();
   void KeepDropDownHeight();
 
+  const Kind kind_;
+  // A choice list's items and choice while it is its stand-in.
+  std::vector<std::u16string> pending_items_;
+  int pending_index_ = -1;
   bool list_styled_ = false;
   bool pick_pending_ = false;
   bool ime_closed_ = false;

@@ -64,11 +64,11 @@ bool TControl::RegisterOwnClass(const wchar_t* class_name) {
 }
 
 void TControl::CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
-                              DesignRect stand_in) {
+                              DesignRect stand_in, DWORD stand_in_style) {
   static const bool registered = RegisterOwnClass(kStandInClassName);
   (void)registered;
   deferred_ = std::make_unique<DeferredWindow>(DeferredWindow{window_class, style, rect, font});
-  CreateOwnClass(kStandInClassName, u"", 0, stand_in);
+  CreateOwnClass(kStandInClassName, u"", stand_in_style, stand_in);
   if (!handle_) deferred_.reset();
 }
 
@@ -137,17 +137,12 @@ LRESULT TControl::StandInProc(UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
-namespace {
-
-// The context-menu key and Shift+F10, pressed or released.
 bool IsContextMenuKey(UINT message, WPARAM key) {
   if (message == WM_KEYDOWN || message == WM_KEYUP) return key == VK_APPS;
   if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
     return key == VK_F10 && GetKeyState(VK_SHIFT) < 0;
   return false;
 }
-
-}  // namespace
 
 POINT TControl::ContextMenuPoint() const {
   RECT r{};

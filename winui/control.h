@@ -36,6 +36,9 @@ struct DesignRect {
   int height;
 };
 
+// The context-menu key and Shift+F10, pressed or released.
+bool IsContextMenuKey(UINT message, WPARAM key);
+
 class TControl : public TObject {
  public:
   TControl(TForm& owner, std::u16string name, int id);
@@ -120,9 +123,10 @@ class TControl : public TObject {
   // For a control whose system window is costly to make: a stand-in window of the layer's own
   // class at `stand_in` holds the place until CompleteCreation makes the real window, as Create
   // would have made it then. The stand-in paints with PaintStandIn; its other messages go to
-  // ControlProc (CreationPending() tells them apart).
+  // ControlProc (CreationPending() tells them apart). `stand_in_style` (WS_TABSTOP) is the
+  // stand-in's own.
   void CreateDeferred(const wchar_t* window_class, DWORD style, DesignRect rect, HFONT font,
-                      DesignRect stand_in);
+                      DesignRect stand_in, DWORD stand_in_style = 0);
   // Runs once CompleteCreation has made the real window.
   virtual void AfterDeferredCreation() {}
   // Paints the stand-in's client area as the real control will look.

@@ -97,6 +97,9 @@ class FormMainTest : public ::testing::Test {
     evaluate_ = reinterpret_cast<VexalEvalWFunc>(
         reinterpret_cast<void*>(GetProcAddress(library_, "VexalEvalW")));
     ASSERT_NE(evaluate_, nullptr);
+    evaluate_ex_ = reinterpret_cast<VexalEvalExWFunc>(
+        reinterpret_cast<void*>(GetProcAddress(library_, "VexalEvalExW")));
+    ASSERT_NE(evaluate_ex_, nullptr);
   }
 
   void SetUp() override {
@@ -126,8 +129,32 @@ class FormMainTest : public ::testing::Test {
 
   static inline HMODULE library_ = nullptr;
   static inline VexalEvalWFunc evaluate_ = nullptr;
+  static inline VexalEvalExWFunc evaluate_ex_ = nullptr;
   std::u16string path_;
 };
+
+// A library without VexalEvalExW (an older one) gives no degree mode: the switch is off and
+// disabled, and the user's choice stays in the settings for a library that has it.
+TEST_F(FormMainTest, DegreeModeNeedsTheEntryPointWithFlags) {
+  WriteSettings("[Option]\r\nDegrees=1\r\n");
+  {
+    MemIniFile settings(path_);
+    TFormMain form(settings, evaluate_);
+    EXPECT_FALSE(form.CheckBoxDegrees->Enabled());
+    EXPECT_FALSE(form.CheckBoxDegrees->Checked());
+    Calculate(form, u"sin(30)");
+    EXPECT_EQ(form.EditAns->Text(), u"-0.988031624092862");
+    bool can_close = true;
+    form.FormCloseQuery(form, can_close);
+  }
+  EXPECT_EQ(MemIniFile(path_).ReadString(u"Option", u"Degrees", u""), u"1");
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_, evaluate_ex_);
+  EXPECT_TRUE(form.CheckBoxDegrees->Enabled());
+  EXPECT_TRUE(form.CheckBoxDegrees->Checked());
+  Calculate(form, u"sin(30)");
+  EXPECT_EQ(form.EditAns->Text(), u"0.5");
+}
 
 TEST_F(FormMainTest, StayOnTopSwitchLivesInTheSystemMenu) {
   MemIniFile settings(path_);

@@ -31,10 +31,15 @@ class NomikuOptionsE2eTest : public ::testing::Test {
   std::wstring HistoryPath() const { return appdata_.File(L"Morivane\\Nomiku.history.ini"); }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
+  // Starts the program and waits until the rounding box has its real window (it stands in
+  // until the window has been shown).
   RunningNomiku Start() {
     RunningNomiku running = StartNomiku(exe_, appdata_.Path());
     EXPECT_TRUE(running.process->Started());
     EXPECT_NE(running.window.Handle(), nullptr);
+    const MainWindow& w = running.window;
+    EXPECT_TRUE(
+        WaitUntil([&] { return ClassName(w.Control(kIdComboBoxRounding)) == L"ComboBox"; }));
     return running;
   }
   // A fresh expression, Enter, and the answer once it has changed to `answer`.
@@ -253,9 +258,14 @@ TEST_F(NomikuOptionsE2eTest, HistoryIsKeptWhenAskedMovesToTheTopAndIsCleared) {
   auto [third_process, third] = Start();
   ASSERT_NE(third.Handle(), nullptr);
   EXPECT_EQ(third.HistoryItems(), (Texts{L"2+2", L"5*5", L"3+3", L"1+1"}));
-  // 履歴を消去 asks first: No keeps everything, Yes clears the list and the file.
-  menu = OpenHistoryMenu(*third_process, third);
+  // 履歴を消去 asks first: No keeps everything, Yes clears the list and the file. The menu
+  // opens from the keyboard too, with the history open.
+  third.PressKey(third.Control(kIdEditEqu), VK_F4);
+  ASSERT_TRUE(WaitUntil([&] { return third.HistoryDroppedDown(); }));
+  third.PressKey(third.FocusedWindow(), VK_APPS);
+  menu = third_process->WaitForMenu();
   ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(third.HistoryDroppedDown());
   ChooseMenuItem(menu, 2);
   EXPECT_EQ(Answer(*third_process, L"No"), L"履歴をすべて消去しますか？");
   EXPECT_EQ(third.HistoryItems().size(), 4u);
