@@ -4,7 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/core/input_fold.h"
 #include "app/core/stored_user_values.h"
+#include "app/core/trim_text.h"
 #include "app/core/user_value_list.h"
 #include "common/settings/mem_ini_file.h"
 
@@ -34,10 +36,15 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
       merged.push_back(text);
       continue;
     }
-    const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
-    if (name) {
-      std::u16string key = UserValueNameKey(*name);
-      if (changed.count(key) && replaced.insert(std::move(key)).second) continue;
+    // The name alone first (folded and trimmed as the entry's reading does it): only an entry
+    // of a changed name needs the whole reading.
+    const std::u16string folded = FoldInputText(StoredUserValueName(text));
+    if (changed.count(UserValueNameKey(TrimControlChars(folded)))) {
+      const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
+      if (name) {
+        std::u16string key = UserValueNameKey(*name);
+        if (changed.count(key) && replaced.insert(std::move(key)).second) continue;
+      }
     }
     merged.push_back(text);
   }

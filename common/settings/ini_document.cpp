@@ -32,12 +32,24 @@ std::u16string WithoutLineBreaks(std::u16string_view text) {
   return out;
 }
 
+// Every ANSI code page and UTF-8 agree with ASCII on the units below 0x80: such a line needs no
+// conversion by the system (the common case, and the one that keeps a large file fast).
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
 std::u16string DecodeBytes(std::string_view bytes, IniEncoding encoding) {
+  if (IsAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
   return encoding == IniEncoding::kAnsi ? platform_file::DecodeAnsi(bytes) : FromUtf8(bytes);
 }
 
 // The line's bytes in a byte encoding, or nothing when the encoding cannot express it.
 std::optional<std::string> EncodeBytes(std::u16string_view text, IniEncoding encoding) {
+  if (IsAscii(text)) return std::string(text.begin(), text.end());
   if (encoding == IniEncoding::kAnsi) return platform_file::EncodeAnsi(text);
   std::string bytes = ToUtf8(text);
   if (FromUtf8(bytes) != text) return std::nullopt;  // an unpaired surrogate
@@ -190,7 +202,7 @@ std::string IniDocument::Serialize(IniEncoding encoding) const {
 
 bool IniDocument::FitsAnsi() const {
   auto fits = [](const IniLine& line) {
-    return line.raw || platform_file::EncodeAnsi(line.text).has_value();
+    return line.raw || EncodeBytes(line.text, IniEncoding::kAnsi).has_value();
   };
   for (const IniSection& section : sections_) {
     if (section.has_header && !fits(section.header)) return false;
