@@ -45,10 +45,11 @@ std::optional<int> ReadCount(const MemIniFile& ini) {
 }  // namespace
 
 std::vector<std::u16string> ReadStoredUserValues(const MemIniFile& ini) {
+  // Numbered keys have no letter case: the first line of each number is its entry.
   std::map<size_t, std::u16string> stored;
-  for (auto& [key, text] : ini.ReadSectionValues(kUserValueSection)) {
-    if (const std::optional<size_t> index = KeyIndex(key)) stored.emplace(*index, std::move(text));
-  }
+  ini.ForEachValue(kUserValueSection, [&](std::u16string_view key, std::u16string_view text) {
+    if (const std::optional<size_t> index = KeyIndex(key)) stored.emplace(*index, text);
+  });
   // Without a usable count every numbered entry counts, so that none is hidden: a save writes
   // no key beyond the list, so what is there is the list.
   const std::optional<int> count = ReadCount(ini);
@@ -75,6 +76,15 @@ void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& t
 }
 
 std::u16string StoredUserValueName(std::u16string_view stored) {
+  // An unquoted first field runs up to the next comma or blank, as the comma list reads it:
+  // no need to split the whole text.
+  size_t start = 0;
+  while (start < stored.size() && stored[start] >= 1 && stored[start] <= 32) ++start;
+  if (start < stored.size() && stored[start] != u'"') {
+    size_t end = start;
+    while (end < stored.size() && stored[end] != u',' && stored[end] > 32) ++end;
+    return std::u16string(TrimControlChars(stored.substr(start, end - start)));
+  }
   const std::vector<std::u16string> fields = SplitCommaList(stored);
   return fields.empty() ? std::u16string() : std::u16string(TrimControlChars(fields[0]));
 }

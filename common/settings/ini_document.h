@@ -49,6 +49,16 @@ class IniDocument {
   // Set would set it.
   void SetMany(std::u16string_view section,
                const std::vector<std::pair<std::u16string, std::u16string>>& values);
+  // Calls `visit(key, value)` for every entry of the section, in file order.
+  template <typename Visit>
+  void ForEachEntry(std::u16string_view section, Visit visit) const {
+    for (const IniSection& s : sections_) {
+      if (!IsSection(s, section)) continue;
+      for (const IniLine& line : s.lines) {
+        if (line.is_entry) visit(std::u16string_view(line.key), std::u16string_view(line.value));
+      }
+    }
+  }
   // Removes the entries of a section whose key `erase` picks.
   template <typename Pick>
   void EraseKeysIf(std::u16string_view section, Pick erase);

@@ -216,6 +216,12 @@ void MemIniFile::WriteStrings(
   document_.SetMany(section, values);
 }
 
+void MemIniFile::ForEachValue(
+    std::u16string_view section,
+    const std::function<void(std::u16string_view key, std::u16string_view value)>& visit) const {
+  document_.ForEachEntry(section, visit);
+}
+
 void MemIniFile::DeleteKeysIf(std::u16string_view section,
                               const std::function<bool(std::u16string_view key)>& erase) {
   document_.EraseKeysIf(section, erase);

@@ -104,6 +104,11 @@ class MemIniFile {
   void DeleteKey(std::u16string_view section, std::u16string_view key);
   // The key names of a section, in file order, each once.
   std::vector<std::u16string> ReadSection(std::u16string_view section) const;
+  // Calls `visit` with every key and value of the section, in file order, a repeated key each
+  // time it occurs (no folding of names: fast for large sections).
+  void ForEachValue(
+      std::u16string_view section,
+      const std::function<void(std::u16string_view key, std::u16string_view value)>& visit) const;
   // The keys of a section with their values, in file order, each key once.
   std::vector<std::pair<std::u16string, std::u16string>> ReadSectionValues(
       std::u16string_view section) const;
