@@ -75,15 +75,21 @@ void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& t
   });
 }
 
+std::u16string_view StoredUserValueNameView(std::u16string_view stored) {
+  // An unquoted first field runs up to the next comma or blank, as the comma list reads it.
+  size_t start = 0;
+  while (start < stored.size() && stored[start] >= 1 && stored[start] <= 32) ++start;
+  if (start < stored.size() && stored[start] == u'"') return {};
+  size_t end = start;
+  while (end < stored.size() && stored[end] != u',' && stored[end] > 32) ++end;
+  return TrimControlChars(stored.substr(start, end - start));
+}
+
 std::u16string StoredUserValueName(std::u16string_view stored) {
-  // An unquoted first field runs up to the next comma or blank, as the comma list reads it:
-  // no need to split the whole text.
   size_t start = 0;
   while (start < stored.size() && stored[start] >= 1 && stored[start] <= 32) ++start;
   if (start < stored.size() && stored[start] != u'"') {
-    size_t end = start;
-    while (end < stored.size() && stored[end] != u',' && stored[end] > 32) ++end;
-    return std::u16string(TrimControlChars(stored.substr(start, end - start)));
+    return std::u16string(StoredUserValueNameView(stored));
   }
   const std::vector<std::u16string> fields = SplitCommaList(stored);
   return fields.empty() ? std::u16string() : std::u16string(TrimControlChars(fields[0]));

@@ -183,6 +183,8 @@ std::string IniDocument::Serialize(IniEncoding encoding) const {
     if (IsByteEncoding(encoding)) {
       if (line.raw) {
         out += *line.raw;
+      } else if (IsAscii(line.text)) {
+        out.append(line.text.begin(), line.text.end());
       } else {
         std::optional<std::string> bytes = EncodeBytes(line.text, encoding);
         out += bytes ? *bytes : ToUtf8(line.text);
@@ -202,7 +204,8 @@ std::string IniDocument::Serialize(IniEncoding encoding) const {
 
 bool IniDocument::FitsAnsi() const {
   auto fits = [](const IniLine& line) {
-    return line.raw || EncodeBytes(line.text, IniEncoding::kAnsi).has_value();
+    return line.raw || IsAscii(line.text) ||
+           EncodeBytes(line.text, IniEncoding::kAnsi).has_value();
   };
   for (const IniSection& section : sections_) {
     if (section.has_header && !fits(section.header)) return false;
