@@ -7,6 +7,7 @@
 
 #include "app/core/comma_list.h"
 #include "app/core/trim_text.h"
+#include "common/settings/ignore_case.h"
 #include "common/settings/mem_ini_file.h"
 
 namespace nomiku {
@@ -67,12 +68,13 @@ void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& t
   values.reserve(texts.size() + 1);
   values.emplace_back(kCountKey, DecimalText(texts.size()));
   for (size_t i = 0; i < texts.size(); ++i) values.emplace_back(DecimalText(i), texts[i]);
-  ini.WriteStrings(kUserValueSection, values);
   // Renumbered: no entry of an earlier, longer list stays behind to come back later.
-  ini.DeleteKeysIf(kUserValueSection, [&](std::u16string_view key) {
-    const std::optional<size_t> index = KeyIndex(key);
-    return index && *index >= texts.size();
-  });
+  ini.ReplaceKeys(
+      kUserValueSection,
+      [](std::u16string_view key) {
+        return KeyIndex(key).has_value() || EqualsIgnoringCase(key, kCountKey);
+      },
+      values);
 }
 
 std::u16string_view StoredUserValueNameView(std::u16string_view stored) {

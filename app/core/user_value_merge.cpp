@@ -57,8 +57,7 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
   auto is_changed_name = [&](const std::u16string& text) {
     if (changed.size() > 8) {
       return changed.count(
-                 UserValueNameKey(TrimControlChars(FoldInputText(StoredUserValueName(text))))) >
-             0;
+                 UserValueNameKey(TrimControlChars(FoldInputText(StoredUserValueName(text))))) > 0;
     }
     return std::any_of(changed.begin(), changed.end(),
                        [&](const std::u16string& key) { return FirstFieldIsName(text, key); });
@@ -74,8 +73,7 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
     }
     // The name alone first: only an entry of a changed name needs the whole reading.
     if (!changed.empty() && is_changed_name(text)) {
-      const std::optional<std::u16string> name =
-          ReadableStoredName(text, list.decimal_separator());
+      const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
       if (name) {
         std::u16string key = UserValueNameKey(*name);
         if (changed.count(key) && replaced.insert(std::move(key)).second) continue;

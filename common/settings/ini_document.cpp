@@ -1,7 +1,6 @@
 #include "common/settings/ini_document.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "common/settings/ignore_case.h"
@@ -204,8 +203,7 @@ std::string IniDocument::Serialize(IniEncoding encoding) const {
 
 bool IniDocument::FitsAnsi() const {
   auto fits = [](const IniLine& line) {
-    return line.raw || IsAscii(line.text) ||
-           EncodeBytes(line.text, IniEncoding::kAnsi).has_value();
+    return line.raw || IsAscii(line.text) || EncodeBytes(line.text, IniEncoding::kAnsi).has_value();
   };
   for (const IniSection& section : sections_) {
     if (section.has_header && !fits(section.header)) return false;
@@ -247,61 +245,51 @@ const std::u16string* IniDocument::LastSectionName() const {
   return sections_.back().has_header ? &sections_.back().name : nullptr;
 }
 
-void IniDocument::SetMany(std::u16string_view section,
-                          const std::vector<std::pair<std::u16string, std::u16string>>& values) {
-  auto fold = [](std::u16string_view key) {
-    std::u16string folded(key);
-    for (char16_t& c : folded) c = FoldCase(c);
-    return folded;
-  };
-  // The first line of each key, as FindLine finds it.
-  std::unordered_map<std::u16string, std::pair<size_t, size_t>> first;
-  for (size_t s = 0; s < sections_.size(); ++s) {
-    if (!IsSection(sections_[s], section)) continue;
-    for (size_t l = 0; l < sections_[s].lines.size(); ++l) {
-      const IniLine& line = sections_[s].lines[l];
-      if (line.is_entry) first.emplace(fold(line.key), std::make_pair(s, l));
-    }
-  }
-  std::vector<std::pair<std::u16string, std::u16string>> added;
-  for (const auto& [key, value] : values) {
-    const auto found = first.find(fold(key));
-    if (found == first.end()) {
-      added.emplace_back(key, value);
-      continue;
-    }
-    IniLine& line = sections_[found->second.first].lines[found->second.second];
-    line.value = std::u16string(Trim(WithoutLineBreaks(value)));
-    line.text = line.key + u"=" + line.value;
-    line.raw.reset();
-  }
-  if (added.empty()) return;
+void IniDocument::ReplaceEntries(
+    std::u16string_view section, const std::function<bool(std::u16string_view key)>& pick,
+    const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
   IniSection* target = nullptr;
+  size_t insert_at = 0;
+  bool found_place = false;
   for (IniSection& s : sections_) {
-    if (IsSection(s, section)) {
-      target = &s;
-      break;
+    if (!IsSection(s, section)) continue;
+    const bool first = !target;
+    if (first) target = &s;
+    std::vector<IniLine> kept;
+    kept.reserve(s.lines.size());
+    for (IniLine& line : s.lines) {
+      if (line.is_entry && pick(line.key)) {
+        if (first && !found_place) {
+          insert_at = kept.size();
+          found_place = true;
+        }
+        continue;
+      }
+      kept.push_back(std::move(line));
     }
+    s.lines = std::move(kept);
   }
   if (!target) target = AddSection(section);
-  auto insert_at = target->lines.end();
-  while (insert_at != target->lines.begin() && Trim((insert_at - 1)->text).empty() &&
-         !(insert_at - 1)->raw) {
-    --insert_at;
+  if (!found_place) {
+    // After the section's last non-blank line, as Set puts a new key.
+    insert_at = target->lines.size();
+    while (insert_at > 0 && Trim(target->lines[insert_at - 1].text).empty() &&
+           !target->lines[insert_at - 1].raw) {
+      --insert_at;
+    }
   }
   std::vector<IniLine> lines;
-  lines.reserve(added.size());
-  std::unordered_set<std::u16string> seen;
-  for (const auto& [key, value] : added) {
+  lines.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
     IniLine line;
     line.is_entry = true;
     line.key = std::u16string(Trim(WithoutLineBreaks(key)));
-    if (!seen.insert(fold(line.key)).second) continue;
     line.value = std::u16string(Trim(WithoutLineBreaks(value)));
     line.text = line.key + u"=" + line.value;
     lines.push_back(std::move(line));
   }
-  target->lines.insert(insert_at, std::make_move_iterator(lines.begin()),
+  target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                       std::make_move_iterator(lines.begin()),
                        std::make_move_iterator(lines.end()));
 }
 

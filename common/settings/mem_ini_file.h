@@ -91,12 +91,11 @@ class MemIniFile {
   void WriteInteger(std::u16string_view section, std::u16string_view key, int value);
   // Writes "1" or "0".
   void WriteBool(std::u16string_view section, std::u16string_view key, bool value);
-  // Writes many strings of one section at once (time linear in the section's size).
-  void WriteStrings(std::u16string_view section,
-                    const std::vector<std::pair<std::u16string, std::u16string>>& values);
-  // Deletes the keys of a section that `erase` picks.
-  void DeleteKeysIf(std::u16string_view section,
-                    const std::function<bool(std::u16string_view key)>& erase);
+  // Removes the section's keys that `pick` chooses and writes `values` (key, value) in their
+  // place, all at once (time linear in the section's size).
+  void ReplaceKeys(std::u16string_view section,
+                   const std::function<bool(std::u16string_view key)>& pick,
+                   const std::vector<std::pair<std::u16string, std::u16string>>& values);
 
   bool SectionExists(std::u16string_view section) const;
   bool ValueExists(std::u16string_view section, std::u16string_view key) const;
