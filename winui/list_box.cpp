@@ -43,6 +43,35 @@ void TListBox::Clear() {
   SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
 }
 
+void TListBox::SetItems(const std::vector<std::u16string>& items) {
+  tip_->Hide();
+  SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
+  PauseStyledScrollBar(Handle(), true);
+  SendMessageW(Handle(), LB_RESETCONTENT, 0, 0);
+  size_t units = 0;
+  for (const std::u16string& item : items) units += item.size() + 1;
+  SendMessageW(Handle(), LB_INITSTORAGE, items.size(), units * sizeof(wchar_t));
+  // Straight to the list box class's own procedure: each message through a subclass costs a
+  // property lookup (a server round trip under Wine), and no subclass of the list handles
+  // LB_ADDSTRING (the scroll bar catches up below).
+  static const WNDPROC list_proc = [] {
+    WNDCLASSEXW list_class{};
+    list_class.cbSize = sizeof list_class;
+    return GetClassInfoExW(nullptr, L"ListBox", &list_class) ? list_class.lpfnWndProc : nullptr;
+  }();
+  for (const std::u16string& item : items) {
+    const auto text = reinterpret_cast<LPARAM>(nomiku::WidePtr(item));
+    if (list_proc) {
+      CallWindowProcW(list_proc, Handle(), LB_ADDSTRING, 0, text);
+    } else {
+      SendMessageW(Handle(), LB_ADDSTRING, 0, text);
+    }
+  }
+  SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Handle(), nullptr, TRUE);
+  PauseStyledScrollBar(Handle(), false);
+}
+
 int TListBox::ItemIndex() const {
   LRESULT index = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
   return index == LB_ERR ? -1 : static_cast<int>(index);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "winui/control.h"
 #include "winui/list_box_tip.h"
@@ -21,6 +22,8 @@ class TListBox : public TControl {
   void Insert(int index, const std::u16string& text);
   void Delete(int index);
   void Clear();
+  // Replaces every item at once, in time linear in their number (drawn once, at the end).
+  void SetItems(const std::vector<std::u16string>& items);
   // -1 when nothing is selected.
   int ItemIndex() const;
   void SetItemIndex(int index);

@@ -23,6 +23,7 @@ struct BarState {
   int visible = -1;
   int top = -1;
   bool refreshing = false;
+  bool paused = false;  // a bulk change of the list's items is under way
 };
 
 struct ListMetrics {
@@ -138,7 +139,7 @@ void PaintBar(HWND list, BarState& state) {
 }
 
 void Refresh(HWND list, BarState& state) {
-  if (state.refreshing) return;
+  if (state.refreshing || state.paused) return;
   state.refreshing = true;
   ListMetrics m = Measure(list);
   if (m.count != state.count || m.visible != state.visible || m.top != state.top)
@@ -317,6 +318,14 @@ ScrollBarLayout LayOutScrollBar(int count, int visible, int top, int width, int 
   layout.thumb_top = layout.arrow + MulDiv(track - thumb, top, max_top);
   layout.thumb_bottom = layout.thumb_top + thumb;
   return layout;
+}
+
+void PauseStyledScrollBar(HWND list_box, bool paused) {
+  DWORD_PTR data = 0;
+  if (!GetWindowSubclass(list_box, BarProc, kSubclassId, &data) || !data) return;
+  auto* state = reinterpret_cast<BarState*>(data);
+  state->paused = paused;
+  if (!paused) Refresh(list_box, *state);
 }
 
 void AttachStyledScrollBar(HWND list_box) {

@@ -28,6 +28,9 @@ ScrollBarLayout LayOutScrollBar(int count, int visible, int top, int width, int 
 
 // Attaches the bar to a list box created without WS_VSCROLL. It lives as long as the window.
 void AttachStyledScrollBar(HWND list_box);
+// While paused the bar does not follow the list (a bulk change of its items); it catches up
+// when the pause ends.
+void PauseStyledScrollBar(HWND list_box, bool paused);
 
 }  // namespace winui
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/comma_list.h"
+#include "common/settings/ignore_case.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/decimal_text.h"
 #include "common/text/trim_text.h"
@@ -41,10 +42,11 @@ std::optional<int> ReadCount(const MemIniFile& ini) {
 }  // namespace
 
 std::vector<std::u16string> ReadStoredUserValues(const MemIniFile& ini) {
+  // Numbered keys have no letter case: the first line of each number is its entry.
   std::map<size_t, std::u16string> stored;
-  for (auto& [key, text] : ini.ReadSectionValues(kUserValueSection)) {
-    if (const std::optional<size_t> index = KeyIndex(key)) stored.emplace(*index, std::move(text));
-  }
+  ini.ForEachValue(kUserValueSection, [&](std::u16string_view key, std::u16string_view text) {
+    if (const std::optional<size_t> index = KeyIndex(key)) stored.emplace(*index, text);
+  });
   // Without a usable count every numbered entry counts, so that none is hidden: a save writes
   // no key beyond the list, so what is there is the list.
   const std::optional<int> count = ReadCount(ini);
@@ -62,15 +64,31 @@ void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& t
   values.reserve(texts.size() + 1);
   values.emplace_back(kCountKey, DecimalText(texts.size()));
   for (size_t i = 0; i < texts.size(); ++i) values.emplace_back(DecimalText(i), texts[i]);
-  ini.WriteStrings(kUserValueSection, values);
   // Renumbered: no entry of an earlier, longer list stays behind to come back later.
-  ini.DeleteKeysIf(kUserValueSection, [&](std::u16string_view key) {
-    const std::optional<size_t> index = KeyIndex(key);
-    return index && *index >= texts.size();
-  });
+  ini.ReplaceKeys(
+      kUserValueSection,
+      [](std::u16string_view key) {
+        return KeyIndex(key).has_value() || EqualsIgnoringCase(key, kCountKey);
+      },
+      values);
+}
+
+std::u16string_view StoredUserValueNameView(std::u16string_view stored) {
+  // An unquoted first field runs up to the next comma or blank, as the comma list reads it.
+  size_t start = 0;
+  while (start < stored.size() && stored[start] >= 1 && stored[start] <= 32) ++start;
+  if (start < stored.size() && stored[start] == u'"') return {};
+  size_t end = start;
+  while (end < stored.size() && stored[end] != u',' && stored[end] > 32) ++end;
+  return TrimControlChars(stored.substr(start, end - start));
 }
 
 std::u16string StoredUserValueName(std::u16string_view stored) {
+  size_t start = 0;
+  while (start < stored.size() && stored[start] >= 1 && stored[start] <= 32) ++start;
+  if (start < stored.size() && stored[start] != u'"') {
+    return std::u16string(StoredUserValueNameView(stored));
+  }
   const std::vector<std::u16string> fields = SplitCommaList(stored);
   return fields.empty() ? std::u16string() : std::u16string(TrimControlChars(fields[0]));
 }

@@ -26,6 +26,8 @@ void WriteStoredUserValues(MemIniFile& ini, const std::vector<std::u16string>& t
 // The name in a stored text: its first field, trimmed of characters below 33 (empty when the
 // text has no field).
 std::u16string StoredUserValueName(std::u16string_view stored);
+// The same without a copy, for a first field without quotes; empty for a quoted one.
+std::u16string_view StoredUserValueNameView(std::u16string_view stored);
 
 }  // namespace nomiku
 

@@ -1,17 +1,44 @@
 #include "app/core/user_value_merge.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/core/input_fold.h"
 #include "app/core/stored_user_values.h"
+#include "app/core/trim_text.h"
 #include "app/core/user_value_list.h"
+#include "common/settings/ignore_case.h"
 #include "common/settings/mem_ini_file.h"
 
 namespace nomiku {
 
+namespace {
+
+// Whether a stored text's first field, folded and trimmed as the entry's reading does it, is
+// the name `key` (a UserValueNameKey); no allocation, as it runs for every stored entry.
+bool FirstFieldIsName(std::u16string_view stored, std::u16string_view key) {
+  std::u16string quoted;
+  std::u16string_view field = StoredUserValueNameView(stored);
+  if (field.empty()) {
+    quoted = StoredUserValueName(stored);
+    field = quoted;
+  }
+  auto folded = [](char16_t c) { return FoldCase(FoldInputChar(c)); };
+  while (!field.empty() && folded(field.front()) < 33) field.remove_prefix(1);
+  while (!field.empty() && folded(field.back()) < 33) field.remove_suffix(1);
+  if (field.size() != key.size()) return false;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (folded(field[i]) != key[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
-                                                  const std::vector<std::u16string>& stored) {
+                                                  std::vector<std::u16string> stored) {
   std::unordered_set<std::u16string> changed;
   for (const std::u16string& name : list.changes().names) changed.insert(UserValueNameKey(name));
   std::vector<std::u16string> merged;
@@ -25,19 +52,32 @@ std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
   std::unordered_map<std::u16string, int> hidden;
   for (const std::u16string& text : list.hidden_entries()) ++hidden[text];
   std::unordered_set<std::u16string> replaced;
-  for (const std::u16string& text : stored) {
-    const auto kept = hidden.find(text);
-    if (kept != hidden.end() && kept->second > 0) {
-      --kept->second;
-      merged.push_back(text);
-      continue;
+  auto is_changed_name = [&](const std::u16string& text) {
+    if (changed.size() > 8) {
+      return changed.count(
+                 UserValueNameKey(TrimControlChars(FoldInputText(StoredUserValueName(text))))) > 0;
     }
-    const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
-    if (name) {
-      std::u16string key = UserValueNameKey(*name);
-      if (changed.count(key) && replaced.insert(std::move(key)).second) continue;
+    return std::any_of(changed.begin(), changed.end(),
+                       [&](const std::u16string& key) { return FirstFieldIsName(text, key); });
+  };
+  for (std::u16string& text : stored) {
+    if (!hidden.empty()) {
+      const auto kept = hidden.find(text);
+      if (kept != hidden.end() && kept->second > 0) {
+        --kept->second;
+        merged.push_back(std::move(text));
+        continue;
+      }
     }
-    merged.push_back(text);
+    // The name alone first: only an entry of a changed name needs the whole reading.
+    if (!changed.empty() && is_changed_name(text)) {
+      const std::optional<std::u16string> name = ReadableStoredName(text, list.decimal_separator());
+      if (name) {
+        std::u16string key = UserValueNameKey(*name);
+        if (changed.count(key) && replaced.insert(std::move(key)).second) continue;
+      }
+    }
+    merged.push_back(std::move(text));
   }
   return merged;
 }

@@ -19,7 +19,7 @@ class UserValueList;
 // entries hidden under a shown one, stay as they are, in their order. Time linear in the number of
 // entries.
 std::vector<std::u16string> MergeUserValueChanges(const UserValueList& list,
-                                                  const std::vector<std::u16string>& stored);
+                                                  std::vector<std::u16string> stored);
 
 // Under the file's save lock: reads the settings file again, merges the list's changes into its
 // entries, lets `window_settings` (when given) write the window's own settings, and writes the

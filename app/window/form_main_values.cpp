@@ -15,10 +15,10 @@ void TFormMain::DoAfterShow() {
 }
 
 void TFormMain::ShowUserValues() {
-  ListBox1->Clear();
-  for (const UserValue& entry : user_values_.entries()) {
-    ListBox1->Insert(ListBox1->Count(), entry.text);
-  }
+  std::vector<std::u16string> texts;
+  texts.reserve(user_values_.size());
+  for (const UserValue& entry : user_values_.entries()) texts.push_back(entry.text);
+  ListBox1->SetItems(texts);
 }
 
 void TFormMain::RefreshUserValues() {

@@ -3,7 +3,10 @@
 //   startup_probe <repetitions> <program.exe> [<program.exe>...]
 // The first program is the yardstick; the ratio of each other one's median to its median is
 // printed last. Each program is closed through WM_CLOSE once its window is visible. The
-// programs get a fresh APPDATA folder (under the temporary folder) for the run.
+// programs get a fresh APPDATA folder (under the temporary folder) for the run. A program given
+// as "<program.exe>?<settings.ini>" finds a copy of that settings file as its Nomiku.ini before
+// each of its starts (the others find none), so that a start with many values can be set
+// beside one with none.
 #include <windows.h>
 
 #include <algorithm>
@@ -90,6 +93,35 @@ std::wstring FileName(const std::wstring& path) {
   return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// One program to start, with the settings file it starts from (none when empty).
+struct Entry {
+  std::wstring program;
+  std::wstring settings;
+  std::wstring Label() const {
+    return settings.empty() ? FileName(program) : FileName(program) + L"+" + FileName(settings);
+  }
+};
+
+Entry ParseEntry(const std::wstring& argument) {
+  const size_t mark = argument.find(L'?');
+  if (mark == std::wstring::npos) return {argument, {}};
+  return {argument.substr(0, mark), argument.substr(mark + 1)};
+}
+
+// Puts the entry's settings file (or none) where the program reads it.
+void PrepareSettings(const Entry& entry, const std::wstring& appdata) {
+  const std::wstring folder = appdata + L"\\Morivane";
+  const std::wstring target = folder + L"\\Nomiku.ini";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DeleteFileW((target + L".bak").c_str());
+  DeleteFileW((target + L".lock").c_str());
+  if (entry.settings.empty()) {
+    DeleteFileW(target.c_str());
+  } else {
+    CopyFileW(entry.settings.c_str(), target.c_str(), FALSE);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -98,7 +130,8 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const int repetitions = std::max(1, _wtoi(argv[1]));
-  std::vector<std::wstring> programs(argv + 2, argv + argc);
+  std::vector<Entry> programs;
+  for (int i = 2; i < argc; ++i) programs.push_back(ParseEntry(argv[i]));
 
   // A fresh APPDATA for the programs, so that no earlier settings take part.
   wchar_t temp[MAX_PATH];
@@ -109,32 +142,46 @@ int wmain(int argc, wchar_t** argv) {
   SetEnvironmentVariableW(L"APPDATA", appdata.c_str());
 
   // One start of each first, unmeasured: the files are then in the cache for every run.
-  for (const std::wstring& program : programs) TimeOneStart(program);
+  for (const Entry& entry : programs) {
+    PrepareSettings(entry, appdata);
+    TimeOneStart(entry.program);
+  }
 
   std::vector<std::vector<double>> times(programs.size());
   for (int run = 0; run < repetitions; ++run) {
     // Alternate the order, so that neither program always follows the other.
     for (size_t k = 0; k < programs.size(); ++k) {
       const size_t i = run % 2 ? programs.size() - 1 - k : k;
-      const double ms = TimeOneStart(programs[i]);
+      PrepareSettings(programs[i], appdata);
+      const double ms = TimeOneStart(programs[i].program);
       if (ms < 0) return 1;
       times[i].push_back(ms);
-      std::wprintf(L"run %2d  %-24ls %8.1f ms\n", run + 1, FileName(programs[i]).c_str(), ms);
+      std::wprintf(L"run %2d  %-32ls %8.1f ms\n", run + 1, programs[i].Label().c_str(), ms);
     }
   }
   std::wprintf(L"\n");
   const double yardstick = Median(times[0]);
   for (size_t i = 0; i < programs.size(); ++i) {
-    std::wprintf(L"median  %-24ls %8.1f ms  (%d runs)\n", FileName(programs[i]).c_str(),
+    std::wprintf(L"median  %-32ls %8.1f ms  (%d runs)\n", programs[i].Label().c_str(),
                  Median(times[i]), repetitions);
   }
   for (size_t i = 1; i < programs.size(); ++i) {
-    std::wprintf(L"ratio   %ls / %ls = %.2f\n", FileName(programs[i]).c_str(),
-                 FileName(programs[0]).c_str(), Median(times[i]) / yardstick);
+    std::wprintf(L"ratio   %ls / %ls = %.2f\n", programs[i].Label().c_str(),
+                 programs[0].Label().c_str(), Median(times[i]) / yardstick);
+  }
+  // A start with a settings file against the same program's start without one.
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (programs[i].settings.empty()) continue;
+    for (size_t j = 0; j < programs.size(); ++j) {
+      if (programs[j].settings.empty() && programs[j].program == programs[i].program) {
+        std::wprintf(L"ratio   %ls / %ls = %.2f\n", programs[i].Label().c_str(),
+                     programs[j].Label().c_str(), Median(times[i]) / Median(times[j]));
+      }
+    }
   }
   std::fflush(stdout);
   // What Nomiku.exe wrote goes with the folder.
-  DeleteFileW((appdata + L"\\Morivane\\Nomiku.ini").c_str());
+  PrepareSettings({}, appdata);
   RemoveDirectoryW((appdata + L"\\Morivane").c_str());
   RemoveDirectoryW(appdata.c_str());
   return 0;

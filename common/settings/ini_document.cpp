@@ -1,7 +1,6 @@
 #include "common/settings/ini_document.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "common/settings/ignore_case.h"
@@ -25,12 +24,24 @@ std::u16string WithoutLineBreaks(std::u16string_view text) {
   return out;
 }
 
+// Every ANSI code page and UTF-8 agree with ASCII on the units below 0x80: such a line needs no
+// conversion by the system (the common case, and the one that keeps a large file fast).
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
 std::u16string DecodeBytes(std::string_view bytes, IniEncoding encoding) {
+  if (IsAscii(bytes)) return std::u16string(bytes.begin(), bytes.end());
   return encoding == IniEncoding::kAnsi ? platform_file::DecodeAnsi(bytes) : FromUtf8(bytes);
 }
 
 // The line's bytes in a byte encoding, or nothing when the encoding cannot express it.
 std::optional<std::string> EncodeBytes(std::u16string_view text, IniEncoding encoding) {
+  if (IsAscii(text)) return std::string(text.begin(), text.end());
   if (encoding == IniEncoding::kAnsi) return platform_file::EncodeAnsi(text);
   std::string bytes = ToUtf8(text);
   if (FromUtf8(bytes) != text) return std::nullopt;  // an unpaired surrogate
@@ -164,6 +175,8 @@ std::string IniDocument::Serialize(IniEncoding encoding) const {
     if (IsByteEncoding(encoding)) {
       if (line.raw) {
         out += *line.raw;
+      } else if (IsAscii(line.text)) {
+        out.append(line.text.begin(), line.text.end());
       } else {
         std::optional<std::string> bytes = EncodeBytes(line.text, encoding);
         out += bytes ? *bytes : ToUtf8(line.text);
@@ -183,7 +196,7 @@ std::string IniDocument::Serialize(IniEncoding encoding) const {
 
 bool IniDocument::FitsAnsi() const {
   auto fits = [](const IniLine& line) {
-    return line.raw || platform_file::EncodeAnsi(line.text).has_value();
+    return line.raw || IsAscii(line.text) || EncodeBytes(line.text, IniEncoding::kAnsi).has_value();
   };
   for (const IniSection& section : sections_) {
     if (section.has_header && !fits(section.header)) return false;
@@ -225,61 +238,51 @@ const std::u16string* IniDocument::LastSectionName() const {
   return sections_.back().has_header ? &sections_.back().name : nullptr;
 }
 
-void IniDocument::SetMany(std::u16string_view section,
-                          const std::vector<std::pair<std::u16string, std::u16string>>& values) {
-  auto fold = [](std::u16string_view key) {
-    std::u16string folded(key);
-    for (char16_t& c : folded) c = FoldCase(c);
-    return folded;
-  };
-  // The first line of each key, as FindLine finds it.
-  std::unordered_map<std::u16string, std::pair<size_t, size_t>> first;
-  for (size_t s = 0; s < sections_.size(); ++s) {
-    if (!IsSection(sections_[s], section)) continue;
-    for (size_t l = 0; l < sections_[s].lines.size(); ++l) {
-      const IniLine& line = sections_[s].lines[l];
-      if (line.is_entry) first.emplace(fold(line.key), std::make_pair(s, l));
-    }
-  }
-  std::vector<std::pair<std::u16string, std::u16string>> added;
-  for (const auto& [key, value] : values) {
-    const auto found = first.find(fold(key));
-    if (found == first.end()) {
-      added.emplace_back(key, value);
-      continue;
-    }
-    IniLine& line = sections_[found->second.first].lines[found->second.second];
-    line.value = std::u16string(Trim(WithoutLineBreaks(value)));
-    line.text = line.key + u"=" + line.value;
-    line.raw.reset();
-  }
-  if (added.empty()) return;
+void IniDocument::ReplaceEntries(
+    std::u16string_view section, const std::function<bool(std::u16string_view key)>& pick,
+    const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
   IniSection* target = nullptr;
+  size_t insert_at = 0;
+  bool found_place = false;
   for (IniSection& s : sections_) {
-    if (IsSection(s, section)) {
-      target = &s;
-      break;
+    if (!IsSection(s, section)) continue;
+    const bool first = !target;
+    if (first) target = &s;
+    std::vector<IniLine> kept;
+    kept.reserve(s.lines.size());
+    for (IniLine& line : s.lines) {
+      if (line.is_entry && pick(line.key)) {
+        if (first && !found_place) {
+          insert_at = kept.size();
+          found_place = true;
+        }
+        continue;
+      }
+      kept.push_back(std::move(line));
     }
+    s.lines = std::move(kept);
   }
   if (!target) target = AddSection(section);
-  auto insert_at = target->lines.end();
-  while (insert_at != target->lines.begin() && Trim((insert_at - 1)->text).empty() &&
-         !(insert_at - 1)->raw) {
-    --insert_at;
+  if (!found_place) {
+    // After the section's last non-blank line, as Set puts a new key.
+    insert_at = target->lines.size();
+    while (insert_at > 0 && Trim(target->lines[insert_at - 1].text).empty() &&
+           !target->lines[insert_at - 1].raw) {
+      --insert_at;
+    }
   }
   std::vector<IniLine> lines;
-  lines.reserve(added.size());
-  std::unordered_set<std::u16string> seen;
-  for (const auto& [key, value] : added) {
+  lines.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
     IniLine line;
     line.is_entry = true;
     line.key = std::u16string(Trim(WithoutLineBreaks(key)));
-    if (!seen.insert(fold(line.key)).second) continue;
     line.value = std::u16string(Trim(WithoutLineBreaks(value)));
     line.text = line.key + u"=" + line.value;
     lines.push_back(std::move(line));
   }
-  target->lines.insert(insert_at, std::make_move_iterator(lines.begin()),
+  target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                       std::make_move_iterator(lines.begin()),
                        std::make_move_iterator(lines.end()));
 }
 

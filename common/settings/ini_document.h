@@ -2,6 +2,7 @@
 #ifndef NOMIKU_COMMON_SETTINGS_INI_DOCUMENT_H_
 #define NOMIKU_COMMON_SETTINGS_INI_DOCUMENT_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,13 +46,22 @@ class IniDocument {
   bool HasSection(std::u16string_view section) const;
   void EraseSection(std::u16string_view section);
   void EraseKey(std::u16string_view section, std::u16string_view key);
-  // Sets many keys of one section at once, in time linear in the section's size: each key as
-  // Set would set it.
-  void SetMany(std::u16string_view section,
-               const std::vector<std::pair<std::u16string, std::u16string>>& values);
-  // Removes the entries of a section whose key `erase` picks.
-  template <typename Pick>
-  void EraseKeysIf(std::u16string_view section, Pick erase);
+  // Removes the section's entries whose key `pick` chooses and puts `entries` (key, value) in
+  // their place: where the first removed entry was, else after the section's last line (a new
+  // section at the end when there is none). Time linear in the section's size.
+  void ReplaceEntries(std::u16string_view section,
+                      const std::function<bool(std::u16string_view key)>& pick,
+                      const std::vector<std::pair<std::u16string, std::u16string>>& entries);
+  // Calls `visit(key, value)` for every entry of the section, in file order.
+  template <typename Visit>
+  void ForEachEntry(std::u16string_view section, Visit visit) const {
+    for (const IniSection& s : sections_) {
+      if (!IsSection(s, section)) continue;
+      for (const IniLine& line : s.lines) {
+        if (line.is_entry) visit(std::u16string_view(line.key), std::u16string_view(line.value));
+      }
+    }
+  }
   // The name of the last section of the file, null when the file has no section header.
   const std::u16string* LastSectionName() const;
   // The keys of a section with their values, in file order; a repeated key counts once, with
@@ -67,19 +77,6 @@ class IniDocument {
 
   std::vector<IniSection> sections_;
 };
-
-template <typename Pick>
-void IniDocument::EraseKeysIf(std::u16string_view section, Pick erase) {
-  for (IniSection& s : sections_) {
-    if (!IsSection(s, section)) continue;
-    std::vector<IniLine> kept;
-    kept.reserve(s.lines.size());
-    for (IniLine& line : s.lines) {
-      if (!line.is_entry || !erase(std::u16string_view(line.key))) kept.push_back(std::move(line));
-    }
-    s.lines = std::move(kept);
-  }
-}
 
 }  // namespace nomiku
 

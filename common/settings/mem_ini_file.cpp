@@ -210,15 +210,16 @@ void MemIniFile::WriteBool(std::u16string_view section, std::u16string_view key,
   document_.Set(section, key, value ? u"1" : u"0");
 }
 
-void MemIniFile::WriteStrings(
-    std::u16string_view section,
-    const std::vector<std::pair<std::u16string, std::u16string>>& values) {
-  document_.SetMany(section, values);
+void MemIniFile::ReplaceKeys(std::u16string_view section,
+                             const std::function<bool(std::u16string_view key)>& pick,
+                             const std::vector<std::pair<std::u16string, std::u16string>>& values) {
+  document_.ReplaceEntries(section, pick, values);
 }
 
-void MemIniFile::DeleteKeysIf(std::u16string_view section,
-                              const std::function<bool(std::u16string_view key)>& erase) {
-  document_.EraseKeysIf(section, erase);
+void MemIniFile::ForEachValue(
+    std::u16string_view section,
+    const std::function<void(std::u16string_view key, std::u16string_view value)>& visit) const {
+  document_.ForEachEntry(section, visit);
 }
 
 bool MemIniFile::SectionExists(std::u16string_view section) const {

@@ -91,12 +91,11 @@ class MemIniFile {
   void WriteInteger(std::u16string_view section, std::u16string_view key, int value);
   // Writes "1" or "0".
   void WriteBool(std::u16string_view section, std::u16string_view key, bool value);
-  // Writes many strings of one section at once (time linear in the section's size).
-  void WriteStrings(std::u16string_view section,
-                    const std::vector<std::pair<std::u16string, std::u16string>>& values);
-  // Deletes the keys of a section that `erase` picks.
-  void DeleteKeysIf(std::u16string_view section,
-                    const std::function<bool(std::u16string_view key)>& erase);
+  // Removes the section's keys that `pick` chooses and writes `values` (key, value) in their
+  // place, all at once (time linear in the section's size).
+  void ReplaceKeys(std::u16string_view section,
+                   const std::function<bool(std::u16string_view key)>& pick,
+                   const std::vector<std::pair<std::u16string, std::u16string>>& values);
 
   bool SectionExists(std::u16string_view section) const;
   bool ValueExists(std::u16string_view section, std::u16string_view key) const;
@@ -104,6 +103,11 @@ class MemIniFile {
   void DeleteKey(std::u16string_view section, std::u16string_view key);
   // The key names of a section, in file order, each once.
   std::vector<std::u16string> ReadSection(std::u16string_view section) const;
+  // Calls `visit` with every key and value of the section, in file order, a repeated key each
+  // time it occurs (no folding of names: fast for large sections).
+  void ForEachValue(
+      std::u16string_view section,
+      const std::function<void(std::u16string_view key, std::u16string_view value)>& visit) const;
   // The keys of a section with their values, in file order, each key once.
   std::vector<std::pair<std::u16string, std::u16string>> ReadSectionValues(
       std::u16string_view section) const;

@@ -443,6 +443,26 @@ TEST_F(MemIniFileBackupTest, SaveLockWaitsABoundedTimeThenTheSaveFails) {
   EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 1);
 }
 
+TEST_F(MemIniFileBackupTest, ASaveCycleNeverBuildsOnContentAnotherCycleIsReplacing) {
+  folder_.Write("test.ini", kGood);
+  MemIniFile first = Open();
+  MemIniFile second = Open();
+  bool second_saved = true;
+  // The second window's save comes while the first one is between its read and its write.
+  ASSERT_TRUE(first.ReloadEditAndSave([&](MemIniFile& f) {
+    f.WriteInteger(u"A", u"first", 1);
+    second_saved =
+        second.ReloadEditAndSave([](MemIniFile& s) { s.WriteInteger(u"A", u"second", 1); }, 100);
+  }));
+  EXPECT_FALSE(second_saved);
+  EXPECT_EQ(second.LastError().kind, platform_file::FileErrorKind::kLockTimeout);
+  // Tried again once the first is done, it builds on the first one's file.
+  ASSERT_TRUE(second.ReloadEditAndSave([](MemIniFile& s) { s.WriteInteger(u"A", u"second", 1); }));
+  MemIniFile saved = Open();
+  EXPECT_EQ(saved.ReadInteger(u"A", u"first", 0), 1);
+  EXPECT_EQ(saved.ReadInteger(u"A", u"second", 0), 1);
+}
+
 TEST_F(MemIniFileBackupTest, ConcurrentSaveCyclesLoseNothing) {
   folder_.Write("test.ini", "[N]\r\n");
   std::vector<std::thread> writers;

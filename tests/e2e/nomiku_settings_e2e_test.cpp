@@ -497,5 +497,42 @@ TEST_F(NomikuSettingsE2eTest, AStaleListIsReloadedBeforeTheNextCalculation) {
   EXPECT_EQ(StoredValues(SettingsPath()), (std::vector<std::u16string>{u"y,2", u"x,5"}));
 }
 
+TEST_F(NomikuSettingsE2eTest, ASaveWaitsForAnotherWindowsSaveAndFailsAfterTheBoundedWait) {
+  WriteTextFile(SettingsPath(), "[userValList]\r\nCount=1\r\n0=keep,1\r\n");
+  auto [process, w] = Start();
+  ASSERT_NE(w.Handle(), nullptr);
+  // Another window's save holds the lock beside the file for a moment (a slow flush): this
+  // window's save waits for it and then builds on what that save wrote.
+  const std::wstring lock_path = SettingsPath() + L".lock";
+  HANDLE lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  w.Click(kIdButtonClear);
+  w.Type(L"s=1");
+  w.PressEnter();
+  Sleep(1500);
+  WriteTextFile(SettingsPath(), "[userValList]\r\nCount=2\r\n0=other,2\r\n1=keep,1\r\n");
+  CloseHandle(lock);
+  ASSERT_TRUE(WaitUntil([&] { return StoredValues(SettingsPath()).size() == 3u; }));
+  EXPECT_EQ(StoredValues(SettingsPath()),
+            (std::vector<std::u16string>{u"s,1", u"other,2", u"keep,1"}));
+  EXPECT_TRUE(NoFailureShown(*process));
+  // Held past the bounded wait: the save fails and says why; the change stays pending.
+  lock = CreateFileW(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  w.Click(kIdButtonClear);
+  w.Type(L"t=2");
+  w.PressEnter();
+  const std::wstring message = AnswerFailure(*process, L"Cancel");
+  EXPECT_NE(message.find(L"still saving"), std::wstring::npos)
+      << std::string(message.begin(), message.end());
+  EXPECT_EQ(StoredValues(SettingsPath()).size(), 3u);
+  CloseHandle(lock);
+  EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
+  EXPECT_EQ(StoredValues(SettingsPath()),
+            (std::vector<std::u16string>{u"t,2", u"s,1", u"other,2", u"keep,1"}));
+}
+
 }  // namespace
 }  // namespace nomiku::e2e
