@@ -207,8 +207,7 @@ const TMenuItem* TPopupMenu::OpenItem(ULONG_PTR item_data) const {
 
 bool TPopupMenu::IsShortCut(UINT key, bool ctrl, bool shift, bool alt) {
   for (auto& item : items_) {
-    const ShortCut& s = item->Shortcut();
-    if (s.Empty() || s.key != key || s.ctrl != ctrl || s.shift != shift || s.alt != alt) continue;
+    if (!item->Shortcut().Matches(key, ctrl, shift, alt)) continue;
     if (OnPopup) OnPopup(*this);  // brings the enabled states up to date
     if (item->Enabled() && item->OnClick) item->OnClick(*item);
     return true;

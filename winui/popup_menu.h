@@ -22,6 +22,10 @@ struct ShortCut {
   bool shift = false;
   bool alt = false;
   bool Empty() const { return key == 0; }
+  bool Matches(UINT pressed, bool with_ctrl, bool with_shift, bool with_alt) const {
+    return !Empty() && key == pressed && ctrl == with_ctrl && shift == with_shift &&
+           alt == with_alt;
+  }
   std::u16string Text() const;
 };
 

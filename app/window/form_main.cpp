@@ -206,7 +206,10 @@ void TFormMain::ButtonClick(TObject& sender) {
   if (button.Id() == kIdKeypadBase + kDecimalKeyNumber) {
     // The locale's separator as it is now, also on the key.
     std::u16string decimal(1, UserNumberSeparators().decimal);
-    if (button.Text() != decimal) button.SetText(decimal);
+    if (button.Text() != decimal) {
+      button.SetText(decimal);
+      NameKey(button, KeypadMeaning(kDecimalKeyNumber), decimal);
+    }
   }
   const std::u16string caption = button.Text();
   if (caption.size() == 1 && ContinueFromAnswer(caption[0])) return;

@@ -35,8 +35,7 @@ void TFormMain::DoCancel() {
 }
 
 bool TFormMain::DoShortCut(UINT key, bool ctrl, bool shift, bool alt) {
-  const winui::ShortCut& insert = kInsertAnswerKey;
-  if (key == insert.key && ctrl == insert.ctrl && shift == insert.shift && alt == insert.alt) {
+  if (kInsertAnswerKey.Matches(key, ctrl, shift, alt)) {
     EditAnsDblClick(*EditAns);
     return true;
   }

@@ -11,13 +11,6 @@ namespace {
 
 const winui::FontSpec kExpressionFont{u"ＭＳ ゴシック", 12, SHIFTJIS_CHARSET};
 
-// A key's name for assistive technology (its caption, then `meaning`) and the key or text typed
-// for the same effect.
-void NameKey(winui::TButton& key, const std::u16string& meaning, const std::u16string& typed) {
-  key.SetAccessibleName(KeyAccessibleName(key.Text(), meaning));
-  key.Accessible().keyboard_shortcut = typed;
-}
-
 }  // namespace
 
 void TFormMain::ArrangeChildOrder() {

@@ -83,9 +83,16 @@ std::u16string KeypadCaption(const KeypadKey& key, char16_t decimal_separator) {
   return key.caption;
 }
 
-std::u16string KeyAccessibleName(const std::u16string& caption, const std::u16string& meaning) {
-  if (meaning.empty()) return caption;
-  return caption + u" " + meaning;
+std::u16string KeypadMeaning(int number) {
+  for (const KeypadKey& key : kKeys)
+    if (key.number == number) return key.meaning;
+  return {};
+}
+
+void NameKey(winui::TControl& key, const std::u16string& meaning, const std::u16string& typed) {
+  const std::u16string caption = key.Text();
+  key.SetAccessibleName(meaning.empty() ? caption : caption + u" " + meaning);
+  key.Accessible().keyboard_shortcut = typed;
 }
 
 }  // namespace nomiku

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "winui/control.h"
+
 namespace nomiku {
 
 struct KeypadKey {
@@ -28,9 +30,13 @@ std::span<const KeypadKey> KeypadKeys();
 inline constexpr int kDecimalKeyNumber = 2;
 std::u16string KeypadCaption(const KeypadKey& key, char16_t decimal_separator);
 
-// The name of a key for assistive technology: its caption, which a voice-control user says as
-// it is written, then its meaning ("sqrt() 平方根"); different for every key.
-std::u16string KeyAccessibleName(const std::u16string& caption, const std::u16string& meaning);
+// The meaning of the key ButtonN (empty for an unknown number).
+std::u16string KeypadMeaning(int number);
+
+// Gives a key its name for assistive technology, its caption, which a voice-control user says
+// as it is written, then its meaning ("sqrt() 平方根"; different for every key), and the key or
+// text typed for the same effect as its shortcut.
+void NameKey(winui::TControl& key, const std::u16string& meaning, const std::u16string& typed);
 
 }  // namespace nomiku
 

@@ -16,6 +16,7 @@
 
 #include "app/core/eval_error_value.h"
 #include "app/window/control_ids.h"
+#include "app/window/keypad_layout.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
 #include "tests/e2e/pixel_capture.h"
@@ -755,6 +756,23 @@ TEST_F(FormMainTest, LargerSystemFontsCutNothing) {
   EXPECT_GE(x - gap, 2) << "the square touches the caption";
   EXPECT_LT(x, client.right) << "no caption";
   styles.TrySetStyle(start_style);
+}
+
+// The decimal key follows the locale's separator as it is pressed; its name and shortcut follow
+// its caption.
+TEST_F(FormMainTest, DecimalKeyNameFollowsItsCaption) {
+  MemIniFile settings(path_);
+  TFormMain form(settings, evaluate_);
+  winui::TButton* decimal = nullptr;
+  for (auto& key : form.KeypadButtons)
+    if (key->Id() == kIdKeypadBase + kDecimalKeyNumber) decimal = key.get();
+  ASSERT_NE(decimal, nullptr);
+  const std::u16string separator = decimal->Text();
+  decimal->SetText(u"#");  // as if the locale had another separator when the key was made
+  form.ButtonClick(*decimal);
+  EXPECT_EQ(decimal->Text(), separator);
+  EXPECT_EQ(decimal->Accessible().name, separator + u" 小数点");
+  EXPECT_EQ(decimal->Accessible().keyboard_shortcut, separator);
 }
 
 }  // namespace
