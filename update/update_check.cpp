@@ -327,6 +327,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
       ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName));
   leftovers.push_back(ExtractFilePath(exePath) + kManifestFileName);
   RemoveLeftoverCopies(leftovers);
+  RemoveLeftoverScripts(ExtractFilePath(exePath));
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -437,6 +438,18 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   inputs.currentFolder = CurrentFolder();
   inputs.parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
   if (inputs.systemFolder.empty()) return false;
+  // An elevated script does not start the program: a script of the user's own does, once the
+  // elevated one has ended, so that the program runs with the user's rights and nothing
+  // elevated stays behind.
+  if (launch == UpdateLaunch::kElevated && restartAfter) {
+    inputs.restartFlag = attemptBase + u".restart";
+    ::DeleteFileW(WidePtr(inputs.restartFlag));
+  }
+  std::string restartBytes;
+  if (!inputs.restartFlag.empty() &&
+      !ToConsoleCodePageExactly(JoinScriptLines(BuildRestartLines(inputs)), &restartBytes)) {
+    return false;
+  }
 
   // The package files are copied and checked before the program ends, so that a share that
   // drops or holds a half-written or mismatched release cannot harm the installation.
@@ -528,15 +541,20 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const StartedScript script =
       launch == UpdateLaunch::kElevated
           ? LaunchElevated(scriptPath,
-                           ExtractFilePath(exePath) + u"$$update" + inputs.uniqueTag + u".bat")
+                           ExtractFilePath(exePath) + ProtectedScriptName(inputs.uniqueTag))
           : LaunchDirectly(scriptPath);
   if (script.id == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));
     return false;
   }
+  StartedScript restarter;
+  if (!inputs.restartFlag.empty()) {
+    const std::u16string restartPath = SaveNewScript(restartBytes);
+    if (!restartPath.empty()) restarter = LaunchDirectly(restartPath);
+  }
   // Another start must see the update running before this one lets the installation go.
-  WriteScriptMarker(scriptMarker, script.id, script.created);
+  WriteScriptMarker(scriptMarker, script.id, script.created, restarter.id);
   staging.HandOver();
   // Both end with the process: the script waits for the lock file to go.
   programLock.release();

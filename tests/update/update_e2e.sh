@@ -8,7 +8,9 @@
 #      the program again with the same parameters and deletes itself.
 #   2. A package no newer than the installed files: the window starts normally.
 #   3. The program below "C:\Program Files" with user account control on: the question appears
-#      with its countdown, answers OK by itself, and the script runs elevated ("runas").
+#      with its countdown, answers OK by itself, and the script runs elevated ("runas"); the
+#      program is started again by the user's own restart script (not by the elevated
+#      interpreter), and no script runs any more while it does.
 #   4. A package whose library is newer but which holds no program file: nothing is started, so
 #      the installed program is never deleted.
 #   5. A program folder whose name holds characters the command interpreter treats specially:
@@ -70,6 +72,7 @@
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
 #                      <staging_window.exe> <site key (PEM)> <hold_mutex.exe>
+#                      <parent_process.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
@@ -79,6 +82,7 @@ hold_file="$5"
 staging_window="$6"
 site_key="$7"
 hold_mutex="$8"
+parent_process="$9"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 tools="$(cd "$here/../../tools" && pwd)"
@@ -132,9 +136,10 @@ ln -sfn "$share" "$share_link"
 rm -f "$drive_c/windows/system32/timeout.exe" "$drive_c/windows/syswow64/timeout.exe"
 odd_temp="$drive_c/tmp&x"
 plus_temp="$drive_c/tmp+x"
+percent_temp="$drive_c/tmp%x"
 temp_folders() {
   echo "$drive_c/users"
-  for folder in "$odd_temp" "$plus_temp"; do [ -d "$folder" ] && echo "$folder"; done
+  for folder in "$odd_temp" "$plus_temp" "$percent_temp"; do [ -d "$folder" ] && echo "$folder"; done
   return 0
 }
 scripts() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*.bat' 2>/dev/null; }
@@ -305,6 +310,17 @@ code=$?
 wait_for 60 installed_from_package || fail "the protected installation was not replaced"
 wait_for 60 program_running || fail "the program was not started again"
 wait_for 60 main_window_shown || fail "the restarted program shows no window"
+# The program was started again by the user's own restart script, which the program had
+# started before it ended (with the user's rights), not by the elevated interpreter, and nothing
+# elevated is left running.
+marker="$(find "$temp_dir" -maxdepth 1 -name '$$updateAttempt*.run' | head -n1)"
+read -r elevated_id _ restarter_id _ < <(tr -d '\r' <"$marker")
+cp "$parent_process" "$drive_c/parent_process.exe"
+parent="$("$wine_run" 'C:\parent_process.exe' Nomiku.exe | tr -d '\r' | head -n1 | cut -d' ' -f2)"
+[ -n "$parent" ] && [ "$parent" = "$restarter_id" ] && [ "$parent" != "$elevated_id" ] ||
+  fail "3: the program was started again by process \"$parent\", not by the user's restart script \"$restarter_id\" (the elevated one was \"$elevated_id\")"
+own_process 'NomikuE2E.\$\$update[0-9A-F]*\.bat' && fail "3: the elevated script still runs"
+script_running && fail "3: an update script still runs while the program does"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 set_enable_lua 0
@@ -843,7 +859,6 @@ told_and_opens() {
   opens_without_update "$1, next start"
 }
 echo "== 31: a temporary folder whose path holds \"%\""
-percent_temp="$drive_c/tmp%x"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 with_temp "$percent_temp" 'C:\tmp%x' told_and_opens "31" temp-folder-percent
 [ -z "$(find "$percent_temp" -maxdepth 1 -type d -name '$$update*')" ] ||
@@ -909,7 +924,8 @@ PY
   cmp -s "$program" "$install/Nomiku.exe" || fail "33: the installed program changed"
   cmp -s "$library" "$install/Vexal.dll" || fail "33: the installed library changed"
   [ -e "$trap_folder/ran.txt" ] && fail "33: a line added to the script in TEMP was run"
-  [ -z "$(find "$install" -name '*$$*')" ] || fail "33: files left beside the program: $(ls "$install")"
+  wait_for 30 eval '[ -z "$(find "$install" -name "*\$\$*")" ]' ||
+    fail "33: files left beside the program: $(ls "$install")"
   close_program || fail "33: the restarted program did not end"
   wait_for 30 no_scripts_left || fail "33: script or staging folder left"
 fi
