@@ -107,12 +107,18 @@ cleanup() {
 trap cleanup EXIT
 
 # ---- The lock ----------------------------------------------------------------------------------
+# Its folder for this run's files, once the lock is held.
+own=""
 host="$(hostname)"
+# The machine, by something unique to it (two machines may share a host name): its machine ID.
+machine="$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id 2>/dev/null || true)"
+[ -n "$machine" ] || machine="$host-$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo unknown)"
 boot="$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo unknown)"
 process_start() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null || true; }
 run_id="$host-$$-$(process_start $$)-$RANDOM$RANDOM"
 owner_text="run $run_id
 host $host
+machine $machine
 boot $boot
 pid $$
 start $(process_start $$)
@@ -133,7 +139,7 @@ owner_field() { sed -n "s/^$1 //p" <<<"$2"; }
 # lock_is_stale <owner text>: the run that made the lock has ended.
 lock_is_stale() {
   local owner="$1" pid age
-  if [ "$(owner_field host "$owner")" = "$host" ]; then
+  if [ "$(owner_field machine "$owner")" = "$machine" ]; then
     [ "$(owner_field boot "$owner")" = "$boot" ] || return 0
     pid="$(owner_field pid "$owner")"
     [[ "$pid" =~ ^[0-9]+$ ]] || return 0
@@ -157,7 +163,7 @@ clear_dead_lock_candidates() {
   for candidate in "$lock"-*; do
     [ -d "$candidate" ] || continue
     owner="$(cat "$candidate/owner" 2>/dev/null || true)"
-    [ "$(owner_field host "$owner")" = "$host" ] && lock_is_stale "$owner" || continue
+    [ "$(owner_field machine "$owner")" = "$machine" ] && lock_is_stale "$owner" || continue
     ended_lock "$candidate"
   done
 }
@@ -166,6 +172,9 @@ acquire_lock() {
   mkdir -p "$(dirname "$lock")"
   mkdir "$mine"
   printf '%s\n' "$owner_text" >"$mine/owner"
+  # The run's files go into a folder of its own inside the lock, which a lock taken over by
+  # another run does not have: the run can then write nothing more to the share.
+  mkdir "$mine/$run_id"
   while :; do
     if mv -T "$mine" "$lock" 2>/dev/null && holds_lock; then
       held=1
@@ -217,14 +226,38 @@ copy_release() {
     if [ -f "$1/$name" ]; then cp -p "$1/$name" "$2/$name"; fi
   done
 }
+# check_signatures <folder> <what> <pe-image-check.py output>: when the release is meant to be
+# signed (a code-signing certificate is configured, or one of its binaries carries a signature),
+# every binary carries a signature that verifies.
+check_signatures() {
+  local name ca
+  if [ -z "${NOMIKU_SIGN_CERT:-}" ] && ! grep -q ' signed$' <<<"$3"; then return 0; fi
+  ca="${NOMIKU_SIGN_CA:-${NOMIKU_SIGN_CERT:-}}"
+  for name in 'Nomiku.ex$' Vexal.dll; do
+    grep -qxF "$1/$name signed" <<<"$3" ||
+      die "$2: $name carries no signature, but the release is signed (a half-made release?)"
+    command -v osslsigncode >/dev/null || die "$2: osslsigncode is needed to check the signatures"
+    if [ -n "$ca" ]; then
+      osslsigncode verify -CAfile "$ca" -in "$1/$name" >/dev/null 2>&1
+    else
+      osslsigncode verify -in "$1/$name" >/dev/null 2>&1
+    fi || die "$2: the signature of $name does not verify"
+  done
+}
 # check_release <folder>: refuses what would cut clients off; sets $version.
 check_release() {
   local dir="$1" name info library_info server library_version
   [ -f "$dir/Nomiku.ex\$" ] || die "$2: the program is missing"
   [ -f "$dir/Vexal.dll" ] || die "$2: the library Vexal.dll is missing"
+  [ -f "$dir/Nomiku.txt" ] || die "$2: the guide Nomiku.txt is missing (a half-made release?)"
   for name in "${share_names[@]}"; do
-    [ ! -f "$dir/$name" ] || [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
+    [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
   done
+  # Whole images of the program's machine type: a file cut at its end may keep its version
+  # information.
+  info="$("$python" "$here/pe-image-check.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
+    die "$2: not a complete Windows image: ${info##*$'\n'}"
+  check_signatures "$dir" "$2" "$info"
   info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
     die "$2: the version information cannot be read: ${info##*$'\n'}"
   library_info="${info#*$'\n'file }"
@@ -262,8 +295,8 @@ live_version() {
 # set_state <text>: records what this run is doing, in one rename.
 set_state() {
   check_lock
-  printf '%s\n' "$1" >"$lock/state"
-  mv -f "$lock/state" "$marker"
+  printf '%s\n' "$1" >"$own/state"
+  mv -f "$own/state" "$marker"
 }
 state_of_share() {
   local text
@@ -311,16 +344,24 @@ publish_release() {
       rm -f "$package/$name"
       continue
     fi
-    cp "$release/$name" "$lock/$name"
-    cmp -s "$release/$name" "$lock/$name" || die "$name was not written whole to the share"
-    touch -d "@$stamp" "$lock/$name"
-    mv -f "$lock/$name" "$package/$name"
+    cp "$release/$name" "$own/$name" 2>/dev/null || { check_lock; die "cannot write $name to the share"; }
+    cmp -s "$release/$name" "$own/$name" || { check_lock; die "$name was not written whole to the share"; }
+    touch -d "@$stamp" "$own/$name"
+    check_lock
+    mv -f "$own/$name" "$package/$name"
     printf '  %-11s %9d bytes  %s\n' "$name" "$(stat -c %s "$package/$name")" \
       "$(date -d "@$stamp" '+%Y-%m-%d %H:%M:%S')"
   done
+  # What is on the share now is what this run published (another run, whose lock was taken
+  # over, may have written meanwhile): only then does the manifest go live.
+  for name in "${share_names[@]}"; do
+    cmp -s "$release/$name" "$package/$name" ||
+      die "$name on the share is not the release's (changed by another run?); no manifest written"
+  done
   check_lock
-  write_manifest "$release" "$2" "${4:-}" >"$lock/$manifest_name"
-  mv -f "$lock/$manifest_name" "$package/$manifest_name"
+  write_manifest "$release" "$2" "${4:-}" >"$own/$manifest_name"
+  check_lock
+  mv -f "$own/$manifest_name" "$package/$manifest_name"
 }
 
 # ---- The run -----------------------------------------------------------------------------------
@@ -347,6 +388,7 @@ fi
 
 mkdir -p "$package"
 acquire_lock
+own="$lock/$run_id"
 # A rollback killed after it had changed the share for good: running it again only completes
 # its clean-up (another rollback would undo it).
 if [ "$rollback" = 1 ] && [ "$ended_completed" = rollback ]; then

@@ -149,14 +149,13 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
   }
 }
 
-// The start of the program again, in its former current folder, with its parameters;
-// `launcher` ("start \"\" " or "") comes before the program.
+// The start of the program again, in its former current folder, with its parameters.
 void AppendRestart(const UpdateScriptInputs& inputs, const std::u16string& parameters,
-                   const std::u16string& launcher, std::vector<std::u16string>* lines) {
+                   std::vector<std::u16string>* lines) {
   if (!inputs.currentFolder.empty()) {
     lines->push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));
   }
-  lines->push_back(launcher + ScriptPathArgument(inputs.programPath) + parameters);
+  lines->push_back(ScriptPathArgument(inputs.programPath) + parameters);
 }
 
 }  // namespace
@@ -185,7 +184,9 @@ std::vector<std::u16string> BuildRestartLines(const UpdateScriptInputs& inputs) 
   lines.push_back(u":RESTART");
   lines.push_back(u"IF EXIST " + ScriptPathArgument(inputs.restartFlag) + u" del /f /q " +
                   ScriptPathArgument(inputs.restartFlag));
-  if (inputs.restartAfter) AppendRestart(inputs, parameters, u"start \"\" ", &lines);
+  // Started by this interpreter itself (not through "start", which may be a program of its own),
+  // so that the program knows its restart by its parent.
+  if (inputs.restartAfter) AppendRestart(inputs, parameters, &lines);
   lines.push_back(u"del %0");
   lines.push_back(u"exit");
   return lines;
@@ -363,7 +364,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   if (!inputs.restartFlag.empty()) {
     lines.push_back(u"echo done> " + ScriptPathArgument(inputs.restartFlag));
   } else if (inputs.restartAfter) {
-    AppendRestart(inputs, parameters, u"", &lines);
+    AppendRestart(inputs, parameters, &lines);
   }
   lines.push_back(u"del %0");
   lines.push_back(u"exit");

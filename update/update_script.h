@@ -124,9 +124,9 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
 // (the elevated script waits for the program, copies, checks and replaces within far less).
 inline constexpr int kRestartWaitSeconds = 600;
 // The lines of the user's own restart script beside an elevated update: it waits until the
-// elevated script has created `inputs.restartFlag` (or until its limit), removes it and starts
-// the program again (as BuildUpdateScriptLines would), without waiting for it, and deletes
-// itself. Empty when the parameters or a path cannot be written safely.
+// elevated script has created `inputs.restartFlag` (or until its limit), removes it, starts
+// the program again (as BuildUpdateScriptLines would) and deletes itself. Empty when the parameters
+// or a path cannot be written safely.
 std::vector<std::u16string> BuildRestartLines(const UpdateScriptInputs& inputs);
 
 // The lines joined, each one (the last included) ended by CR LF.

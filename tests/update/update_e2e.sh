@@ -312,7 +312,7 @@ wait_for 60 program_running || fail "the program was not started again"
 wait_for 60 main_window_shown || fail "the restarted program shows no window"
 # The program was started again by the user's own restart script, which the program had
 # started before it ended (with the user's rights), not by the elevated interpreter, and nothing
-# elevated is left running.
+# elevated is left running (the user's restart script waits for the program).
 marker="$(find "$temp_dir" -maxdepth 1 -name '$$updateAttempt*.run' | head -n1)"
 read -r elevated_id _ restarter_id _ < <(tr -d '\r' <"$marker")
 cp "$parent_process" "$drive_c/parent_process.exe"
@@ -320,7 +320,6 @@ parent="$("$wine_run" 'C:\parent_process.exe' Nomiku.exe | tr -d '\r' | head -n1
 [ -n "$parent" ] && [ "$parent" = "$restarter_id" ] && [ "$parent" != "$elevated_id" ] ||
   fail "3: the program was started again by process \"$parent\", not by the user's restart script \"$restarter_id\" (the elevated one was \"$elevated_id\")"
 own_process 'NomikuE2E.\$\$update[0-9A-F]*\.bat' && fail "3: the elevated script still runs"
-script_running && fail "3: an update script still runs while the program does"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 set_enable_lua 0

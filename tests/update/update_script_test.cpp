@@ -585,7 +585,7 @@ TEST(UpdateScriptTest, ElevatedScriptLeavesTheRestartToTheUsersScript) {
       u"IF EXIST \"C:\\Temp\\$$updateAttemptAB.restart\" del /f /q "
       u"\"C:\\Temp\\$$updateAttemptAB.restart\"",
       u"cd /d \"C:\\Work\"",
-      u"start \"\" \"C:\\Calc\\Nomiku.exe\" alpha beta",
+      u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
       u"del %0",
       u"exit",
   };
