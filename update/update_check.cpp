@@ -206,6 +206,22 @@ StartedScript LaunchDirectly(const std::u16string& scriptPath) {
   return {process.dwProcessId, ProcessCreationTime(handle.get())};
 }
 
+// The folder of the machine's data shared by every user ("ProgramData"), with the maker's and
+// the program's folders below it (made when missing), ending with "\"; the temporary folder when
+// there is none.
+std::u16string SharedUpdateFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetEnvironmentVariableW(L"ProgramData", buffer, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return GetTempFolder();
+  std::u16string folder = IncludeTrailingBackslash(FromWide(buffer));
+  for (const char16_t* part : {u"Morivane\\", u"Nomiku\\"}) {
+    folder += part;
+    ::CreateDirectoryW(WidePtr(folder), nullptr);
+  }
+  return ::GetFileAttributesW(WidePtr(folder)) == INVALID_FILE_ATTRIBUTES ? GetTempFolder()
+                                                                          : folder;
+}
+
 // "$$update", ten hexadecimal digits and ".bat" (MakeTempFileName).
 constexpr size_t kScriptNameLength = 22;
 
@@ -311,7 +327,9 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // an attempt of its own.
   const std::u16string exeKey = UpperCase(exePath);
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
-  const std::u16string scriptMarker = attemptBase + u".run";
+  // The marker is the installation's, seen by every user who starts it.
+  const std::u16string scriptMarker =
+      SharedUpdateFolder() + u"$$updateAttempt" + PathHashText(exeKey) + u".run";
   InstallationMutex installation(exeKey);
   // Held longer than a start's check takes: by a start whose script now runs (this start then
   // ends quietly), or by anything else (this start goes on without updating).

@@ -65,6 +65,9 @@
 #      line, while the script waits: the script runs from its copy beside the program, the
 #      installed program checks the copies there and refuses them: nothing is replaced, the
 #      restarted program says why, the added line never runs.
+#  34. Two starts with different temporary folders (two users of one installation) while the
+#      first one's script waits: the second sees that update (its marker is the installation's,
+#      in the machine's shared data folder) and ends quietly; one update, one window.
 #  (8: the failed update is told once, in Japanese, by the restarted program.)
 #
 # Every package is signed with the test site's key (made for the build folder), whose public key
@@ -148,6 +151,8 @@ update_leftovers() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*
 staging_folders() { temp_folders | xargs -d '\n' -I{} find {} -type d -iname '$$update*' 2>/dev/null; }
 
 temp_dir="$drive_c/users/$(id -un)/Temp"
+# Where the installation's script marker lives, for every user of it.
+shared_dir="$drive_c/ProgramData/Morivane/Nomiku"
 # can_hold_folders: whether "chattr +a" works in the temporary folder.
 can_hold_folders() {
   local probe="$temp_dir/e2e-append-only-probe"
@@ -313,7 +318,7 @@ wait_for 60 main_window_shown || fail "the restarted program shows no window"
 # The program was started again by the user's own restart script, which the program had
 # started before it ended (with the user's rights), not by the elevated interpreter, and nothing
 # elevated is left running (the user's restart script waits for the program).
-marker="$(find "$temp_dir" -maxdepth 1 -name '$$updateAttempt*.run' | head -n1)"
+marker="$(find "$shared_dir" -maxdepth 1 -name '$$updateAttempt*.run' | head -n1)"
 read -r elevated_id _ restarter_id _ < <(tr -d '\r' <"$marker")
 cp "$parent_process" "$drive_c/parent_process.exe"
 parent="$("$wine_run" 'C:\parent_process.exe' Nomiku.exe | tr -d '\r' | head -n1 | cut -d' ' -f2)"
@@ -800,9 +805,9 @@ kill "$holder_pid" 2>/dev/null
 wait "$holder_pid" 2>/dev/null
 
 # marker_file: the script marker of the installation (named after a hash of its upper-cased
-# path, in the temporary folder).
+# path, in the machine's shared data folder).
 marker_file() {
-  python3 - "$install_win" "$temp_dir" <<'PY'
+  python3 - "$install_win" "$shared_dir" <<'PY'
 import sys
 h = 2166136261
 for unit in sys.argv[1].upper().encode('utf-16-le'):
@@ -932,6 +937,38 @@ set_enable_lua 0
 install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 34: two temporary folders at once (two users of one installation)"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+if ! can_hold_folders || ! watch_temp_folder; then
+  fail "34: cannot hold or watch the staging folder in $temp_dir"
+else
+  timeout 120 "$wine_run" "$install_win" &
+  wine_pid=$!
+  held=""
+  hold_next_staging_folder || fail "34: no staging folder to hold"
+  stop_watching_temp_folder
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 1 ] || fail "34: exit code $code, expected 1 after starting the update"
+  # The first start's script waits; a start with another temporary folder sees its update.
+  second_start() {
+    timeout 120 "$wine_run" "$install_win"
+    second_code=$?
+  }
+  with_temp "$plus_temp" 'C:\tmp+x' second_start
+  [ "$second_code" -eq 1 ] || fail "34: the start with another TEMP ended with $second_code, expected 1 (quietly)"
+  [ -z "$(find "$plus_temp" -maxdepth 1 -name '$$update*')" ] ||
+    fail "34: the start with another TEMP staged an update of its own"
+  release_held_folders
+  wait_for 60 installed_from_package || fail "34: the installed files were not replaced"
+  wait_for 60 main_window_shown || fail "34: no window after the update"
+  sleep 3
+  windows="$(xdotool search --onlyvisible --name '^Nomiku$' 2>/dev/null | wc -l)"
+  [ "$windows" -eq 1 ] || fail "34: $windows windows, expected 1"
+  close_program || fail "34: the program did not end"
+  wait_for 30 no_scripts_left || fail "34: script or staging folder left"
+fi
 
 # A share that stalls: a file system of this machine's own (FUSE) shows the package as it is but
 # holds every read of the package program past its first half for as long as given (or until
