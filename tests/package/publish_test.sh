@@ -13,7 +13,8 @@
 #      second stops and says so).
 #   5. A kill at every step of a publish and of a rollback: every file stays whole, a manifest
 #      present always agrees with the files, and the next run (the same one, or the other kind)
-#      completes correctly, leaving nothing else on the share.
+#      completes correctly, leaving nothing else on the share; a rollback always restores the
+#      release live before the current one, and keeps the current one.
 #   6. A client with older files takes B from the share; a rollback right after (within a
 #      minute) puts A back, its manifest marked as the rollback of B, and the client, started
 #      again at once, takes A.
@@ -288,13 +289,13 @@ release_in() {
 }
 # kill_every_step <setup> <current> <previous> <arguments...>: for N = 1, 2... sets up the share,
 # kills the run at its Nth step and runs it again, which must leave <current> on the share and
-# <previous> kept. For even N the next run is the other kind instead: after a publish, a
-# rollback, which restores the release kept as previous (the one from before the publish, or,
-# when the kill came before the share was changed, the one before that); after a rollback, a
-# publish of C, which keeps B (the release rolled back from) as previous, or A when the rollback
-# had completed before the kill.
+# <previous> kept. For even N the next run is the other kind instead, and the previous release
+# must be the one live before the current one: after a publish of B over A (previous C), a
+# rollback restores A when the publish had put B on the share before it was killed, else C (A
+# is then the live release), keeping the other; after a rollback from B to A (previous A), a
+# publish of C keeps A as previous when the rollback had put A on the share, else B.
 kill_every_step() {
-  local setup="$1" current="$2" previous="$3" n=1 code expected
+  local setup="$1" current="$2" previous="$3" n=1 code expected kept
   shift 3
   while :; do
     $setup
@@ -311,19 +312,22 @@ kill_every_step() {
       share_is "$current" && share_is "$previous" "$package.previous" ||
         fail "killed at step $n ($*): the next run did not complete it: $(ls -A "$share")"
     elif [ "$1" = --rollback ]; then
-      # B, unless the rollback had completed when it was killed (cleaning up).
       expected=B
-      if [ ! -e "$package.publishing" ] && share_is A; then expected=A; fi
+      if share_is A; then expected=A; fi
       bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next publish failed"
       share_is C && share_is "$expected" "$package.previous" ||
-        fail "killed at step $n ($*): the next publish left: $(ls -A "$share")"
+        fail "killed at step $n ($*): the next publish kept $(release_in "$package.previous"), not $expected"
     else
-      expected="$(release_in "$package.previous")"
-      [ -n "$expected" ] || expected="$(release_in "$package.previous.old")"
+      expected=C
+      kept=A
+      if share_is B; then expected=A; kept=B; fi
       bash "$publish" --rollback "$share" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next rollback failed"
-      share_is "$expected" || fail "killed at step $n ($*): the next rollback did not restore $expected"
+      share_is "$expected" ||
+        fail "killed at step $n ($*): the next rollback restored $(release_in "$package"), not $expected"
+      share_is "$kept" "$package.previous" ||
+        fail "killed at step $n ($*): the next rollback kept $(release_in "$package.previous"), not $kept"
     fi
     share_clean || fail "killed at step $n ($*): left on the share: $(ls -A "$share")"
     n=$((n + 1))
@@ -351,6 +355,14 @@ share_is B "$package.previous" || fail "release B is not kept after the rollback
 grep -qx "rollback-of $program_version" "$package/Nomiku.manifest" ||
   fail "the rollback's manifest does not name the release it replaced"
 client_updates_to A
+
+# A rollback with nothing to roll back to says so and changes nothing.
+share_with B A
+bash "$publish" --rollback "$share" >/dev/null 2>&1 || fail "the rollback to A failed"
+rm -rf "$package.previous"
+output="$(bash "$publish" --rollback "$share" 2>&1)" && fail "a rollback without a previous release reported success"
+grep -q 'no previous release' <<<"$output" || fail "no reason given for the impossible rollback: $output"
+share_is A || fail "the impossible rollback changed the share"
 
 echo "== 7: no key"
 share_with B A
