@@ -292,6 +292,7 @@ state_of_share() {
   [ -e "$marker" ] || { echo none; return; }
   text="$(head -n1 "$marker" 2>/dev/null || true)"
   case "$text" in
+    done-publish | done-rollback) echo "$text" ;;
     rollback*) echo rollback ;;
     *) echo publish ;; # written by a publish (also of older versions of this script)
   esac
@@ -317,16 +318,19 @@ repair_folder() {
 unfinished_run_completed() {
   [ -f "$package/$manifest_name" ] && [ -d "$live_copy" ] && ! same_release "$package" "$live_copy"
 }
-# finish_run: the release that was live when the run began becomes the previous one (unless the
-# run published that same release again); the run's records go.
+# finish_run <publish|rollback>: the release that was live when the run began becomes the
+# previous one (unless the run published that same release again); the state then says that the
+# run is done (so that a rollback killed from here on is never repeated: that would undo it),
+# and the run's records go.
 finish_run() {
   check_lock
   if [ -d "$live_copy" ] && [ -f "$live_copy/Nomiku.ex\$" ] &&
      ! same_release "$live_copy" "$package"; then
     replace_folder "$live_copy" "$previous"
   fi
-  rm -f "$marker"
+  set_state "done-$1"
   rm -rf "$live_copy" "$source_copy"
+  rm -f "$marker"
 }
 # publish_release <local folder> <version> <what> [<version rolled back from>]: puts the
 # folder's files on the share.
@@ -397,20 +401,31 @@ repair_folder "$previous"
 repair_folder "$live_copy"
 rm -rf "$source_copy.new"
 state="$(state_of_share)"
-if [ "$state" != none ]; then
-  if unfinished_run_completed; then
-    # The interrupted run had put its release on the share: only its clean-up was left.
-    finish_run
-    if [ "$rollback" = 1 ] && [ "$state" = rollback ]; then
+case "$state" in
+  publish | rollback)
+    if unfinished_run_completed; then
+      # The interrupted run had put its release on the share: only its clean-up was left.
+      finish_run "$state"
+      state="done-$state"
+    elif [ ! -d "$live_copy" ]; then
+      rm -f "$marker"
+      state=none # killed before it changed anything
+    fi
+    ;;
+esac
+case "$state" in
+  done-*)
+    check_lock
+    rm -rf "$live_copy" "$source_copy"
+    rm -f "$marker"
+    if [ "$rollback" = 1 ] && [ "$state" = done-rollback ]; then
       # Running the rollback again would undo it.
       echo "The interrupted rollback had completed; $package holds the restored release."
       exit 0
     fi
     state=none
-  elif [ ! -d "$live_copy" ]; then
-    state=none # killed before it changed anything
-  fi
-fi
+    ;;
+esac
 # The release live now: the share's, or, after an unfinished run, the one live when it began
 # (the share may hold a mixture then, without a manifest, which no client takes).
 if [ "$state" = none ]; then
@@ -453,7 +468,7 @@ else
   publish_release "$staged" "$version" "the previous release" \
     "$(cat "$source_copy/rollback-of" 2>/dev/null || true)"
 fi
-finish_run
+if [ "$rollback" = 1 ]; then finish_run rollback; else finish_run publish; fi
 if [ -d "$previous" ]; then
   echo "The release before it is kept in $previous (tools/publish-update.sh --rollback $share)."
 fi
