@@ -10,7 +10,11 @@ function(nomiku_update_public_key_point file out)
     message(FATAL_ERROR "NOMIKU_UPDATE_PUBLIC_KEY needs the openssl program to read the key.")
   endif()
   string(MD5 name "${file}")
-  set(der "${CMAKE_BINARY_DIR}/nomiku-update-key-${name}.der")
+  set(folder "${CMAKE_BINARY_DIR}")
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  set(der "${folder}/nomiku-update-key-${name}.der")
   set(form PEM)
   if(NOT "${file}" MATCHES "\\.pem$")
     file(READ "${file}" head LIMIT 10)
@@ -34,6 +38,31 @@ function(nomiku_update_public_key_point file out)
     message(FATAL_ERROR "NOMIKU_UPDATE_PUBLIC_KEY \"${file}\" is not an ECDSA P-256 public key.")
   endif()
   string(SUBSTRING "${hex}" 54 128 point)
-  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  endif()
   set(${out} "${point}" PARENT_SCOPE)
 endfunction()
+
+# nomiku_update_site_key(<servers> <key file> <out>): the point of the site's key for a build
+# whose servers (primary and fallback, joined) are <servers>: "" without servers; stops the
+# configuration when there are servers but no key, since such a program could install nothing.
+function(nomiku_update_site_key servers key_file out)
+  set(point "")
+  if(NOT "${servers}" STREQUAL "")
+    if("${key_file}" STREQUAL "")
+      message(FATAL_ERROR "An update server is set but NOMIKU_UPDATE_PUBLIC_KEY is not: give the "
+                          "PEM file of the site's public key, whose private key signs the "
+                          "releases (see docs/site-update-source.md).")
+    endif()
+    nomiku_update_public_key_point("${key_file}" point)
+  endif()
+  set(${out} "${point}" PARENT_SCOPE)
+endfunction()
+
+# Run as a script (cmake -DSERVERS=<text> -DKEY=<file> -P nomiku_update_key.cmake): prints the
+# key's point, or fails as the configuration would.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  nomiku_update_site_key("${SERVERS}" "${KEY}" point)
+  message(STATUS "point ${point}")
+endif()

@@ -36,10 +36,13 @@
 # takes it (clients update when the share's files are about a minute newer than their own), also
 # a client that took the replaced release a moment ago.
 #
-# The release that was on the share is kept beside it (<package>.previous) when it differs from
-# the new one; --rollback publishes it again and keeps the release it replaces there in turn.
-# While a run changes the share, <package>.publishing records what it is doing; a run killed at
-# any point leaves a state that the next run, publish or rollback, completes.
+# The release that was live before the one on the share is kept beside it (<package>.previous);
+# --rollback publishes it again and keeps the release it replaces there in turn. While a run
+# changes the share, <package>.publishing records what it is doing and <package>.live holds the
+# release that was live when it began; the previous release changes only when the run has put
+# its release on the share. A run killed at any point leaves a state that the next run, publish
+# or rollback, completes; a rollback that cannot restore the release live before the current one
+# says so and ends with exit code 1.
 set -euo pipefail
 
 usage() {
@@ -88,6 +91,7 @@ if [ -d "$package/x86" ]; then package="$package/x86"; fi
 previous="$package.previous"   # the release before the one on the share
 marker="$package.publishing"   # what an unfinished run was doing
 source_copy="$package.rollback" # the release a rollback restores, while it does so
+live_copy="$package.live"      # the release live when the unfinished run began
 lock="$package.lock"
 # Share file names, in publishing order: the program comes last, so that a program that sees
 # the new program file also sees the new library.
@@ -107,12 +111,18 @@ cleanup() {
 trap cleanup EXIT
 
 # ---- The lock ----------------------------------------------------------------------------------
+# Its folder for this run's files, once the lock is held.
+own=""
 host="$(hostname)"
+# The machine, by something unique to it (two machines may share a host name): its machine ID.
+machine="$(cat /etc/machine-id 2>/dev/null || cat /var/lib/dbus/machine-id 2>/dev/null || true)"
+[ -n "$machine" ] || machine="$host-$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo unknown)"
 boot="$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo unknown)"
 process_start() { awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null || true; }
 run_id="$host-$$-$(process_start $$)-$RANDOM$RANDOM"
 owner_text="run $run_id
 host $host
+machine $machine
 boot $boot
 pid $$
 start $(process_start $$)
@@ -133,7 +143,7 @@ owner_field() { sed -n "s/^$1 //p" <<<"$2"; }
 # lock_is_stale <owner text>: the run that made the lock has ended.
 lock_is_stale() {
   local owner="$1" pid age
-  if [ "$(owner_field host "$owner")" = "$host" ]; then
+  if [ "$(owner_field machine "$owner")" = "$machine" ]; then
     [ "$(owner_field boot "$owner")" = "$boot" ] || return 0
     pid="$(owner_field pid "$owner")"
     [[ "$pid" =~ ^[0-9]+$ ]] || return 0
@@ -144,20 +154,15 @@ lock_is_stale() {
   age=$(($(date +%s) - $(stat -c %Y "$lock/owner" 2>/dev/null || date +%s)))
   [ "$age" -ge "$lock_stale" ]
 }
-# ended_lock <folder>: removes the lock of an ended run; notes what it had completed (a run killed
-# after its last change of the share, while it cleaned up).
-ended_completed=""
-ended_lock() {
-  if [ -f "$1/completed" ]; then ended_completed="$(cat "$1/completed")"; fi
-  rm -rf "$1"
-}
+# ended_lock <folder>: removes the lock of an ended run.
+ended_lock() { rm -rf "$1"; }
 # Leftovers of runs of this machine killed while making or removing their lock.
 clear_dead_lock_candidates() {
   local candidate owner
   for candidate in "$lock"-*; do
     [ -d "$candidate" ] || continue
     owner="$(cat "$candidate/owner" 2>/dev/null || true)"
-    [ "$(owner_field host "$owner")" = "$host" ] && lock_is_stale "$owner" || continue
+    [ "$(owner_field machine "$owner")" = "$machine" ] && lock_is_stale "$owner" || continue
     ended_lock "$candidate"
   done
 }
@@ -166,6 +171,9 @@ acquire_lock() {
   mkdir -p "$(dirname "$lock")"
   mkdir "$mine"
   printf '%s\n' "$owner_text" >"$mine/owner"
+  # The run's files go into a folder of its own inside the lock, which a lock taken over by
+  # another run does not have: the run can then write nothing more to the share.
+  mkdir "$mine/$run_id"
   while :; do
     if mv -T "$mine" "$lock" 2>/dev/null && holds_lock; then
       held=1
@@ -217,14 +225,40 @@ copy_release() {
     if [ -f "$1/$name" ]; then cp -p "$1/$name" "$2/$name"; fi
   done
 }
+# check_signatures <folder> <what> <pe-image-check.py output>: when the release is meant to be
+# signed (a code-signing certificate is configured, or one of its binaries carries a signature),
+# every binary carries a signature that verifies.
+check_signatures() {
+  local name ca
+  if [ -z "${NOMIKU_SIGN_CERT:-}" ] && ! grep -q ' signed$' <<<"$3"; then return 0; fi
+  ca="${NOMIKU_SIGN_CA:-${NOMIKU_SIGN_CERT:-}}"
+  for name in 'Nomiku.ex$' Vexal.dll; do
+    grep -qxF "$1/$name signed" <<<"$3" ||
+      die "$2: $name carries no signature, but the release is signed (a half-made release?)"
+  done
+  command -v osslsigncode >/dev/null || die "$2: osslsigncode is needed to check the signatures"
+  for name in 'Nomiku.ex$' Vexal.dll; do
+    if [ -n "$ca" ]; then
+      osslsigncode verify -CAfile "$ca" -in "$1/$name" >/dev/null 2>&1
+    else
+      osslsigncode verify -in "$1/$name" >/dev/null 2>&1
+    fi || die "$2: the signature of $name does not verify"
+  done
+}
 # check_release <folder>: refuses what would cut clients off; sets $version.
 check_release() {
   local dir="$1" name info library_info server library_version
   [ -f "$dir/Nomiku.ex\$" ] || die "$2: the program is missing"
   [ -f "$dir/Vexal.dll" ] || die "$2: the library Vexal.dll is missing"
+  [ -f "$dir/Nomiku.txt" ] || die "$2: the guide Nomiku.txt is missing (a half-made release?)"
   for name in "${share_names[@]}"; do
-    [ ! -f "$dir/$name" ] || [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
+    [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
   done
+  # Whole images of the program's machine type: a file cut at its end may keep its version
+  # information.
+  info="$("$python" "$here/pe-image-check.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
+    die "$2: not a complete Windows image: ${info##*$'\n'}"
+  check_signatures "$dir" "$2" "$info"
   info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
     die "$2: the version information cannot be read: ${info##*$'\n'}"
   library_info="${info#*$'\n'file }"
@@ -247,49 +281,56 @@ write_manifest() {
   if [ -n "${3:-}" ]; then mark=(--rollback-of "$3"); fi
   bash "$here/sign-manifest.sh" --key "$key" "${mark[@]}" "$1" "$2" "${names[@]}"
 }
-# live_version: the version of the release on the share (its manifest's, else its program's).
-live_version() {
-  local text
-  if [ -f "$package/$manifest_name" ]; then
-    text="$(sed -n 's/^version //p' "$package/$manifest_name" | head -n1)"
-  fi
-  if [ -z "${text:-}" ] && [ -f "$package/Nomiku.ex\$" ]; then
-    text="$("$python" "$here/pe-version-info.py" "$package/Nomiku.ex\$" 2>/dev/null |
-      sed -n 's/^version //p' | head -n1)" || text=""
-  fi
-  echo "${text:-}"
-}
-# set_state <text>: records what this run is doing, in one rename.
+# set_state <text>: records what this run is doing ("publish" or "rollback"), in one rename.
 set_state() {
   check_lock
-  printf '%s\n' "$1" >"$lock/state"
-  mv -f "$lock/state" "$marker"
+  printf '%s\n' "$1" >"$own/state"
+  mv -f "$own/state" "$marker"
 }
 state_of_share() {
   local text
   [ -e "$marker" ] || { echo none; return; }
   text="$(head -n1 "$marker" 2>/dev/null || true)"
   case "$text" in
-    rollback-1-keep | rollback-1-nokeep | rollback-2) echo "$text" ;;
+    done-publish | done-rollback) echo "$text" ;;
+    rollback*) echo rollback ;;
     *) echo publish ;; # written by a publish (also of older versions of this script)
   esac
 }
-# keep_as_previous <folder>: the folder's release becomes the previous one; the old previous
-# stays whole until the new one is complete.
-keep_as_previous() {
+# replace_folder <from> <to>: <to> becomes a copy of the release in <from>; the old <to> stays
+# whole until the new one is complete.
+replace_folder() {
   check_lock
-  copy_release "$1" "$previous.new"
-  rm -rf "$previous.old"
-  if [ -d "$previous" ]; then mv -T "$previous" "$previous.old"; fi
-  mv -T "$previous.new" "$previous"
-  rm -rf "$previous.old"
+  copy_release "$1" "$2.new"
+  rm -rf "$2.old"
+  if [ -d "$2" ]; then mv -T "$2" "$2.old"; fi
+  mv -T "$2.new" "$2"
+  rm -rf "$2.old"
 }
-# A run killed while it replaced the previous release: the complete one is back.
-repair_previous() {
-  if [ ! -d "$previous" ] && [ -d "$previous.old" ]; then
-    mv -T "$previous.old" "$previous"
+# A run killed while it replaced one of these folders: the complete one is back.
+repair_folder() {
+  if [ ! -d "$1" ] && [ -d "$1.old" ]; then mv -T "$1.old" "$1"; fi
+  rm -rf "$1.new" "$1.old"
+}
+# The unfinished run changed the share for good: its manifest is there again, and the share no
+# longer holds the release that was live when it began (a run removes the manifest before its
+# first change and writes it last).
+unfinished_run_completed() {
+  [ -f "$package/$manifest_name" ] && [ -d "$live_copy" ] && ! same_release "$package" "$live_copy"
+}
+# finish_run <publish|rollback>: the release that was live when the run began becomes the
+# previous one (unless the run published that same release again); the state then says that the
+# run is done (so that a rollback killed from here on is never repeated: that would undo it),
+# and the run's records go.
+finish_run() {
+  check_lock
+  if [ -d "$live_copy" ] && [ -f "$live_copy/Nomiku.ex\$" ] &&
+     ! same_release "$live_copy" "$package"; then
+    replace_folder "$live_copy" "$previous"
   fi
-  rm -rf "$previous.new" "$previous.old"
+  set_state "done-$1"
+  rm -rf "$live_copy" "$source_copy"
+  rm -f "$marker"
 }
 # publish_release <local folder> <version> <what> [<version rolled back from>]: puts the
 # folder's files on the share.
@@ -311,16 +352,24 @@ publish_release() {
       rm -f "$package/$name"
       continue
     fi
-    cp "$release/$name" "$lock/$name"
-    cmp -s "$release/$name" "$lock/$name" || die "$name was not written whole to the share"
-    touch -d "@$stamp" "$lock/$name"
-    mv -f "$lock/$name" "$package/$name"
+    cp "$release/$name" "$own/$name" 2>/dev/null || { check_lock; die "cannot write $name to the share"; }
+    cmp -s "$release/$name" "$own/$name" || { check_lock; die "$name was not written whole to the share"; }
+    touch -d "@$stamp" "$own/$name"
+    check_lock
+    mv -f "$own/$name" "$package/$name"
     printf '  %-11s %9d bytes  %s\n' "$name" "$(stat -c %s "$package/$name")" \
       "$(date -d "@$stamp" '+%Y-%m-%d %H:%M:%S')"
   done
+  # What is on the share now is what this run published (another run, whose lock was taken
+  # over, may have written meanwhile): only then does the manifest go live.
+  for name in "${share_names[@]}"; do
+    cmp -s "$release/$name" "$package/$name" ||
+      die "$name on the share is not the release's (changed by another run?); no manifest written"
+  done
   check_lock
-  write_manifest "$release" "$2" "${4:-}" >"$lock/$manifest_name"
-  mv -f "$lock/$manifest_name" "$package/$manifest_name"
+  write_manifest "$release" "$2" "${4:-}" >"$own/$manifest_name"
+  check_lock
+  mv -f "$own/$manifest_name" "$package/$manifest_name"
 }
 
 # ---- The run -----------------------------------------------------------------------------------
@@ -347,67 +396,79 @@ fi
 
 mkdir -p "$package"
 acquire_lock
-# A rollback killed after it had changed the share for good: running it again only completes
-# its clean-up (another rollback would undo it).
-if [ "$rollback" = 1 ] && [ "$ended_completed" = rollback ]; then
-  check_lock
-  rm -f "$marker"
-  rm -rf "$source_copy" "$source_copy.new"
-  echo "The interrupted rollback had completed; $package holds the restored release."
-  exit 0
-fi
-repair_previous
+own="$lock/$run_id"
+repair_folder "$previous"
+repair_folder "$live_copy"
+rm -rf "$source_copy.new"
 state="$(state_of_share)"
+case "$state" in
+  publish | rollback)
+    if unfinished_run_completed; then
+      # The interrupted run had put its release on the share: only its clean-up was left.
+      finish_run "$state"
+      state="done-$state"
+    elif [ ! -d "$live_copy" ]; then
+      rm -f "$marker"
+      state=none # killed before it changed anything
+    fi
+    ;;
+esac
+case "$state" in
+  done-*)
+    check_lock
+    rm -rf "$live_copy" "$source_copy"
+    rm -f "$marker"
+    if [ "$rollback" = 1 ] && [ "$state" = done-rollback ]; then
+      # Running the rollback again would undo it.
+      echo "The interrupted rollback had completed; $package holds the restored release."
+      exit 0
+    fi
+    state=none
+    ;;
+esac
+# The release live now: the share's, or, after an unfinished run, the one live when it began
+# (the share may hold a mixture then, without a manifest, which no client takes).
+if [ "$state" = none ]; then
+  if [ -f "$package/Nomiku.ex\$" ]; then
+    replace_folder "$package" "$live_copy"
+  else
+    rm -rf "$live_copy"
+  fi
+fi
 
 if [ "$rollback" = 0 ]; then
-  case "$state" in
-    none | rollback-1-*)
-      # The share holds a whole release (an unfinished rollback had not changed it yet).
-      if [ -f "$package/Nomiku.ex\$" ] && ! same_release "$package" "$staged"; then
-        keep_as_previous "$package"
-      fi
-      ;;
-    *) ;; # The share holds a mixture; the previous release is the one before it.
-  esac
   set_state publish
-  rm -rf "$source_copy" "$source_copy.new"
+  rm -rf "$source_copy"
   publish_release "$staged" "$version" "$release"
 else
-  case "$state" in
-    none | publish)
-      [ -f "$previous/Nomiku.ex\$" ] || die "no previous release in $previous"
-      copy_release "$previous" "$work/check"
-      check_release "$work/check" "the previous release ($previous)"
-      # The release to restore is copied aside first: the previous folder receives the release
-      # it replaces.
-      check_lock
-      copy_release "$previous" "$source_copy.new"
-      # The release it replaces, which clients may have taken: the manifest names it.
-      live_version >"$source_copy.new/rollback-of"
-      rm -rf "$source_copy"
-      mv -T "$source_copy.new" "$source_copy"
-      # After an unfinished publish the share holds a mixture, which is not kept.
-      if [ "$state" = none ]; then set_state rollback-1-keep; else set_state rollback-1-nokeep; fi
-      state="$(state_of_share)"
-      ;;
-  esac
+  if [ "$state" != rollback ]; then
+    # The release live before the current one.
+    [ -f "$previous/Nomiku.ex\$" ] || die "no previous release in $previous; nothing was changed"
+    if [ -d "$live_copy" ] && same_release "$previous" "$live_copy"; then
+      die "the previous release in $previous is the one live on the share; nothing was changed"
+    fi
+    copy_release "$previous" "$work/check"
+    check_release "$work/check" "the previous release ($previous)"
+    check_lock
+    copy_release "$previous" "$source_copy.new"
+    # The release it replaces, which clients may have taken: the manifest names it.
+    rolled_from=""
+    if [ -f "$live_copy/Nomiku.ex\$" ]; then
+      rolled_from="$("$python" "$here/pe-version-info.py" "$live_copy/Nomiku.ex\$" 2>/dev/null |
+        sed -n 's/^version //p' | head -n1)" || rolled_from=""
+    fi
+    echo "$rolled_from" >"$source_copy.new/rollback-of"
+    rm -rf "$source_copy"
+    mv -T "$source_copy.new" "$source_copy"
+  fi
   [ -f "$source_copy/Nomiku.ex\$" ] || die "the release being restored ($source_copy) is missing"
   copy_release "$source_copy" "$staged"
-  if ! same_release "$staged" "$work/check"; then
-    check_release "$staged" "the release being restored ($source_copy)"
-  fi
-  if [ "$state" = rollback-1-keep ] && [ -f "$package/Nomiku.ex\$" ] &&
-     ! same_release "$package" "$staged"; then
-    keep_as_previous "$package"
-  fi
-  set_state rollback-2
+  check_release "$staged" "the release being restored ($source_copy)"
+  set_state rollback
   publish_release "$staged" "$version" "the previous release" \
     "$(cat "$source_copy/rollback-of" 2>/dev/null || true)"
 fi
-check_lock
-if [ "$rollback" = 1 ]; then echo rollback >"$lock/completed"; else echo publish >"$lock/completed"; fi
-rm -f "$marker"
-rm -rf "$source_copy" "$source_copy.new"
+if [ "$rollback" = 1 ]; then finish_run rollback; else finish_run publish; fi
 if [ -d "$previous" ]; then
   echo "The release before it is kept in $previous (tools/publish-update.sh --rollback $share)."
 fi

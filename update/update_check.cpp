@@ -206,6 +206,22 @@ StartedScript LaunchDirectly(const std::u16string& scriptPath) {
   return {process.dwProcessId, ProcessCreationTime(handle.get())};
 }
 
+// The folder of the machine's data shared by every user ("ProgramData"), with the maker's and
+// the program's folders below it (made when missing), ending with "\"; the temporary folder when
+// there is none.
+std::u16string SharedUpdateFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetEnvironmentVariableW(L"ProgramData", buffer, MAX_PATH + 1);
+  if (length == 0 || length > MAX_PATH) return GetTempFolder();
+  std::u16string folder = IncludeTrailingBackslash(FromWide(buffer));
+  for (const char16_t* part : {u"Morivane\\", u"Nomiku\\"}) {
+    folder += part;
+    ::CreateDirectoryW(WidePtr(folder), nullptr);
+  }
+  return ::GetFileAttributesW(WidePtr(folder)) == INVALID_FILE_ATTRIBUTES ? GetTempFolder()
+                                                                          : folder;
+}
+
 // "$$update", ten hexadecimal digits and ".bat" (MakeTempFileName).
 constexpr size_t kScriptNameLength = 22;
 
@@ -311,7 +327,9 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   // an attempt of its own.
   const std::u16string exeKey = UpperCase(exePath);
   const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
-  const std::u16string scriptMarker = attemptBase + u".run";
+  // The marker is the installation's, seen by every user who starts it.
+  const std::u16string scriptMarker =
+      SharedUpdateFolder() + u"$$updateAttempt" + PathHashText(exeKey) + u".run";
   InstallationMutex installation(exeKey);
   // Held longer than a start's check takes: by a start whose script now runs (this start then
   // ends quietly), or by anything else (this start goes on without updating).
@@ -327,6 +345,7 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
       ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName));
   leftovers.push_back(ExtractFilePath(exePath) + kManifestFileName);
   RemoveLeftoverCopies(leftovers);
+  RemoveLeftoverScripts(ExtractFilePath(exePath));
 
   // A probe without an answer in time means no update this start: it never chooses another
   // package or file.
@@ -437,6 +456,18 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   inputs.currentFolder = CurrentFolder();
   inputs.parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
   if (inputs.systemFolder.empty()) return false;
+  // An elevated script does not start the program: a script of the user's own does, once the
+  // elevated one has ended, so that the program runs with the user's rights and nothing
+  // elevated stays behind.
+  if (launch == UpdateLaunch::kElevated && restartAfter) {
+    inputs.restartFlag = attemptBase + u".restart";
+    ::DeleteFileW(WidePtr(inputs.restartFlag));
+  }
+  std::string restartBytes;
+  if (!inputs.restartFlag.empty() &&
+      !ToConsoleCodePageExactly(JoinScriptLines(BuildRestartLines(inputs)), &restartBytes)) {
+    return false;
+  }
 
   // The package files are copied and checked before the program ends, so that a share that
   // drops or holds a half-written or mismatched release cannot harm the installation.
@@ -528,15 +559,20 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
   const StartedScript script =
       launch == UpdateLaunch::kElevated
           ? LaunchElevated(scriptPath,
-                           ExtractFilePath(exePath) + u"$$update" + inputs.uniqueTag + u".bat")
+                           ExtractFilePath(exePath) + ProtectedScriptName(inputs.uniqueTag))
           : LaunchDirectly(scriptPath);
   if (script.id == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
     ::DeleteFileW(WidePtr(attemptPath));
     return false;
   }
+  StartedScript restarter;
+  if (!inputs.restartFlag.empty()) {
+    const std::u16string restartPath = SaveNewScript(restartBytes);
+    if (!restartPath.empty()) restarter = LaunchDirectly(restartPath);
+  }
   // Another start must see the update running before this one lets the installation go.
-  WriteScriptMarker(scriptMarker, script.id, script.created);
+  WriteScriptMarker(scriptMarker, script.id, script.created, restarter.id);
   staging.HandOver();
   // Both end with the process: the script waits for the lock file to go.
   programLock.release();

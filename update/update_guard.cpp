@@ -99,9 +99,9 @@ bool InstallationMutex::Acquire(uint32_t timeoutMs) {
 void InstallationMutex::KeepUntilExit() { mutex_ = nullptr; }
 
 bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId,
-                       uint64_t processCreated) {
-  const std::string text =
-      std::to_string(processId) + " " + std::to_string(processCreated) + "\r\n";
+                       uint64_t processCreated, uint32_t restarterId) {
+  const std::string text = std::to_string(processId) + " " + std::to_string(processCreated) + " " +
+                           std::to_string(restarterId) + "\r\n";
   const UniqueHandle file(::CreateFileW(WidePtr(markerPath), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
@@ -125,7 +125,8 @@ bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created) {
   if (!ReadMarker(markerPath, &text, &marker.endWritten)) return false;
   char* rest = nullptr;
   marker.processId = static_cast<uint32_t>(std::strtoul(text.c_str(), &rest, 10));
-  marker.processCreated = std::strtoull(rest, nullptr, 10);
+  marker.processCreated = std::strtoull(rest, &rest, 10);
+  const unsigned long restarterId = std::strtoul(rest, nullptr, 10);
   marker.ended = text.find(kEndMark) != std::string::npos;
   ScriptProcessFacts process;
   if (!marker.ended && marker.processId != 0) {
@@ -145,8 +146,11 @@ bool StartedDuringUpdate(const std::u16string& markerPath, uint64_t created) {
   }
   FILETIME now = {};
   ::GetSystemTimeAsFileTime(&now);
+  // The program the script (or, after an elevated script, the user's restart script) started.
+  const uint32_t parent = marker.ended ? ParentProcessId() : 0;
   const bool startedByScript =
-      marker.ended && marker.processId > 1 && ParentProcessId() == marker.processId;
+      parent != 0 && ((marker.processId > 1 && parent == marker.processId) ||
+                      (restarterId != 0 && parent == restarterId));
   switch (JudgeScriptMarker(marker, process, created, FileTimeValue(now), startedByScript)) {
     case MarkerVerdict::kUnderWay:
       return true;

@@ -35,8 +35,10 @@ class InstallationMutex {
 // interpreter that runs it, by its number and creation time. The program writes it when it has
 // started the script; the script appends "done" to it when it has replaced the files, just
 // before it starts the program again, so that its last-write time tells when the update ended.
+// `restarterId` is the user's own script that starts the program again after an elevated one
+// (0: none).
 bool WriteScriptMarker(const std::u16string& markerPath, uint32_t processId,
-                       uint64_t processCreated);
+                       uint64_t processCreated, uint32_t restarterId = 0);
 // Whether a start of the program whose process was created at `created` (a file time) was made
 // while an update of this installation was under way (JudgeScriptMarker). A marker that counts
 // for nothing is removed.

@@ -149,7 +149,48 @@ void AppendReplacement(const UpdateScriptInputs& inputs, const std::vector<Updat
   }
 }
 
+// The start of the program again, in its former current folder, with its parameters.
+void AppendRestart(const UpdateScriptInputs& inputs, const std::u16string& parameters,
+                   std::vector<std::u16string>* lines) {
+  if (!inputs.currentFolder.empty()) {
+    lines->push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));
+  }
+  lines->push_back(ScriptPathArgument(inputs.programPath) + parameters);
+}
+
 }  // namespace
+
+std::vector<std::u16string> BuildRestartLines(const UpdateScriptInputs& inputs) {
+  std::u16string parameters;
+  if (inputs.restartFlag.empty() || !ScriptParameterText(inputs.parameterText, &parameters)) {
+    return {};
+  }
+  for (const std::u16string& path :
+       {inputs.programPath, inputs.currentFolder, inputs.restartFlag, inputs.systemFolder}) {
+    if (HoldsLineBreak(path) || path.find(u'"') != std::u16string::npos ||
+        path.size() > kMaxScriptPathLength) {
+      return {};
+    }
+  }
+  std::vector<std::u16string> lines;
+  lines.push_back(u"setlocal DisableDelayedExpansion");
+  lines.push_back(u"set NomikuWait=0");
+  lines.push_back(u":WAIT");
+  lines.push_back(u"IF EXIST " + ScriptPathArgument(inputs.restartFlag) + u" GOTO RESTART");
+  lines.push_back(u"set /a NomikuWait+=1");
+  lines.push_back(u"IF %NomikuWait% GEQ " + DecimalText(kRestartWaitSeconds) + u" GOTO RESTART");
+  lines.push_back(Tool(inputs, u"ping.exe") + u" -n 2 127.0.0.1 > nul");
+  lines.push_back(u"GOTO WAIT");
+  lines.push_back(u":RESTART");
+  lines.push_back(u"IF EXIST " + ScriptPathArgument(inputs.restartFlag) + u" del /f /q " +
+                  ScriptPathArgument(inputs.restartFlag));
+  // Started by this interpreter itself (not through "start", which may be a program of its own),
+  // so that the program knows its restart by its parent.
+  if (inputs.restartAfter) AppendRestart(inputs, parameters, &lines);
+  lines.push_back(u"del %0");
+  lines.push_back(u"exit");
+  return lines;
+}
 
 std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
                                              const std::u16string& installedLibrary) {
@@ -177,6 +218,25 @@ bool IsLeftoverCopyName(const std::u16string& fileName, const std::u16string& ta
     return false;
   }
   for (size_t i = targetName.size() + newInfix.size(); i < fileName.size(); ++i) {
+    const char16_t c = fileName[i];
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+  }
+  return true;
+}
+
+std::u16string ProtectedScriptName(const std::u16string& uniqueTag) {
+  return u"$$update" + uniqueTag + u".bat";
+}
+
+bool IsProtectedScriptName(const std::u16string& fileName) {
+  const std::u16string prefix = u"$$update";
+  const std::u16string suffix = u".bat";
+  if (fileName.size() != prefix.size() + kUniqueTagDigits + suffix.size() ||
+      fileName.compare(0, prefix.size(), prefix) != 0 ||
+      fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  for (size_t i = prefix.size(); i < prefix.size() + kUniqueTagDigits; ++i) {
     const char16_t c = fileName[i];
     if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
   }
@@ -284,7 +344,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   std::vector<std::u16string> paths = {
       inputs.programPath,    inputs.stagingFolder, inputs.systemFolder, inputs.programLock,
       inputs.scriptMarker,   inputs.currentFolder, inputs.uniqueTag,    inputs.uninstallKey,
-      inputs.displayVersion, inputs.failureRecord};
+      inputs.displayVersion, inputs.failureRecord, inputs.restartFlag};
   for (const UpdateStep& step : steps) {
     paths.push_back(step.source);
     paths.push_back(step.target);
@@ -301,11 +361,10 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   // The update is over: a start made before this moment ends quietly, a later one (the restart
   // below among them) checks again.
   lines.push_back(u"echo done>> " + ScriptPathArgument(inputs.scriptMarker));
-  if (inputs.restartAfter) {
-    if (!inputs.currentFolder.empty()) {
-      lines.push_back(u"cd /d " + ScriptPathArgument(inputs.currentFolder));
-    }
-    lines.push_back(ScriptPathArgument(inputs.programPath) + parameters);
+  if (!inputs.restartFlag.empty()) {
+    lines.push_back(u"echo done> " + ScriptPathArgument(inputs.restartFlag));
+  } else if (inputs.restartAfter) {
+    AppendRestart(inputs, parameters, &lines);
   }
   lines.push_back(u"del %0");
   lines.push_back(u"exit");

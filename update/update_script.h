@@ -44,6 +44,10 @@ struct UpdateScriptInputs {
   // A file the script writes when the update failed, with the reason ("wait", "write" or
   // "replace"), for the next start to tell the user; none when empty.
   std::u16string failureRecord;
+  // When not empty, the script ends by creating this file instead of starting the program
+  // again: an elevated script leaves the restart to a script of the user's own
+  // (BuildRestartLines), so that the program runs with the user's rights again.
+  std::u16string restartFlag;
   // The installation's uninstall entry (a key below HKLM, 32-bit view) and the version to show
   // there after the update; no entry when the key is empty.
   std::u16string uninstallKey;
@@ -90,6 +94,12 @@ std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
 // upper-case hexadecimal digits.
 bool IsLeftoverCopyName(const std::u16string& fileName, const std::u16string& targetName);
 
+// The name (no folder) of the copy of an elevated script beside the program: "$$update", eight
+// upper-case hexadecimal digits (the script's unique tag), ".bat".
+std::u16string ProtectedScriptName(const std::u16string& uniqueTag);
+// Whether `fileName` is such a name.
+bool IsProtectedScriptName(const std::u16string& fileName);
+
 // A path as one argument in a line of a script file: always enclosed in double quotes (inside
 // them every character a Windows path may hold is literal), "%" written as "%%".
 std::u16string ScriptPathArgument(const std::u16string& path);
@@ -110,6 +120,15 @@ bool ScriptPathsFit(const UpdateScriptInputs& inputs, const std::vector<UpdateSt
 // script's commands.
 std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inputs,
                                                    const std::vector<UpdateStep>& steps);
+// How long the user's restart script waits for the elevated script's end at most, in seconds
+// (the elevated script waits for the program, copies, checks and replaces within far less).
+inline constexpr int kRestartWaitSeconds = 600;
+// The lines of the user's own restart script beside an elevated update: it waits until the
+// elevated script has created `inputs.restartFlag` (or until its limit), removes it, starts
+// the program again (as BuildUpdateScriptLines would) and deletes itself. Empty when the parameters
+// or a path cannot be written safely.
+std::vector<std::u16string> BuildRestartLines(const UpdateScriptInputs& inputs);
+
 // The lines joined, each one (the last included) ended by CR LF.
 std::u16string JoinScriptLines(const std::vector<std::u16string>& lines);
 

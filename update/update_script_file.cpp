@@ -95,4 +95,17 @@ void RemoveLeftoverCopies(const std::vector<std::u16string>& files) {
   }
 }
 
+void RemoveLeftoverScripts(const std::u16string& folder) {
+  WIN32_FIND_DATAW found = {};
+  const HANDLE search = ::FindFirstFileW(WidePtr(folder + u"$$update*.bat"), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::u16string name = FromWide(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsProtectedScriptName(name)) {
+      ::DeleteFileW(WidePtr(folder + name));
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
 }  // namespace nomiku

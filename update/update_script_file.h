@@ -26,6 +26,9 @@ void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16
 // Removes the new copies and backups that a stopped script left beside `files` (names as
 // IsLeftoverCopyName accepts them, nothing else).
 void RemoveLeftoverCopies(const std::vector<std::u16string>& files);
+// Removes the copies of elevated scripts (IsProtectedScriptName) that stopped scripts left in
+// `folder` (with a trailing "\").
+void RemoveLeftoverScripts(const std::u16string& folder);
 
 }  // namespace nomiku
 

@@ -13,11 +13,18 @@
 #      second stops and says so).
 #   5. A kill at every step of a publish and of a rollback: every file stays whole, a manifest
 #      present always agrees with the files, and the next run (the same one, or the other kind)
-#      completes correctly, leaving nothing else on the share.
+#      completes correctly, leaving nothing else on the share; a rollback always restores the
+#      release live before the current one, and keeps the current one.
 #   6. A client with older files takes B from the share; a rollback right after (within a
 #      minute) puts A back, its manifest marked as the rollback of B, and the client, started
 #      again at once, takes A.
 #   7. No key: the publisher refuses before it touches the share.
+#   8. Damaged or half-made releases: a program with 20 KB cut from its end (its version
+#      information intact), and a release with a signed program, an unsigned library and no
+#      guide, are refused; the share is unchanged.
+#   9. Locks: a live lock of a run on another machine with the same host name is not taken
+#      over; a run whose lock is taken over while it copies stops without touching the share
+#      again (non-zero exit, no manifest of a mixed set, every file whole).
 #
 # Every run signs with the test site's key (made for the build folder, given as
 # NOMIKU_PUBLISH_KEY), whose public key the client carries.
@@ -77,6 +84,7 @@ release_like serverless "i=b.index($(utf16 'UpdateServer')); v=$(utf16 127.0.0.1
 # A library of another version: the fixed version information's file version changed.
 release_like mismatched "i=b.index(bytes.fromhex('bd04effe')); b=b[:i+12]+bytes([9,0])+b[i+14:]" Vexal.dll
 release_like empty "b=b''" Nomiku.txt
+release_like truncated "b=b[:-20480]" Nomiku.exe
 
 # share_is <release> [<folder>]: the folder holds exactly that release under the share's names,
 # with its manifest.
@@ -281,13 +289,13 @@ release_in() {
 }
 # kill_every_step <setup> <current> <previous> <arguments...>: for N = 1, 2... sets up the share,
 # kills the run at its Nth step and runs it again, which must leave <current> on the share and
-# <previous> kept. For even N the next run is the other kind instead: after a publish, a
-# rollback, which restores the release kept as previous (the one from before the publish, or,
-# when the kill came before the share was changed, the one before that); after a rollback, a
-# publish of C, which keeps B (the release rolled back from) as previous, or A when the rollback
-# had completed before the kill.
+# <previous> kept. For even N the next run is the other kind instead, and the previous release
+# must be the one live before the current one: after a publish of B over A (previous C), a
+# rollback restores A when the publish had put B on the share before it was killed, else C (A
+# is then the live release), keeping the other; after a rollback from B to A (previous A), a
+# publish of C keeps A as previous when the rollback had put A on the share, else B.
 kill_every_step() {
-  local setup="$1" current="$2" previous="$3" n=1 code expected
+  local setup="$1" current="$2" previous="$3" n=1 code expected kept
   shift 3
   while :; do
     $setup
@@ -304,19 +312,22 @@ kill_every_step() {
       share_is "$current" && share_is "$previous" "$package.previous" ||
         fail "killed at step $n ($*): the next run did not complete it: $(ls -A "$share")"
     elif [ "$1" = --rollback ]; then
-      # B, unless the rollback had completed when it was killed (cleaning up).
       expected=B
-      if [ ! -e "$package.publishing" ] && share_is A; then expected=A; fi
+      if share_is A; then expected=A; fi
       bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next publish failed"
       share_is C && share_is "$expected" "$package.previous" ||
-        fail "killed at step $n ($*): the next publish left: $(ls -A "$share")"
+        fail "killed at step $n ($*): the next publish kept $(release_in "$package.previous"), not $expected"
     else
-      expected="$(release_in "$package.previous")"
-      [ -n "$expected" ] || expected="$(release_in "$package.previous.old")"
+      expected=C
+      kept=A
+      if share_is B; then expected=A; kept=B; fi
       bash "$publish" --rollback "$share" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next rollback failed"
-      share_is "$expected" || fail "killed at step $n ($*): the next rollback did not restore $expected"
+      share_is "$expected" ||
+        fail "killed at step $n ($*): the next rollback restored $(release_in "$package"), not $expected"
+      share_is "$kept" "$package.previous" ||
+        fail "killed at step $n ($*): the next rollback kept $(release_in "$package.previous"), not $kept"
     fi
     share_clean || fail "killed at step $n ($*): left on the share: $(ls -A "$share")"
     n=$((n + 1))
@@ -345,6 +356,14 @@ grep -qx "rollback-of $program_version" "$package/Nomiku.manifest" ||
   fail "the rollback's manifest does not name the release it replaced"
 client_updates_to A
 
+# A rollback with nothing to roll back to says so and changes nothing.
+share_with B A
+bash "$publish" --rollback "$share" >/dev/null 2>&1 || fail "the rollback to A failed"
+rm -rf "$package.previous"
+output="$(bash "$publish" --rollback "$share" 2>&1)" && fail "a rollback without a previous release reported success"
+grep -q 'no previous release' <<<"$output" || fail "no reason given for the impossible rollback: $output"
+share_is A || fail "the impossible rollback changed the share"
+
 echo "== 7: no key"
 share_with B A
 for way in "env -u NOMIKU_PUBLISH_KEY" "env NOMIKU_PUBLISH_KEY=$work/no-such-key.pem"; do
@@ -359,6 +378,62 @@ openssl genrsa -out "$work/rsa-key.pem" 2048 2>/dev/null
 output="$(bash "$publish" --key "$work/rsa-key.pem" "$share" "$work/releases/C" 2>&1)" &&
   fail "published with an RSA key"
 share_is B || fail "a publish with an RSA key changed the share"
+
+echo "== 8: damaged or half-made releases"
+share_with B A
+/usr/bin/python3 "$root/tools/pe-version-info.py" "$work/releases/truncated/Nomiku.exe" >/dev/null ||
+  fail "the truncated program lost its version information (the case shows nothing)"
+output="$(bash "$publish" "$share" "$work/releases/truncated" 2>&1)" &&
+  fail "a program with 20 KB cut from its end was published"
+grep -q 'not a complete Windows image' <<<"$output" || fail "no reason given for the cut program: $output"
+share_is B || fail "refusing the cut program changed the share"
+# A signed program beside an unsigned library and no guide: what a failed signing leaves.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/sign-key.pem" -out "$work/sign-cert.pem" \
+  -days 2 -subj '/CN=Nomiku test signing' >/dev/null 2>&1 || fail "no test certificate"
+rm -rf "$work/releases/halfmade"
+mkdir -p "$work/releases/halfmade"
+osslsigncode sign -certs "$work/sign-cert.pem" -key "$work/sign-key.pem" \
+  -in "$work/releases/A/Nomiku.exe" -out "$work/releases/halfmade/Nomiku.exe" >/dev/null 2>&1 ||
+  fail "cannot sign the test program"
+cp "$work/releases/A/Vexal.dll" "$work/releases/halfmade/Vexal.dll"
+output="$(bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" && fail "a half-made release was published"
+grep -q 'guide Nomiku.txt is missing' <<<"$output" || fail "no reason given for the missing guide: $output"
+cp "$work/releases/A/Nomiku.txt" "$work/releases/halfmade/Nomiku.txt"
+output="$(bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" &&
+  fail "a release with a signed program and an unsigned library was published"
+grep -q 'Vexal.dll carries no signature' <<<"$output" || fail "no reason given for the unsigned library: $output"
+share_is B && share_is A "$package.previous" || fail "refusing a half-made release changed the share"
+[ -f "$share/Nomiku_Metriva/Nomiku.txt" ] || fail "the guide went from the share"
+
+echo "== 9: locks"
+share_with B A
+# A live run on another machine with the same host name (its lock refreshed just now).
+mkdir -p "$package.lock"
+printf 'run other-run\nhost %s\nmachine 0123456789abcdef0123456789abcdef\nboot x\npid 1\nstart 1\nsince now\n' \
+  "$(hostname)" >"$package.lock/owner"
+output="$(NOMIKU_PUBLISH_LOCK_WAIT=2 bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
+  fail "the live lock of another machine with the same host name was taken over"
+grep -q 'another publish is running' <<<"$output" || fail "no reason given: $output"
+share_is B || fail "the run that found a live lock changed the share"
+rm -rf "$package.lock"
+# The lock taken over while a slow run copies: the run stops, the share stays whole.
+touch "$shims/slow"
+rm -f "$shims/kill-at"
+: >"$shims/log"
+run_shimmed "$share" "$work/releases/C" &
+first=$!
+wait_for 60 grep -q 'Publishing' "$shims/log" || fail "the slow run did not start publishing"
+sleep 1.5
+mv -T "$package.lock" "$work/taken-lock"
+mkdir -p "$package.lock"
+printf 'run thief\nhost elsewhere\nmachine fedcba9876543210fedcba9876543210\nboot y\npid 1\nstart 1\nsince now\n' \
+  >"$package.lock/owner"
+wait "$first" && fail "the run whose lock was taken over reported success"
+grep -q 'taken over' "$shims/log" || fail "the run did not say that its lock was taken over: $(cat "$shims/log")"
+share_whole || fail "a file on the share is not whole, or a manifest disagrees, after the lock was taken over"
+[ -z "$(ls -A "$package.lock" | grep -v '^owner$')" ] || fail "the run wrote into the lock of another run"
+rm -rf "$package.lock" "$work/taken-lock"
+rm -f "$shims/slow"
 
 [ "$status" -eq 0 ] && echo "PASSED"
 exit $status

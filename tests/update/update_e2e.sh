@@ -8,7 +8,9 @@
 #      the program again with the same parameters and deletes itself.
 #   2. A package no newer than the installed files: the window starts normally.
 #   3. The program below "C:\Program Files" with user account control on: the question appears
-#      with its countdown, answers OK by itself, and the script runs elevated ("runas").
+#      with its countdown, answers OK by itself, and the script runs elevated ("runas"); the
+#      program is started again by the user's own restart script (not by the elevated
+#      interpreter), and no script runs any more while it does.
 #   4. A package whose library is newer but which holds no program file: nothing is started, so
 #      the installed program is never deleted.
 #   5. A program folder whose name holds characters the command interpreter treats specially:
@@ -63,6 +65,9 @@
 #      line, while the script waits: the script runs from its copy beside the program, the
 #      installed program checks the copies there and refuses them: nothing is replaced, the
 #      restarted program says why, the added line never runs.
+#  34. Two starts with different temporary folders (two users of one installation) while the
+#      first one's script waits: the second sees that update (its marker is the installation's,
+#      in the machine's shared data folder) and ends quietly; one update, one window.
 #  (8: the failed update is told once, in Japanese, by the restarted program.)
 #
 # Every package is signed with the test site's key (made for the build folder), whose public key
@@ -70,6 +75,7 @@
 #
 # Usage: update_e2e.sh <wine-run.sh> <program.exe> <Vexal.dll> <work folder> <hold_file.exe>
 #                      <staging_window.exe> <site key (PEM)> <hold_mutex.exe>
+#                      <parent_process.exe>
 set -uo pipefail
 wine_run="$1"
 program="$2"
@@ -79,6 +85,7 @@ hold_file="$5"
 staging_window="$6"
 site_key="$7"
 hold_mutex="$8"
+parent_process="$9"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 tools="$(cd "$here/../../tools" && pwd)"
@@ -132,9 +139,10 @@ ln -sfn "$share" "$share_link"
 rm -f "$drive_c/windows/system32/timeout.exe" "$drive_c/windows/syswow64/timeout.exe"
 odd_temp="$drive_c/tmp&x"
 plus_temp="$drive_c/tmp+x"
+percent_temp="$drive_c/tmp%x"
 temp_folders() {
   echo "$drive_c/users"
-  for folder in "$odd_temp" "$plus_temp"; do [ -d "$folder" ] && echo "$folder"; done
+  for folder in "$odd_temp" "$plus_temp" "$percent_temp"; do [ -d "$folder" ] && echo "$folder"; done
   return 0
 }
 scripts() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*.bat' 2>/dev/null; }
@@ -143,6 +151,8 @@ update_leftovers() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*
 staging_folders() { temp_folders | xargs -d '\n' -I{} find {} -type d -iname '$$update*' 2>/dev/null; }
 
 temp_dir="$drive_c/users/$(id -un)/Temp"
+# Where the installation's script marker lives, for every user of it.
+shared_dir="$drive_c/ProgramData/Morivane/Nomiku"
 # can_hold_folders: whether "chattr +a" works in the temporary folder.
 can_hold_folders() {
   local probe="$temp_dir/e2e-append-only-probe"
@@ -305,6 +315,16 @@ code=$?
 wait_for 60 installed_from_package || fail "the protected installation was not replaced"
 wait_for 60 program_running || fail "the program was not started again"
 wait_for 60 main_window_shown || fail "the restarted program shows no window"
+# The program was started again by the user's own restart script, which the program had
+# started before it ended (with the user's rights), not by the elevated interpreter, and nothing
+# elevated is left running (the user's restart script waits for the program).
+marker="$(find "$shared_dir" -maxdepth 1 -name '$$updateAttempt*.run' | head -n1)"
+read -r elevated_id _ restarter_id _ < <(tr -d '\r' <"$marker")
+cp "$parent_process" "$drive_c/parent_process.exe"
+parent="$("$wine_run" 'C:\parent_process.exe' Nomiku.exe | tr -d '\r' | head -n1 | cut -d' ' -f2)"
+[ -n "$parent" ] && [ "$parent" = "$restarter_id" ] && [ "$parent" != "$elevated_id" ] ||
+  fail "3: the program was started again by process \"$parent\", not by the user's restart script \"$restarter_id\" (the elevated one was \"$elevated_id\")"
+own_process 'NomikuE2E.\$\$update[0-9A-F]*\.bat' && fail "3: the elevated script still runs"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
 set_enable_lua 0
@@ -785,9 +805,9 @@ kill "$holder_pid" 2>/dev/null
 wait "$holder_pid" 2>/dev/null
 
 # marker_file: the script marker of the installation (named after a hash of its upper-cased
-# path, in the temporary folder).
+# path, in the machine's shared data folder).
 marker_file() {
-  python3 - "$install_win" "$temp_dir" <<'PY'
+  python3 - "$install_win" "$shared_dir" <<'PY'
 import sys
 h = 2166136261
 for unit in sys.argv[1].upper().encode('utf-16-le'):
@@ -843,7 +863,6 @@ told_and_opens() {
   opens_without_update "$1, next start"
 }
 echo "== 31: a temporary folder whose path holds \"%\""
-percent_temp="$drive_c/tmp%x"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 with_temp "$percent_temp" 'C:\tmp%x' told_and_opens "31" temp-folder-percent
 [ -z "$(find "$percent_temp" -maxdepth 1 -type d -name '$$update*')" ] ||
@@ -909,7 +928,8 @@ PY
   cmp -s "$program" "$install/Nomiku.exe" || fail "33: the installed program changed"
   cmp -s "$library" "$install/Vexal.dll" || fail "33: the installed library changed"
   [ -e "$trap_folder/ran.txt" ] && fail "33: a line added to the script in TEMP was run"
-  [ -z "$(find "$install" -name '*$$*')" ] || fail "33: files left beside the program: $(ls "$install")"
+  wait_for 30 eval '[ -z "$(find "$install" -name "*\$\$*")" ]' ||
+    fail "33: files left beside the program: $(ls "$install")"
   close_program || fail "33: the restarted program did not end"
   wait_for 30 no_scripts_left || fail "33: script or staging folder left"
 fi
@@ -917,6 +937,38 @@ set_enable_lua 0
 install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
+
+echo "== 34: two temporary folders at once (two users of one installation)"
+prepare '2020-01-01 12:00' '2024-06-01 12:00'
+if ! can_hold_folders || ! watch_temp_folder; then
+  fail "34: cannot hold or watch the staging folder in $temp_dir"
+else
+  timeout 120 "$wine_run" "$install_win" &
+  wine_pid=$!
+  held=""
+  hold_next_staging_folder || fail "34: no staging folder to hold"
+  stop_watching_temp_folder
+  wait_for_exit "$wine_pid"
+  code=$?
+  [ "$code" -eq 1 ] || fail "34: exit code $code, expected 1 after starting the update"
+  # The first start's script waits; a start with another temporary folder sees its update.
+  second_start() {
+    timeout 120 "$wine_run" "$install_win"
+    second_code=$?
+  }
+  with_temp "$plus_temp" 'C:\tmp+x' second_start
+  [ "$second_code" -eq 1 ] || fail "34: the start with another TEMP ended with $second_code, expected 1 (quietly)"
+  [ -z "$(find "$plus_temp" -maxdepth 1 -name '$$update*')" ] ||
+    fail "34: the start with another TEMP staged an update of its own"
+  release_held_folders
+  wait_for 60 installed_from_package || fail "34: the installed files were not replaced"
+  wait_for 60 main_window_shown || fail "34: no window after the update"
+  sleep 3
+  windows="$(xdotool search --onlyvisible --name '^Nomiku$' 2>/dev/null | wc -l)"
+  [ "$windows" -eq 1 ] || fail "34: $windows windows, expected 1"
+  close_program || fail "34: the program did not end"
+  wait_for 30 no_scripts_left || fail "34: script or staging folder left"
+fi
 
 # A share that stalls: a file system of this machine's own (FUSE) shows the package as it is but
 # holds every read of the package program past its first half for as long as given (or until

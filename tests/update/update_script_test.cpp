@@ -549,6 +549,63 @@ TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartabl
   }
 }
 
+// After an elevated update the user's own script starts the program again: the elevated one
+// only marks its end.
+TEST(UpdateScriptTest, ElevatedScriptLeavesTheRestartToTheUsersScript) {
+  UpdateScriptInputs inputs = PlainInputs();
+  inputs.restartFlag = u"C:\\Temp\\$$updateAttemptAB.restart";
+  const Lines elevated = Build(inputs);
+  ASSERT_FALSE(elevated.empty());
+  const auto program = [](const std::u16string& line) {
+    return line.find(u"\"C:\\Calc\\Nomiku.exe\" alpha beta") != std::u16string::npos;
+  };
+  EXPECT_EQ(std::find_if(elevated.begin(), elevated.end(), program), elevated.end())
+      << Dump(elevated);
+  const Lines head(elevated.begin(), elevated.begin() + 6);
+  const Lines expectedHead = {
+      u"setlocal DisableDelayedExpansion",
+      u"call :REPLACE",
+      u"echo done>> \"C:\\Temp\\$$updateAttemptAB.run\"",
+      u"echo done> \"C:\\Temp\\$$updateAttemptAB.restart\"",
+      u"del %0",
+      u"exit",
+  };
+  EXPECT_EQ(head, expectedHead) << Dump(elevated);
+
+  const Lines expected = {
+      u"setlocal DisableDelayedExpansion",
+      u"set NomikuWait=0",
+      u":WAIT",
+      u"IF EXIST \"C:\\Temp\\$$updateAttemptAB.restart\" GOTO RESTART",
+      u"set /a NomikuWait+=1",
+      u"IF %NomikuWait% GEQ 600 GOTO RESTART",
+      u"\"C:\\windows\\system32\\ping.exe\" -n 2 127.0.0.1 > nul",
+      u"GOTO WAIT",
+      u":RESTART",
+      u"IF EXIST \"C:\\Temp\\$$updateAttemptAB.restart\" del /f /q "
+      u"\"C:\\Temp\\$$updateAttemptAB.restart\"",
+      u"cd /d \"C:\\Work\"",
+      u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
+      u"del %0",
+      u"exit",
+  };
+  EXPECT_EQ(BuildRestartLines(inputs), expected) << Dump(BuildRestartLines(inputs));
+  // Without a flag there is no restart script; a parameter with a line break makes none.
+  EXPECT_TRUE(BuildRestartLines(PlainInputs()).empty());
+  inputs.parameterText = u" a\r\nexit";
+  EXPECT_TRUE(BuildRestartLines(inputs).empty());
+}
+
+TEST(UpdateScriptTest, ProtectedScriptNames) {
+  EXPECT_EQ(ProtectedScriptName(u"1A2B3C4D"), u"$$update1A2B3C4D.bat");
+  EXPECT_TRUE(IsProtectedScriptName(u"$$update1A2B3C4D.bat"));
+  for (const char16_t* name :
+       {u"$$update1A2B3C4.bat", u"$$update1a2b3c4d.bat", u"$$update1A2B3C4D.bat.txt",
+        u"$$update1A2B3C4DE.bat", u"$update1A2B3C4D.bat", u"Nomiku.bat"}) {
+    EXPECT_FALSE(IsProtectedScriptName(name)) << ToUtf8(name);
+  }
+}
+
 TEST(UpdateScriptTest, ScriptTextEndsEveryLineWithCrLf) {
   EXPECT_EQ(JoinScriptLines({u"a", u"b"}), u"a\r\nb\r\n");
   EXPECT_EQ(JoinScriptLines({}), u"");

@@ -1,0 +1,55 @@
+# The site's public key as a build setting: read from a PEM file of an ECDSA P-256 public key,
+# required beside a server, refused in any other form. Keys are made for the test with OpenSSL.
+# Run: cmake -DCHECKER=<cmake/nomiku_update_key.cmake> -DWORK=<folder> -P <this file>
+find_program(OPENSSL openssl REQUIRED)
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${OPENSSL} ecparam -genkey -name prime256v1 -noout -out ${WORK}/ec.pem)
+execute_process(COMMAND ${OPENSSL} pkey -in ${WORK}/ec.pem -pubout -out ${WORK}/ec.pub.pem)
+execute_process(COMMAND ${OPENSSL} pkey -in ${WORK}/ec.pem -pubout -outform DER
+                        -out ${WORK}/ec.pub.der)
+execute_process(COMMAND ${OPENSSL} ecparam -genkey -name secp384r1 -noout -out ${WORK}/p384.pem)
+execute_process(COMMAND ${OPENSSL} pkey -in ${WORK}/p384.pem -pubout -out ${WORK}/p384.pub.pem)
+execute_process(COMMAND ${OPENSSL} genrsa -out ${WORK}/rsa.pem 2048 ERROR_QUIET)
+execute_process(COMMAND ${OPENSSL} pkey -in ${WORK}/rsa.pem -pubout -out ${WORK}/rsa.pub.pem)
+file(WRITE ${WORK}/text.pem "not a key\n")
+# The point OpenSSL prints for the key (its uncompressed point without the leading 04).
+execute_process(COMMAND ${OPENSSL} pkey -pubin -in ${WORK}/ec.pub.pem -noout -text
+                OUTPUT_VARIABLE text)
+string(REGEX REPLACE ".*pub:(.*)ASN1 OID.*" "\\1" hex "${text}")
+string(REGEX REPLACE "[^0-9a-f]" "" hex "${hex}")
+string(SUBSTRING "${hex}" 2 128 expected)
+
+set(failures 0)
+# run(<servers> <key> <out>): the checker's output, or FAILED.
+function(run servers key out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSERVERS=${servers} -DKEY=${key} -P ${CHECKER}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    set(output FAILED)
+  endif()
+  string(STRIP "${output}" output)
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+foreach(key ${WORK}/ec.pub.pem ${WORK}/ec.pub.der)
+  run(192.168.10.5 ${key} output)
+  if(NOT output STREQUAL "-- point ${expected}")
+    message(SEND_ERROR "${key}: \"${output}\", expected the point ${expected}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+run("" "" output)
+if(NOT output STREQUAL "-- point")
+  message(SEND_ERROR "a build without servers needs no key, but: ${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
+foreach(key "" ${WORK}/p384.pub.pem ${WORK}/rsa.pub.pem ${WORK}/text.pem ${WORK}/missing.pem
+        ${WORK}/ec.pem)
+  run(files2 "${key}" output)
+  if(NOT output STREQUAL FAILED)
+    message(SEND_ERROR "server with key \"${key}\" was accepted: ${output}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} key settings judged wrongly")
+endif()
