@@ -1194,12 +1194,13 @@ Section "Nomiku" SecMain
   CreateShortcut "$SMPROGRAMS\$(GuideName).lnk" "$INSTDIR\Nomiku.txt" "" "" 0 SW_SHOWNORMAL "" \
     "$(GuideComment)"
   ${LOG} "Created the shortcuts $SMPROGRAMS\${SHORTCUT_NAME}.lnk and $SMPROGRAMS\$(GuideName).lnk."
-  ; The folders an earlier installation into this folder created stay on its list.
+  ; The folders an earlier installation into this folder created stay on its list; those of one
+  ; elsewhere go with it (R9).
+  ReadRegStr $R9 SHCTX "${UNINSTALL_KEY}" "CreatedFolders"
   ${If} $OldDir == ""
-    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "CreatedFolders"
-    ${If} $0 != ""
-      StrCpy $CreatedFolders $0
-    ${EndIf}
+  ${AndIf} $R9 != ""
+    StrCpy $CreatedFolders $R9
+    StrCpy $R9 ""
   ${EndIf}
   ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
   IntFmt $R6 "0x%08X" $R7
@@ -1231,6 +1232,8 @@ Section "Nomiku" SecMain
   ${If} $OldDir != ""
     RMDir /r "$OldDir\${OLD_DIR}"
     RMDir "$OldDir"
+    StrCpy $R6 $R9
+    Call RemoveCreatedFolders
     ${LOG} "Removed the earlier installation in $OldDir."
   ${EndIf}
   ${LOG} "Done. Exit code 0."

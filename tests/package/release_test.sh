@@ -393,8 +393,9 @@ japanese() { LOCPATH="$locales" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine_run" 
 page_texts() { "$wine_run" 'C:\release_probe.exe' texts 2>/dev/null | tr -d '\r'; }
 shows() { page_texts | grep -qF -- "$1"; }
 # next_page <text of the page to come>: clicks the wizard's Next (or Install, Close) button.
+click_next() { "$wine_run" 'C:\release_probe.exe' click 1 >/dev/null 2>&1; }
 next_page() {
-  "$wine_run" 'C:\release_probe.exe' click 1 >/dev/null 2>&1
+  wait_for 60 click_next || fail "the wizard's button could not be clicked"
   wait_for 120 shows "$1" || fail "the page with '$1' did not come; the wizard shows: $(page_texts | tr '\n' '|')"
 }
 japanese_guide="${shortcut%/*}/Nomiku 説明書.lnk"
@@ -409,7 +410,7 @@ next_page "インストール先のフォルダ"
 next_page "説明書を表示する"
 page_texts | grep -q 'Readme' && fail "the finish page still offers: $(page_texts | grep Readme)"
 "$wine_run" 'C:\release_probe.exe' uncheck >/dev/null 2>&1
-"$wine_run" 'C:\release_probe.exe' click 1 >/dev/null 2>&1
+wait_for 60 click_next || fail "the wizard's last button could not be clicked"
 wait "$wizard"
 leads_to "$japanese_guide" "${installed_win%.exe}.txt" || fail "no shortcut named 'Nomiku 説明書' to the guide"
 [ -e "$guide_shortcut" ] && fail "a Japanese installation named the guide's shortcut in English"
@@ -418,7 +419,7 @@ wizard=$!
 wait_for 120 shows "アンインストール(&U)" || fail "the uninstall button does not read 'アンインストール(&U)': $(page_texts | tr '\n' '|')"
 page_texts | grep -q 'ｱﾝｲﾝｽﾄｰﾙ' && fail "the uninstaller still shows half-width katakana"
 next_page "閉じる(&C)"
-"$wine_run" 'C:\release_probe.exe' click 1 >/dev/null 2>&1
+wait_for 60 click_next || fail "the wizard's last button could not be clicked"
 wait "$wizard"
 [ -e "$folder" ] && fail "the Japanese removal left $(ls -A "$folder" | tr '\n' ' ')"
 [ -e "$japanese_guide" ] && fail "the removal left the Japanese guide's shortcut"
