@@ -193,8 +193,8 @@ LangString MsiInstalled ${LANG_ENGLISH} "Nomiku is installed from its MSI packag
 LangString MsiInstalled ${LANG_JAPANESE} "Nomiku は MSI パッケージ (バージョン $R1) でインストールされています。MSI パッケージ (msiexec) で削除または更新してください。何も変更していません。"
 
 ; ---- Logging -------------------------------------------------------------------------------------
-; What is done goes to the progress page and, with /LOG=<file>, to that file (UTF-16 with a
-; byte-order mark; appended to).
+; What is done goes to the progress page (in place of NSIS's own lines) and, with /LOG=<file>, to
+; that file (UTF-16 with a byte-order mark; appended to).
 !macro LOG text
   Push "${text}"
   Call ${UN}WriteLog
@@ -379,7 +379,9 @@ Function ${un}WriteLog
   Push $5
   Push $6
   Push $7
+  SetDetailsPrint both
   DetailPrint "$0"
+  SetDetailsPrint none
   ${If} $LogHandle != ""
     ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
     FileWriteUTF16LE $LogHandle "$3-$2-$1 $5:$6:$7  $0$\r$\n"
@@ -777,28 +779,23 @@ SectionEnd
 !insertmacro SWITCH_FUNCTIONS ""
 !insertmacro RUNNING_FUNCTIONS ""
 
-Function .onInit
-  ${GetParameters} $R6
-  StrCpy $R5 "/S"
-  Call HasFlag
-  ${If} $R8 = 1
-    SetSilent silent
-  ${Else}
-    SetSilent normal
-  ${EndIf}
-FunctionEnd
-
 ; Runs the removal program (written to the temporary folder) on the folder of _?=, or this
 ; program's own, and ends with its exit code. This program's own file is released first, so that
 ; the removal can move it away while it waits.
+; This program shows nothing itself: the removal program has the pages (none with /S).
 Section
   ${GetParameters} $R6
+  StrCpy $R5 "/S"
+  Call HasFlag
+  StrCpy $3 $R8
   StrCpy $R5 "_?="
   StrCpy $R7 "end"
   Call FindSwitch
   ${If} $R8 == "bad"
     StrCpy $R3 "_?="
-    MessageBox MB_OK|MB_ICONSTOP "$(BadSwitch)" /SD IDOK
+    ${If} $3 = 0
+      MessageBox MB_OK|MB_ICONSTOP "$(BadSwitch)"
+    ${EndIf}
     SetErrorLevel ${EXIT_FAILED}
     Quit
   ${EndIf}
@@ -1090,7 +1087,8 @@ FunctionEnd
 ; earlier installation as it was (files, entry, shortcuts).
 Section "Nomiku" SecMain
   SectionIn RO
-  SetDetailsPrint listonly
+  ; The progress page shows what the log says, each line with what it is about.
+  SetDetailsPrint none
   Call UseScope
   ${LOG} "Installing ${PRODUCT} ${VERSION} into $INSTDIR (for $Scope users)."
   ; One installation: a copy installed elsewhere goes when this one is in place.
@@ -1196,12 +1194,13 @@ Section "Nomiku" SecMain
   CreateShortcut "$SMPROGRAMS\$(GuideName).lnk" "$INSTDIR\Nomiku.txt" "" "" 0 SW_SHOWNORMAL "" \
     "$(GuideComment)"
   ${LOG} "Created the shortcuts $SMPROGRAMS\${SHORTCUT_NAME}.lnk and $SMPROGRAMS\$(GuideName).lnk."
-  ; The folders an earlier installation into this folder created stay on its list.
+  ; The folders an earlier installation into this folder created stay on its list; those of one
+  ; elsewhere go with it (R9).
+  ReadRegStr $R9 SHCTX "${UNINSTALL_KEY}" "CreatedFolders"
   ${If} $OldDir == ""
-    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "CreatedFolders"
-    ${If} $0 != ""
-      StrCpy $CreatedFolders $0
-    ${EndIf}
+  ${AndIf} $R9 != ""
+    StrCpy $CreatedFolders $R9
+    StrCpy $R9 ""
   ${EndIf}
   ${GetTime} "" "L" $0 $1 $2 $3 $4 $5 $6
   IntFmt $R6 "0x%08X" $R7
@@ -1233,6 +1232,8 @@ Section "Nomiku" SecMain
   ${If} $OldDir != ""
     RMDir /r "$OldDir\${OLD_DIR}"
     RMDir "$OldDir"
+    StrCpy $R6 $R9
+    Call RemoveCreatedFolders
     ${LOG} "Removed the earlier installation in $OldDir."
   ${EndIf}
   ${LOG} "Done. Exit code 0."
@@ -1284,7 +1285,8 @@ FunctionEnd
 ; folder when anything else is left in it. When the run returns, the folder holds nothing of the
 ; installation's.
 Section "Uninstall"
-  SetDetailsPrint listonly
+  ; The progress page shows what the log says, each line with what it is about.
+  SetDetailsPrint none
   Call un.UseScope
   ReadRegStr $R6 SHCTX "${UNINSTALL_KEY}" "CreatedFolders"
   ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"

@@ -5,6 +5,11 @@
 //   release_probe dialogs                prints the number of visible message boxes (Nomiku's
 //                                        own class, or the system's "#32770") of processes
 //                                        named Nomiku.exe;
+//   release_probe texts                  prints, in UTF-8, the texts of the visible dialog windows
+//                                        (class "#32770": NSIS's wizards) and of their controls,
+//                                        one a line;
+//   release_probe click <id>             clicks the button with that control ID in those windows;
+//   release_probe uncheck                clicks every ticked check box in them (so that it is not);
 //   release_probe run <command line>     starts a program with exactly that command line (quotes
 //                                        as written, which a shell's arguments cannot carry),
 //                                        waits for it and ends with its exit code.
@@ -18,6 +23,7 @@
 #include <cwctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/vcl/timed_message_dialog.h"
 
@@ -56,6 +62,51 @@ BOOL CALLBACK CountDialog(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
+// The visible top-level windows of class "#32770".
+BOOL CALLBACK AddWizard(HWND window, LPARAM parameter) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(window, name, 16);
+  if (std::wcscmp(name, L"#32770") == 0 && ::IsWindowVisible(window)) {
+    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
+  }
+  return TRUE;
+}
+
+std::vector<HWND> Wizards() {
+  std::vector<HWND> windows;
+  ::EnumWindows(AddWizard, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+void PrintText(HWND window) {
+  if (!::IsWindowVisible(window)) return;
+  wchar_t text[1024] = {};
+  ::SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  if (text[0] == L'\0') return;
+  char bytes[4096] = {};
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof(bytes) - 1, nullptr, nullptr);
+  if (size <= 1) return;
+  std::fwrite(bytes, 1, static_cast<size_t>(size - 1), stdout);
+  std::fputc('\n', stdout);
+}
+
+BOOL CALLBACK PrintChildText(HWND window, LPARAM) {
+  PrintText(window);
+  return TRUE;
+}
+
+BOOL CALLBACK UncheckBox(HWND window, LPARAM) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(window, name, 16);
+  const LONG style = ::GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
+  if (::lstrcmpiW(name, L"Button") == 0 && (style == BS_AUTOCHECKBOX || style == BS_CHECKBOX) &&
+      ::SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    ::SendMessageW(window, BM_CLICK, 0, 0);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -79,6 +130,28 @@ int wmain(int argc, wchar_t** argv) {
     std::wprintf(L"%d\n", dialogs.count);
     return 0;
   }
+  if (argc == 2 && std::wcscmp(argv[1], L"texts") == 0) {
+    for (HWND window : Wizards()) {
+      PrintText(window);
+      ::EnumChildWindows(window, PrintChildText, 0);
+    }
+    return 0;
+  }
+  if (argc == 3 && std::wcscmp(argv[1], L"click") == 0) {
+    const int id = static_cast<int>(std::wcstol(argv[2], nullptr, 10));
+    for (HWND window : Wizards()) {
+      HWND button = ::GetDlgItem(window, id);
+      if (button != nullptr && ::IsWindowEnabled(button)) {
+        ::SendMessageW(button, BM_CLICK, 0, 0);
+        return 0;
+      }
+    }
+    return 1;
+  }
+  if (argc == 2 && std::wcscmp(argv[1], L"uncheck") == 0) {
+    for (HWND window : Wizards()) ::EnumChildWindows(window, UncheckBox, 0);
+    return 0;
+  }
   if (argc == 3 && std::wcscmp(argv[1], L"run") == 0) {
     std::wstring command_line = argv[2];
     STARTUPINFOW startup = {};
@@ -96,6 +169,8 @@ int wmain(int argc, wchar_t** argv) {
     ::CloseHandle(process.hProcess);
     return static_cast<int>(code);
   }
-  std::fwprintf(stderr, L"usage: release_probe hold <file> <seconds> | dialogs | run <command>\n");
+  std::fwprintf(stderr,
+                L"usage: release_probe hold <file> <seconds> | dialogs | texts | click <id> | run "
+                L"<command>\n");
   return 2;
 }

@@ -383,6 +383,48 @@ run_installer "removal for the current user" "$user_win\\Uninstall.exe" /S
 [ -e "$user_shortcut" ] && fail "the removal left the user's shortcut"
 key="$machine_key"
 
+echo "== the Japanese texts of the pages"
+# The wizard and the uninstaller in a Japanese session (the locale compiled for Wine's code pages),
+# driven through their buttons; the texts are read from their windows.
+locales="$work/locale"
+[ -d "$locales/ja_JP.UTF-8" ] || { mkdir -p "$locales" &&
+  localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8" >/dev/null 2>&1; }
+japanese() { LOCPATH="$locales" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine_run" "$@"; }
+page_texts() { "$wine_run" 'C:\release_probe.exe' texts 2>/dev/null | tr -d '\r'; }
+shows() { page_texts | grep -qF -- "$1"; }
+# next_page <text of the page to come>: clicks the wizard's Next (or Install, Close) button.
+click_next() { "$wine_run" 'C:\release_probe.exe' click 1 >/dev/null 2>&1; }
+next_page() {
+  wait_for 60 click_next || fail "the wizard's button could not be clicked"
+  wait_for 120 shows "$1" || fail "the page with '$1' did not come; the wizard shows: $(page_texts | tr '\n' '|')"
+}
+japanese_guide="${shortcut%/*}/Nomiku 説明書.lnk"
+folder="$machine_folder"
+installed_win="$machine_win"
+japanese 'C:\Nomiku-new-setup.exe' >/dev/null 2>&1 &
+wizard=$!
+wait_for 120 shows "次へ(&N) >" || fail "the Japanese wizard did not show: $(page_texts | tr '\n' '|')"
+next_page "Nomiku をインストールする対象:"
+shows "このコンピューターのすべてのユーザー" && shows "自分だけ" || fail "the scope page is not in Japanese"
+next_page "インストール先のフォルダ"
+next_page "説明書を表示する"
+page_texts | grep -q 'Readme' && fail "the finish page still offers: $(page_texts | grep Readme)"
+"$wine_run" 'C:\release_probe.exe' uncheck >/dev/null 2>&1
+wait_for 60 click_next || fail "the wizard's last button could not be clicked"
+wait "$wizard"
+leads_to "$japanese_guide" "${installed_win%.exe}.txt" || fail "no shortcut named 'Nomiku 説明書' to the guide"
+[ -e "$guide_shortcut" ] && fail "a Japanese installation named the guide's shortcut in English"
+japanese "${installed_win%Nomiku.exe}Uninstall.exe" >/dev/null 2>&1 &
+wizard=$!
+wait_for 120 shows "アンインストール(&U)" || fail "the uninstall button does not read 'アンインストール(&U)': $(page_texts | tr '\n' '|')"
+page_texts | grep -q 'ｱﾝｲﾝｽﾄｰﾙ' && fail "the uninstaller still shows half-width katakana"
+next_page "閉じる(&C)"
+wait_for 60 click_next || fail "the wizard's last button could not be clicked"
+wait "$wizard"
+[ -e "$folder" ] && fail "the Japanese removal left $(ls -A "$folder" | tr '\n' ' ')"
+[ -e "$japanese_guide" ] && fail "the removal left the Japanese guide's shortcut"
+[ -n "$(value DisplayName)" ] && fail "the Japanese removal left the entry"
+
 echo "== MSI package"
 signed "$work/dist/Nomiku-$version.msi" || fail "the MSI package carries no signature that verifies"
 bash "$root/tools/make-msi.sh" 1.0.0 Morivane "$old" "$build/generated/nomiku.ico" \
