@@ -8,7 +8,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
 for tool in git clang-format shellcheck; do
-  command -v "$tool" >/dev/null || { echo "check-style: $tool is missing (tools/setup.sh)" >&2; exit 1; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "check-style: $tool is missing (tools/setup.sh installs it)" >&2
+    exit 1
+  fi
 done
 
 sources=()

@@ -55,9 +55,12 @@ TempFolder::TempFolder() {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   static int counter = 0;
-  path_ = std::wstring(temp) + L"nomiku-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(++counter);
-  CreateDirectoryW(path_.c_str(), nullptr);
+  // Wine gives the test process the same number run after run: a folder an earlier run left
+  // behind (one that SHFileOperation could not remove) is not taken over.
+  do {
+    path_ = std::wstring(temp) + L"nomiku-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++counter);
+  } while (!CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 TempFolder::~TempFolder() {
