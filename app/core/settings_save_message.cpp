@@ -96,8 +96,7 @@ std::u16string SettingsStartNoticeText(const std::u16string& path, MemIniFile::S
 }
 
 std::u16string DeleteAllQuestionText(size_t count) {
-  return u"ユーザ定義定数 " + Decimal(static_cast<std::uint32_t>(count)) +
-         u" 件をすべて削除しますか？";
+  return u"ユーザ定義定数 " + DecimalText(count) + u" 件をすべて削除しますか？";
 }
 
 }  // namespace nomiku

@@ -7,10 +7,10 @@
 
 #include "app/core/input_fold.h"
 #include "app/core/stored_user_values.h"
-#include "app/core/trim_text.h"
 #include "app/core/user_value_list.h"
 #include "common/settings/ignore_case.h"
 #include "common/settings/mem_ini_file.h"
+#include "common/text/trim_text.h"
 
 namespace nomiku {
 

@@ -266,7 +266,7 @@ void IniDocument::ReplaceEntries(
   if (!found_place) {
     // After the section's last non-blank line, as Set puts a new key.
     insert_at = target->lines.size();
-    while (insert_at > 0 && Trim(target->lines[insert_at - 1].text).empty() &&
+    while (insert_at > 0 && TrimControlChars(target->lines[insert_at - 1].text).empty() &&
            !target->lines[insert_at - 1].raw) {
       --insert_at;
     }
@@ -276,8 +276,8 @@ void IniDocument::ReplaceEntries(
   for (const auto& [key, value] : entries) {
     IniLine line;
     line.is_entry = true;
-    line.key = std::u16string(Trim(WithoutLineBreaks(key)));
-    line.value = std::u16string(Trim(WithoutLineBreaks(value)));
+    line.key = std::u16string(TrimControlChars(WithoutLineBreaks(key)));
+    line.value = std::u16string(TrimControlChars(WithoutLineBreaks(value)));
     line.text = line.key + u"=" + line.value;
     lines.push_back(std::move(line));
   }
