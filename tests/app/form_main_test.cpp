@@ -140,7 +140,7 @@ TEST_F(FormMainTest, DegreeModeNeedsTheEntryPointWithFlags) {
   WriteSettings("[Option]\r\nDegrees=1\r\n");
   {
     MemIniFile settings(path_);
-    TFormMain form(settings, evaluate_);
+    TFormMain form(settings, VexalEntryPoints{evaluate_});
     EXPECT_FALSE(form.CheckBoxDegrees->Enabled());
     EXPECT_FALSE(form.CheckBoxDegrees->Checked());
     Calculate(form, u"sin(30)");
@@ -150,7 +150,7 @@ TEST_F(FormMainTest, DegreeModeNeedsTheEntryPointWithFlags) {
   }
   EXPECT_EQ(MemIniFile(path_).ReadString(u"Option", u"Degrees", u""), u"1");
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_, evaluate_ex_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_, evaluate_ex_});
   EXPECT_TRUE(form.CheckBoxDegrees->Enabled());
   EXPECT_TRUE(form.CheckBoxDegrees->Checked());
   Calculate(form, u"sin(30)");
@@ -762,7 +762,7 @@ TEST_F(FormMainTest, LargerSystemFontsCutNothing) {
 // its caption.
 TEST_F(FormMainTest, DecimalKeyNameFollowsItsCaption) {
   MemIniFile settings(path_);
-  TFormMain form(settings, evaluate_);
+  TFormMain form(settings, VexalEntryPoints{evaluate_});
   winui::TButton* decimal = nullptr;
   for (auto& key : form.KeypadButtons)
     if (key->Id() == kIdKeypadBase + kDecimalKeyNumber) decimal = key.get();
