@@ -79,15 +79,12 @@ bool TryDiagnosing(const char16_t* text, Diagnosis& diagnosis, double& value,
   return false;
 }
 
-// The evaluation with a diagnosis, in the environment handling of Evaluate: false when it
-// fails, and `error` then says how.
+// The evaluation with a diagnosis: false when it fails, and `error` then says how. One reading
+// decides: the general reader clears the flags as it starts, so that those the caller left set
+// play no part (Evaluate reads again for them only after a direct pass).
 bool EvaluateDiagnosing(const char16_t* text, Diagnosis& diagnosis, double& value,
                         EvalError& error) noexcept {
   FpEnvironment environment(FpEnvironment::kEntryFlagsUnread);
-  if (TryDiagnosing(text, diagnosis, value, error) && environment.RestoreCallerUnlessRaised()) {
-    return true;
-  }
-  FpEnvironment::ClearFlagsForRetry();
   if (TryDiagnosing(text, diagnosis, value, error) && environment.RestoreCallerUnlessRaised()) {
     return true;
   }

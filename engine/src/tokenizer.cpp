@@ -181,8 +181,9 @@ class Reader {
   // The same, and then appends `carried`, the token that follows the piece, to the new list (a
   // call's list, which would be released with the piece, is folded ahead first).
   void FoldPieceCarrying(TokenList& list, PieceFold& fold, Token carried);
-  // Folds the last piece of a list folded in pieces (ending with an operand) and gives the whole
-  // list's value as the token that stands for it, with how deep its stages went.
+  // Checks the last piece of a list folded in pieces (which fails unless it ends with an
+  // operand), folds it and gives the whole list's value as the token that stands for it, with
+  // how deep its stages went.
   Token FoldLastPiece(TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
                       Nesting& fold_nesting);
   // After a "^" was appended to `list`: counts its chain, and fails when it is too long for the
@@ -355,11 +356,12 @@ void Reader::CheckConvertsWhole(size_t start) const {
   // The longest prefix that converts: digits with an optional point (one digit at least), then
   // an optional exponent: a marker, an optional sign and digits.
   size_t i = start;
-  size_t digits = 0;
-  while (i < pos_ && IsDigit(text_[i])) ++i, ++digits;
+  while (i < pos_ && IsDigit(text_[i])) ++i;
+  size_t digits = i - start;
   if (i < pos_ && text_[i] == u'.') {
-    ++i;
-    while (i < pos_ && IsDigit(text_[i])) ++i, ++digits;
+    const size_t fraction = ++i;
+    while (i < pos_ && IsDigit(text_[i])) ++i;
+    digits += i - fraction;
   }
   if (digits > 0 && i < pos_) {
     size_t j = i + 1;  // after the marker
@@ -582,7 +584,6 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   if (reader.pos_ >= end_) RaiseEvalErrorAt(VEXAL_ERROR_UNCLOSED, open, 1);
   pos_ = reader.pos_ + 1;
   if (folded) {
-    if (IsOperatorToken(items.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, items.Last());
     const Token whole = FoldLastPiece(items, folder, normalize_nesting, fold_nesting);
     arena_.Rewind(mark);
     items = base;
@@ -645,6 +646,7 @@ void Reader::FoldPieceCarrying(TokenList& list, PieceFold& fold, Token carried) 
 Token Reader::FoldLastPiece(TokenList& piece, TermFolder& folder, Nesting& normalize_nesting,
                             Nesting& fold_nesting) {
   const bool plain = CheckOperatorSequencePiece(piece, false);
+  if (IsOperatorToken(piece.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, piece.Last());
   double value = 0.0;
   FoldDuringReading([&] {
     FoldPiece(arena_, piece, plain, folder, normalize_nesting, fold_nesting);
@@ -696,8 +698,9 @@ double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nestin
   TermFolder folder(nesting);
   const bool folded = reader.ReadFoldingPieces(list, folder, nesting, nesting);
   if (list.Empty()) RaiseEvalError(VEXAL_ERROR_EMPTY);  // an empty expression
-  if (IsOperatorToken(list.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list.Last());
+  // The operators in the list first, in reading order, then the one at its end.
   const bool plain = CheckOperatorSequencePiece(list, !folded);
+  if (IsOperatorToken(list.Last())) FailAtToken(VEXAL_ERROR_MISSING_OPERAND, list.Last());
   // The whole text has read well: a failure of a fold done while it was read comes now.
   if (diagnosis != nullptr && diagnosis->fold_failure.code != VEXAL_OK) {
     throw diagnosis->fold_failure;

@@ -24,6 +24,8 @@ const VexalWideChar* Wide(const char16_t* text) {
 constexpr unsigned kPlain = 0;
 constexpr unsigned kStrict = VEXAL_STRICT;
 constexpr unsigned kDegrees = VEXAL_DEGREES;
+// Without flags only: the text holds what a strict reading rejects first.
+constexpr unsigned kOnlyPlain = 1u << 16;
 
 // A failing text, the kind it fails with, and its place drawn under it: "^" under the first
 // code unit of the span and "~" under the others ("" for no place).
@@ -40,8 +42,17 @@ std::string DrawSpan(const VexalDiagnostic& d) {
          std::string(static_cast<size_t>(d.length > 0 ? d.length - 1 : 0), '~');
 }
 
-void ExpectFailures(const std::vector<Failure>& failures) {
-  for (const Failure& f : failures) {
+void ExpectFailures(const std::vector<Failure>& given) {
+  // A text that fails without flags fails alike when strict and in degrees, unless it holds
+  // what only those readings reject (marked by flags of its own).
+  std::vector<Failure> failures = given;
+  for (const Failure& f : given) {
+    if (f.flags != kPlain) continue;  // kOnlyPlain too
+    failures.push_back({f.text, kStrict, f.kind, f.mark});
+    failures.push_back({f.text, kDegrees, f.kind, f.mark});
+  }
+  for (Failure& f : failures) {
+    f.flags &= ~kOnlyPlain;
     VexalDiagnostic d{-7, -7, -7};
     const double value = EvalExW(f.text, kErr, f.flags, &d);
     EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(kErr))
@@ -115,6 +126,7 @@ TEST(DiagnosticTest, UnknownNamesAndMissingOperands) {
       {"2^", kPlain, VEXAL_ERROR_MISSING_OPERAND, " ^"},
       {"-", kPlain, VEXAL_ERROR_MISSING_OPERAND, "^"},
       {"2+*3", kPlain, VEXAL_ERROR_MISSING_OPERAND, "  ^"},
+      {"2+*3+", kPlain, VEXAL_ERROR_MISSING_OPERAND, "  ^"},
       {"-*2", kPlain, VEXAL_ERROR_MISSING_OPERAND, " ^"},
       {"!", kPlain, VEXAL_ERROR_MISSING_OPERAND, "^"},
       {"2+%", kPlain, VEXAL_ERROR_MISSING_OPERAND, "  ^"},
@@ -138,7 +150,7 @@ TEST(DiagnosticTest, BracketsAndArguments) {
       {"(|2)", kPlain, VEXAL_ERROR_UNCLOSED, " ^"},
       {"2^(3", kPlain, VEXAL_ERROR_UNCLOSED, "  ^"},
       {"1/(2", kPlain, VEXAL_ERROR_UNCLOSED, "  ^"},
-      {"sin^(2 1", kPlain, VEXAL_ERROR_UNCLOSED, "    ^"},
+      {"sin^(2 1", kOnlyPlain, VEXAL_ERROR_UNCLOSED, "    ^"},
       {"(1))", kPlain, VEXAL_ERROR_UNOPENED, "   ^"},
       {")", kPlain, VEXAL_ERROR_UNOPENED, "^"},
       {"|1)|", kPlain, VEXAL_ERROR_UNOPENED, "  ^"},
@@ -260,9 +272,12 @@ TEST(DiagnosticTest, LongTextsReportTheirFaultWhereItStands) {
   const size_t at = sum.size();
   ExpectFailures({
       {sum + "1/0", kPlain, VEXAL_ERROR_DIVISION_BY_ZERO, std::string(at + 2, ' ') + "^"},
-      {sum + "1/0,", kPlain, VEXAL_ERROR_DIVISION_BY_ZERO, std::string(at + 2, ' ') + "^"},
+      {sum + "1/0,", kOnlyPlain, VEXAL_ERROR_DIVISION_BY_ZERO, std::string(at + 2, ' ') + "^"},
       {"(" + sum + "sqrt(-1))", kPlain, VEXAL_ERROR_DOMAIN, std::string(at + 1, ' ') + "^~~~~~~~"},
       {sum, kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at - 1, ' ') + "^"},
+      {sum + "*3+", kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at, ' ') + "^"},
+      {"(" + sum + "*3+)", kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at + 1, ' ') + "^"},
+      {"(" + sum + "3+)", kPlain, VEXAL_ERROR_MISSING_OPERAND, std::string(at + 2, ' ') + "^"},
       {"sin(" + sum + "1", kPlain, VEXAL_ERROR_UNCLOSED, "   ^"},
       {sum + "1 2", kStrict, VEXAL_ERROR_ADJACENT_NUMBERS, std::string(at + 1, ' ') + "^"},
       // A fault of reading comes before a failure of the arithmetic, in a short text as in a

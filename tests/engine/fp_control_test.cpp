@@ -27,6 +27,20 @@ void WriteControlWord(uint16_t cw) {
   asm volatile("fldcw %0" : : "m"(cw));
 }
 
+// VexalEvalW, and VexalEvalExW with a diagnostic under each flag setting that reads these texts
+// alike: each must treat the setting the same way.
+using Evaluation = double (*)(const char* text);
+double ViaEvalW(const char* text) { return EvalW(text, kErr); }
+template <unsigned kFlags>
+double ViaEvalExW(const char* text) {
+  VexalDiagnostic diagnostic;
+  const double value = EvalExW(text, kErr, kFlags, &diagnostic);
+  EXPECT_EQ(diagnostic.kind != VEXAL_OK, value == kErr) << text << " flags " << kFlags;
+  return value;
+}
+const Evaluation kEvaluations[] = {ViaEvalW, ViaEvalExW<0>, ViaEvalExW<VEXAL_STRICT>,
+                                   ViaEvalExW<VEXAL_DEGREES>};
+
 class FpControlTest : public ::testing::Test {
  protected:
   void SetUp() override { saved_ = ReadControlWord(); }
@@ -35,20 +49,24 @@ class FpControlTest : public ::testing::Test {
 };
 
 TEST_F(FpControlTest, SuccessKeepsTheCallersSetting) {
-  for (uint16_t caller : {uint16_t{0x037F}, uint16_t{0x027F}, uint16_t{0x1332}}) {
-    WriteControlWord(caller);
-    EXPECT_EQ(EvalW("2+3", kErr), 5.0);
-    EXPECT_EQ(ReadControlWord(), caller & 0x1F3F);
+  for (Evaluation evaluate : kEvaluations) {
+    for (uint16_t caller : {uint16_t{0x037F}, uint16_t{0x027F}, uint16_t{0x1332}}) {
+      WriteControlWord(caller);
+      EXPECT_EQ(evaluate("2+3"), 5.0);
+      EXPECT_EQ(ReadControlWord(), caller & 0x1F3F);
+    }
   }
 }
 
 TEST_F(FpControlTest, FailureLeavesTheDefaultSetting) {
-  WriteControlWord(0x037F);
-  EXPECT_EQ(EvalW("1e200*1e200", kErr), kErr);
-  EXPECT_EQ(ReadControlWord(), 0x1332);
-  WriteControlWord(0x037F);
-  EXPECT_EQ(EvalW("(", kErr), kErr);
-  EXPECT_EQ(ReadControlWord(), 0x1332);
+  for (Evaluation evaluate : kEvaluations) {
+    WriteControlWord(0x037F);
+    EXPECT_EQ(evaluate("1e200*1e200"), kErr);
+    EXPECT_EQ(ReadControlWord(), 0x1332);
+    WriteControlWord(0x037F);
+    EXPECT_EQ(evaluate("("), kErr);
+    EXPECT_EQ(ReadControlWord(), 0x1332);
+  }
 }
 
 TEST_F(FpControlTest, UnmaskedCallerSettingDoesNotTrapInsideTheEngine) {
@@ -85,18 +103,20 @@ TEST_F(FpControlTest, ErrorFlagsLeftByTheCallerDoNotChangeTheOutcome) {
     const char* text;
     double expected;
   };
-  for (const Case& c : {Case{"2+3", 5.0}, Case{"sqrt(2)*sqrt(2)", 2.0000000000000004},
-                        Case{"1.000000000000000000001+1", 2.0}, Case{"1e999", kInf},
-                        Case{"1/0", kErr}, Case{"1e200*1e200", kErr}, Case{"(", kErr}}) {
-    RaiseX87ErrorFlags();
-    ASSERT_NE(ReadX87ErrorFlags(), 0);
-    const double got = EvalW(c.text, kErr);
-    EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(c.expected)) << c.text;
-    if (got != kErr) {
-      EXPECT_EQ(ReadX87ErrorFlags(), 0) << c.text;
-      EXPECT_EQ(ReadControlWord(), 0x037F & 0x1F3F) << c.text;
-    } else {
-      EXPECT_EQ(ReadControlWord(), 0x1332) << c.text;
+  for (Evaluation evaluate : kEvaluations) {
+    for (const Case& c : {Case{"2+3", 5.0}, Case{"sqrt(2)*sqrt(2)", 2.0000000000000004},
+                          Case{"1.000000000000000000001+1", 2.0}, Case{"1e999", kInf},
+                          Case{"1/0", kErr}, Case{"1e200*1e200", kErr}, Case{"(", kErr}}) {
+      RaiseX87ErrorFlags();
+      ASSERT_NE(ReadX87ErrorFlags(), 0);
+      const double got = evaluate(c.text);
+      EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(c.expected)) << c.text;
+      if (got != kErr) {
+        EXPECT_EQ(ReadX87ErrorFlags(), 0) << c.text;
+        EXPECT_EQ(ReadControlWord(), 0x037F & 0x1F3F) << c.text;
+      } else {
+        EXPECT_EQ(ReadControlWord(), 0x1332) << c.text;
+      }
     }
   }
 }
