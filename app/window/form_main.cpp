@@ -132,6 +132,8 @@ void TFormMain::ButtonEnterClick(TObject& sender) {
     if (fault) {
       ShowFault(*fault);
     } else {
+      // A library without diagnostics: "error!!" alone, as before.
+      ClearStatus();
       FocusExpression(EditEqu->SelStart());
     }
     return;

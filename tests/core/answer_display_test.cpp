@@ -56,5 +56,25 @@ TEST(AnswerDisplayTest, InsertionIsAlwaysTheGeneralForm) {
             u"-1,7976931348623157E308");
 }
 
+TEST(AnswerDisplayTest, CopyIsThePlainExactNumberOrTheHexadecimalText) {
+  EXPECT_EQ(AnswerCopyText(1234567.0 / 3, false, u'.'), u"411522.3333333333");
+  EXPECT_EQ(AnswerCopyText(-1234.5, false, u','), u"-1234,5");
+  EXPECT_EQ(AnswerCopyText(255, true, u'.'), u"0x00FF");
+  EXPECT_FALSE(AnswerCopyText(kEvalErrorValue, false, u'.').has_value());
+}
+
+TEST(AnswerDisplayTest, OperatorKeysContinueFromTheExactAnswer) {
+  for (char16_t key : u"+-*/^!%") {
+    if (key) EXPECT_TRUE(IsContinuationKey(key)) << static_cast<int>(key);
+  }
+  for (char16_t key : u"0a.(=|e ") {
+    if (key) EXPECT_FALSE(IsContinuationKey(key)) << static_cast<int>(key);
+  }
+  EXPECT_EQ(ContinuationText(108, u'.'), u"108");
+  EXPECT_EQ(ContinuationText(1.0 / 3, u','), u"0,3333333333333333");
+  EXPECT_FALSE(ContinuationText(kEvalErrorValue, u'.').has_value());
+  EXPECT_FALSE(ContinuationText(std::numeric_limits<double>::infinity(), u'.').has_value());
+}
+
 }  // namespace
 }  // namespace nomiku
