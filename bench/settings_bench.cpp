@@ -44,7 +44,7 @@ void WriteSettings(const std::filesystem::path& path, int count) {
 // What the window does at start with the settings file: the store and the list.
 double TimeStart(const std::filesystem::path& path, size_t expected) {
   const Clock::time_point start = Clock::now();
-  nomiku::MemIniFile ini(path.u16string(), u"userValList");
+  nomiku::MemIniFile ini(path.u16string(), nomiku::MemIniFile::DamageCheck{u"userValList"});
   nomiku::UserValueList list;
   list.LoadUserValues(ini, u'.');
   const double ms = MillisecondsSince(start);
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
   }
   // A window with the 10,000 values stores one and saves it, as after each Enter.
-  nomiku::MemIniFile ini(full.u16string(), u"userValList");
+  nomiku::MemIniFile ini(full.u16string(), nomiku::MemIniFile::DamageCheck{u"userValList"});
   nomiku::UserValueList list;
   list.LoadUserValues(ini, u'.');
   for (int run = 0; run < repetitions; ++run) {

@@ -51,7 +51,8 @@ std::unique_ptr<MemIniFile> OpenSettings() {
     path.clear();
   }
   // A cut last line in the list's section is a save cut off in the middle.
-  return std::make_unique<MemIniFile>(path, kUserValueSection);
+  return std::make_unique<MemIniFile>(path,
+                                      MemIniFile::DamageCheck{std::u16string(kUserValueSection)});
 }
 
 }  // namespace

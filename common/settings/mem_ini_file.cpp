@@ -59,8 +59,8 @@ std::optional<int> ParseInteger(std::u16string_view text) {
 
 }  // namespace
 
-MemIniFile::MemIniFile(std::u16string path, std::u16string_view cut_section)
-    : path_(std::move(path)), cut_section_(cut_section) {
+MemIniFile::MemIniFile(std::u16string path, std::optional<DamageCheck> damage_check)
+    : path_(std::move(path)), damage_check_(std::move(damage_check)) {
   if (path_.empty()) return;
   ReadResult file = Read(path_, &last_error_);
   if (file.status == platform_file::ReadStatus::kFailed) {
@@ -104,7 +104,8 @@ MemIniFile::ReadResult MemIniFile::Read(const std::u16string& path,
   if (result.status != platform_file::ReadStatus::kOk) return result;
   try {
     result.document = IniDocument::Parse(result.bytes, &result.encoding);
-    result.damaged = IsDamagedIniFile(result.bytes, result.encoding, result.document, cut_section_);
+    result.damaged = damage_check_ && IsDamagedIniFile(result.bytes, result.encoding,
+                                                       result.document, damage_check_->cut_section);
   } catch (const std::bad_alloc&) {
     if (error) *error = {platform_file::FileErrorKind::kUnreadable, 0};
     result.status = platform_file::ReadStatus::kFailed;

@@ -38,10 +38,18 @@ class MemIniFile {
     kUnreadable,            // the file exists but could not be read (see ReadFailed)
   };
 
-  // Reads the whole file (its backup when the file is missing or damaged). A missing,
-  // unreadable or binary file never throws: the store is empty or holds what could be read.
-  // `cut_section`, when given, names the section whose cut last line makes the file damaged.
-  explicit MemIniFile(std::u16string path, std::u16string_view cut_section = {});
+  // The check of a file this program writes itself (the settings file): a damaged file is
+  // recovered from its backup and kept as DamagedPath. `cut_section` names the section whose
+  // cut last line makes the file damaged (see IsDamagedIniFile).
+  struct DamageCheck {
+    std::u16string cut_section;
+  };
+
+  // Reads the whole file (its backup when the file is missing, or, with `damage_check`, when it
+  // is damaged). A missing, unreadable or binary file never throws: the store is empty or holds
+  // what could be read. Without `damage_check` (a file that is only read, such as the maker's
+  // shared settings) nothing is ever written beside the file by reading it.
+  explicit MemIniFile(std::u16string path, std::optional<DamageCheck> damage_check = std::nullopt);
 
   // The backup of `path`: its content before the first save of a store.
   static std::u16string BackupPath(const std::u16string& path) { return path + u".bak"; }
@@ -139,7 +147,7 @@ class MemIniFile {
   void KeepDamaged(const std::string& bytes) const;
 
   std::u16string path_;
-  std::u16string cut_section_;
+  std::optional<DamageCheck> damage_check_;
   IniDocument document_;
   IniEncoding encoding_ = IniEncoding::kAnsi;
   bool unreadable_ = false;

@@ -237,11 +237,14 @@ TEST_F(MemIniFileSaveTest, KeepsThePreviousContentAsBackupAndStartsFromItWhenThe
   MemIniFile recovered(folder_.File("test.ini"));
   EXPECT_FALSE(recovered.ReadFailed());
   EXPECT_EQ(recovered.ReadInteger(u"A", u"v", 0), 1);
-  // A file that is there wins over its backup; an empty one is damaged and does not.
-  folder_.Write("test.ini", "[A]\r\nv=3\r\n");
-  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 3);
+  // A file that is there wins over its backup, also when it is empty, unless the store checks
+  // for damage (the settings file does; a file the program only reads does not).
   folder_.Write("test.ini", "");
-  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 1);
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadInteger(u"A", u"v", 0), 0);
+  EXPECT_EQ(
+      MemIniFile(folder_.File("test.ini"), MemIniFile::DamageCheck{}).ReadInteger(u"A", u"v", 0),
+      1);
+  EXPECT_EQ(FileCount(), 2u);  // an empty file leaves nothing to keep
 }
 
 TEST_F(MemIniFileSaveTest, ReadOnlyFileIsNotReplaced) {
@@ -339,7 +342,9 @@ TEST(IniDamageTest, TellsDamagedFilesFromWholeOnes) {
 class MemIniFileBackupTest : public MemIniFileSaveTest {
  protected:
   static constexpr char kGood[] = "[userValList]\r\nCount=1\r\n0=mass,12345.678\r\n";
-  MemIniFile Open() { return MemIniFile(folder_.File("test.ini"), u"userValList"); }
+  MemIniFile Open() {
+    return MemIniFile(folder_.File("test.ini"), MemIniFile::DamageCheck{u"userValList"});
+  }
 };
 
 TEST_F(MemIniFileBackupTest, DamagedFileBesideAWholeBackupStartsFromTheBackup) {
@@ -364,6 +369,11 @@ TEST_F(MemIniFileBackupTest, DamagedFileBesideAWholeBackupStartsFromTheBackup) {
     EXPECT_EQ(MemIniFile(folder_.File("test.ini")).ReadString(u"userValList", u"0", u""),
               u"mass,12345.678");
   }
+  // A store that only reads the file writes nothing beside it.
+  folder_.Write("test.ini", "\x01garbage");
+  std::filesystem::remove(folder_.path() / "test.ini.damaged");
+  EXPECT_EQ(MemIniFile(folder_.File("test.ini")).start_state(), MemIniFile::StartState::kRead);
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "test.ini.damaged"));
   // Without a whole backup, what could be read is kept and written back.
   folder_.Write("test.ini.bak", "");
   folder_.Write("test.ini", "[userValList]\r\nCount=1\r\n0=mass,123");

@@ -132,6 +132,30 @@ TEST(TimedMessageDialogTest, WithoutCountdownNothingChangesUntilClosed) {
   EXPECT_EQ(watcher.Captions(), std::vector<std::u16string>{u"Error"});
 }
 
+TEST(TimedMessageDialogTest, JapaneseDialogHasJapaneseCaptionAndButtons) {
+  const struct {
+    bool japanese;
+    std::u16string caption;
+    std::vector<std::u16string> buttons;
+  } cases[] = {{false, u"Error", {u"Cancel", u"&Retry"}},
+               {true, u"エラー", {u"キャンセル", u"再試行(&R)"}}};
+  for (const auto& c : cases) {
+    std::vector<std::u16string> buttons;
+    DialogWatcher watcher(100, [&](HWND dialog) {
+      HWND child = nullptr;
+      while ((child = ::FindWindowExW(dialog, child, L"Button", nullptr)) != nullptr) {
+        buttons.push_back(WindowText(child));
+      }
+      ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    ShowTimedMessageDialog(u"x", mtError, MsgDlgButtons({mbRetry, mbCancel}), mbRetry, nullptr, 0,
+                           false, c.japanese);
+    watcher.Join();
+    EXPECT_EQ(watcher.Captions(), std::vector<std::u16string>{c.caption});
+    EXPECT_EQ(buttons, c.buttons);
+  }
+}
+
 TEST(TimedMessageDialogTest, AtCursorNearTheRightEdgeStaysOnTheMonitor) {
   RECT work = {};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

@@ -219,7 +219,7 @@ TEST_F(UserValueMergeTest, DamagedCountIsNotOverwritten) {
 
 TEST_F(UserValueMergeTest, ListFollowsAnotherWindowsSaveAndKeepsItsPendingChanges) {
   folder_.Write("Nomiku.ini", SectionText({u"x,1", u"k,2"}));
-  MemIniFile ini(Path());
+  MemIniFile ini(Path(), MemIniFile::DamageCheck{u"userValList"});
   UserValueList list;
   list.LoadUserValues(ini, u'.');
   list.StoreUserValue(u"third", 1.0 / 3, u'.');  // pending: not saved yet
