@@ -154,8 +154,16 @@ lock_is_stale() {
   age=$(($(date +%s) - $(stat -c %Y "$lock/owner" 2>/dev/null || date +%s)))
   [ "$age" -ge "$lock_stale" ]
 }
-# ended_lock <folder>: removes the lock of an ended run.
-ended_lock() { rm -rf "$1"; }
+# ended_lock <folder>: removes the lock of an ended run; notes what it had completed (a run killed
+# after it had finished, while it let go of the lock).
+ended_completed=""
+ended_lock() {
+  local done_file
+  for done_file in "$1"/*/completed; do
+    if [ -f "$done_file" ]; then ended_completed="$(cat "$done_file")"; fi
+  done
+  rm -rf "$1"
+}
 # Leftovers of runs of this machine killed while making or removing their lock.
 clear_dead_lock_candidates() {
   local candidate owner
@@ -329,6 +337,7 @@ finish_run() {
     replace_folder "$live_copy" "$previous"
   fi
   set_state "done-$1"
+  echo "$1" >"$own/completed"
   rm -rf "$live_copy" "$source_copy"
   rm -f "$marker"
 }
@@ -413,6 +422,11 @@ case "$state" in
     fi
     ;;
 esac
+# A rollback killed after it had finished, while it let go of the lock: running it again would
+# undo it.
+if [ "$rollback" = 1 ] && [ "$ended_completed" = rollback ] && [ "$state" = none ]; then
+  state=done-rollback
+fi
 case "$state" in
   done-*)
     check_lock

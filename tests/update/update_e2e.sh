@@ -550,7 +550,7 @@ opens_without_update "18"
 echo "== 19: script killed in the middle of its copies"
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 # Data after the image makes the package program large, so that its copy takes a while.
-{ cat "$program"; printf 'NOMIKU-E2E-PACKAGE'; head -c 400000000 /dev/zero; } >"$package/Nomiku.ex\$"
+{ cat "$program"; printf 'NOMIKU-E2E-PACKAGE'; head -c 150000000 /dev/zero; } >"$package/Nomiku.ex\$"
 touch -d '2024-06-01 12:00' "$package/Nomiku.ex\$"
 sign_package
 script_pids() {
