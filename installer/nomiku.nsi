@@ -1100,7 +1100,10 @@ Section "Nomiku" SecMain
   ${EndIf}
   ReadRegStr $R1 SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $R1 != ""
-    ${LOG} "Installed: version $R1 in $OldDir$INSTDIR."
+  ${AndIf} $OldDir != ""
+    ${LOG} "Installed: version $R1 in $OldDir."
+  ${ElseIf} $R1 != ""
+    ${LOG} "Installed: version $R1 in $INSTDIR."
   ${EndIf}
   ; The wizard's pages took time: a program started meanwhile is closed too.
   Call EnsureNotRunning

@@ -9,7 +9,8 @@
 //                                        (class "#32770": NSIS's wizards) and of their controls,
 //                                        one a line;
 //   release_probe click <id>             clicks the button with that control ID in those windows;
-//   release_probe uncheck                clicks every ticked check box in them (so that it is not);
+//   release_probe uncheck <text>         clicks every ticked check box in them whose text holds
+//                                        <text> (so that it is not);
 //   release_probe run <command line>     starts a program with exactly that command line (quotes
 //                                        as written, which a shell's arguments cannot carry),
 //                                        waits for it and ends with its exit code.
@@ -96,11 +97,14 @@ BOOL CALLBACK PrintChildText(HWND window, LPARAM) {
   return TRUE;
 }
 
-BOOL CALLBACK UncheckBox(HWND window, LPARAM) {
+BOOL CALLBACK UncheckBox(HWND window, LPARAM parameter) {
   wchar_t name[16] = {};
   ::GetClassNameW(window, name, 16);
+  wchar_t text[256] = {};
+  ::SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
   const LONG style = ::GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
   if (::lstrcmpiW(name, L"Button") == 0 && (style == BS_AUTOCHECKBOX || style == BS_CHECKBOX) &&
+      std::wcsstr(text, reinterpret_cast<const wchar_t*>(parameter)) != nullptr &&
       ::SendMessageW(window, BM_GETCHECK, 0, 0) == BST_CHECKED) {
     ::SendMessageW(window, BM_CLICK, 0, 0);
   }
@@ -148,8 +152,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     return 1;
   }
-  if (argc == 2 && std::wcscmp(argv[1], L"uncheck") == 0) {
-    for (HWND window : Wizards()) ::EnumChildWindows(window, UncheckBox, 0);
+  if (argc == 3 && std::wcscmp(argv[1], L"uncheck") == 0) {
+    for (HWND window : Wizards()) {
+      ::EnumChildWindows(window, UncheckBox, reinterpret_cast<LPARAM>(argv[2]));
+    }
     return 0;
   }
   if (argc == 3 && std::wcscmp(argv[1], L"run") == 0) {

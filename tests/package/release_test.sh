@@ -30,7 +30,14 @@
 #              removed (with the folders it created) by the entry's QuietUninstallString; an
 #              installation into a folder that cannot be written fails and registers nothing, and
 #              clears the uninstallers' copies that earlier removals left in the temporary
-#              folder; the Japanese texts of the pages are the installer's own.
+#              folder; in a Japanese session the wizard's pages (scope, finish page with
+#              "説明書を表示する"), the guide's shortcut ("Nomiku 説明書") and the uninstaller's
+#              button (full-width "アンインストール") are Japanese, and the finish page's Run
+#              starts the program;
+#   MSI:       the package (signed) is installed, upgraded from an older one and removed with
+#              msiexec /qn, with the files, shortcuts and entry; the installer refuses to install
+#              beside it (exit code 5), and it refuses to install beside the installer's
+#              installation.
 # The installer is a 32-bit program; where 32-bit programs are emulated its starts are slow (the
 # test reports their times). The program inside may be the 64-bit build.
 #
@@ -409,9 +416,13 @@ shows "このコンピューターのすべてのユーザー" && shows "自分�
 next_page "インストール先のフォルダ"
 next_page "説明書を表示する"
 page_texts | grep -q 'Readme' && fail "the finish page still offers: $(page_texts | grep Readme)"
-"$wine_run" 'C:\release_probe.exe' uncheck >/dev/null 2>&1
+# The guide stays closed; "Run" starts the program (through the desktop's shell, so that it has
+# the user's rights and not the installer's; Wine shows no difference in rights).
+"$wine_run" 'C:\release_probe.exe' uncheck "説明書" >/dev/null 2>&1
 wait_for 60 click_next || fail "the wizard's last button could not be clicked"
 wait "$wizard"
+wait_for 60 program_running || fail "the finish page's Run started no Nomiku"
+close_program >/dev/null
 leads_to "$japanese_guide" "${installed_win%.exe}.txt" || fail "no shortcut named 'Nomiku 説明書' to the guide"
 [ -e "$guide_shortcut" ] && fail "a Japanese installation named the guide's shortcut in English"
 japanese "${installed_win%Nomiku.exe}Uninstall.exe" >/dev/null 2>&1 &
