@@ -1,7 +1,9 @@
 #!/bin/bash
 # Builds the release configuration of the 32-bit Windows build (optimised, then stripped, with
 # the debug information kept apart) and writes into dist/:
-#   Nomiku-<version>-setup.exe   installer (per machine; /S installs silently)
+#   Nomiku-<version>-setup.exe   installer (for all users or, /CURRENTUSER, the current user;
+#                                /S installs silently)
+#   Nomiku-<version>.msi         MSI package (for all users; msiexec /i ... /qn)
 #   Nomiku-<version>-win32.zip   portable archive: Nomiku.exe, Vexal.dll, Nomiku.txt, Licenses.txt
 #   Nomiku-<version>-win32/      the same files unpacked (for tools/publish-update.sh)
 #   Nomiku-<version>-debug/      debug information of both binaries, for crash analysis
@@ -10,8 +12,9 @@
 #
 # Options go to CMake, for example a site's update server:
 #   bash tools/package.sh -DNOMIKU_UPDATE_PRIMARY_SERVER=192.168.10.5
-# With a code-signing certificate configured, both binaries, the uninstaller and the installer
-# are signed with osslsigncode and their signatures verified (tools/sign-file.sh):
+# With a code-signing certificate configured, both binaries, the uninstaller, the installer and
+# the MSI package are signed with osslsigncode and their signatures verified (tools/sign-file.sh;
+# set NOMIKU_SIGN_TIMESTAMP too, or the signatures turn invalid when the certificate expires):
 #   NOMIKU_SIGN_CERT=cert.pem NOMIKU_SIGN_KEY=key.pem bash tools/package.sh ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
