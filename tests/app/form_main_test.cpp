@@ -111,10 +111,11 @@ class FormMainTest : public ::testing::Test {
     TearDown();
   }
   // The store keeps the previous content as a backup and starts from it when the file is
-  // missing: both go.
+  // missing, and saves under a lock file beside it: all go.
   void TearDown() override {
     DeleteFileW(WidePtr(path_));
     DeleteFileW(WidePtr(MemIniFile::BackupPath(path_)));
+    DeleteFileW(WidePtr(platform_file::FileUpdateLock::LockPath(path_)));
   }
 
   void WriteSettings(const std::string& text) {

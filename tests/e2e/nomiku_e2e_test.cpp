@@ -581,11 +581,15 @@ TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsMergedIntoOnc
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
+  // It says so once, and starts with defaults.
+  EXPECT_TRUE(AnswerMessage(*process, L"OK").shown);
   EXPECT_TRUE(w.ListItems().empty());
   CloseHandle(lock);
   w.Type(L"n=2");
   w.PressEnter();
-  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
+  // The file, readable now, is taken in before the calculation.
+  ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 2u; }));
+  EXPECT_EQ(w.ListItems(), (std::vector<std::wstring>{L"n=2", L"keep=1"}));
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"n,2");
   EXPECT_EQ(Settings().ReadString(u"userValList", u"1", u""), u"keep,1");
