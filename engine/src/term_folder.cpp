@@ -79,12 +79,12 @@ double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
 
 void TermFolder::AddFactorDiagnosing(double value, int32_t first, int32_t last) {
   // Raised since the last look: by the factor's own call or power.
-  if (FpEnvironment::ErrorRaised()) throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
+  if (FpEnvironment::X87ErrorRaised()) throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
   if (fold_.factors == 0 || term_first_ == 0) term_first_ = first;
   if (last != 0) term_last_ = last;
   fold_.AddFactor(value);
   // By the product of the term's factors so far with this one.
-  if (fold_.factors > 1 && FpEnvironment::ErrorRaised()) {
+  if (fold_.factors > 1 && FpEnvironment::X87ErrorRaised()) {
     throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, term_first_, term_last_};
   }
 }
@@ -93,7 +93,7 @@ void TermFolder::CloseTermDiagnosing() {
   if (fold_.terms == 0) list_first_ = term_first_;
   fold_.CloseTerm();
   // By the sum of the terms so far with this one.
-  if (fold_.terms > 1 && FpEnvironment::ErrorRaised()) {
+  if (fold_.terms > 1 && FpEnvironment::X87ErrorRaised()) {
     throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, list_first_ != 0 ? list_first_ : term_first_,
                     term_last_};
   }
