@@ -30,9 +30,18 @@ class Diagnosis {
   Span At(int32_t row) const {
     return row > 0 && static_cast<size_t>(row) < spans_.size() ? spans_[row] : Span{};
   }
+  // The opener of the call recorded at `row`: its bracket, bar, name or postfix operator.
+  void RecordOpener(int32_t row, size_t position, size_t length) {
+    if (openers_.size() <= static_cast<size_t>(row)) openers_.resize(row + 1);
+    openers_[row] = Span{static_cast<int32_t>(position), static_cast<int32_t>(length)};
+  }
+  Span OpenerAt(int32_t row) const {
+    return row > 0 && static_cast<size_t>(row) < openers_.size() ? openers_[row] : Span{};
+  }
   // Forgets what a reading gathered, for a reading afresh.
   void Reset() {
     spans_.assign(1, Span{});
+    openers_.clear();
     last_literal_end = SIZE_MAX;
     fold_failure = EvalError{VEXAL_OK};
   }
@@ -51,6 +60,7 @@ class Diagnosis {
 
  private:
   std::vector<Span> spans_;
+  std::vector<Span> openers_;  // by row; none for a row that is no call's
 };
 
 }  // namespace vexal

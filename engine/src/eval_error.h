@@ -13,13 +13,17 @@ namespace vexal {
 // VEXAL_ERROR_ kinds. Where the failure stands is known to the reader that finds it (a
 // position and length in the text) or, for a failure of the fold, from the token that failed
 // (rows of the diagnosis's spans: the failure reaches from the start of the first to the end of
-// the last, 0 for none); VexalEvalW looks at none of it.
+// the last, 0 for none; or, for a nesting failure, the opener of the call at row `span`);
+// VexalEvalW looks at none of it.
 struct EvalError {
   int code;
   int32_t position = -1;
   int32_t length = 0;
   int32_t span = 0;
   int32_t span_end = 0;
+  bool at_opener = false;
+
+  bool HasPlace() const { return position >= 0 || span != 0; }
 };
 
 // Ends the current evaluation; the entry point then returns the caller's error value.

@@ -107,13 +107,18 @@ void Report(VexalDiagnostic* diagnostic, int kind, int position, int length) {
   diagnostic->length = length;
 }
 
-// Fills in the diagnostic of a failure: its own place, the place of the tokens it names, or,
-// for a failure of the arithmetic that no single operation shows, the whole text.
+// Fills in the diagnostic of a failure: its own place, the opener or the place of the tokens it
+// names, or, for a failure that no single operation shows, the whole text.
 void ReportFailure(VexalDiagnostic* diagnostic, const EvalError& error, const Diagnosis& diagnosis,
                    const char16_t* text) {
   if (diagnostic == nullptr) return;
   int32_t position = error.position;
   int32_t length = error.length;
+  if (position < 0 && error.at_opener) {
+    const Span opener = diagnosis.OpenerAt(error.span);
+    position = opener.position;
+    length = opener.length;
+  }
   if (position < 0 && error.span != 0) {
     const Span first = diagnosis.At(error.span);
     const Span last = diagnosis.At(error.span_end != 0 ? error.span_end : error.span);

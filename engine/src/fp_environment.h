@@ -68,6 +68,10 @@ class FpEnvironment {
   static void ClearFlags();
   // True when an overflow, invalid operation or division by zero happened since ClearFlags.
   static bool ErrorRaised();
+  // The same as the end of an evaluation reads it, from the x87 unit's status alone.
+  static bool X87ErrorRaised() {
+    return (fp_detail::ReadX87Status() & fp_detail::kX87ErrorFlags) != 0;
+  }
   // Restores the caller's control setting.
   void RestoreCaller() const;
   // Ends an evaluation whose arithmetic is done: returns false when an overflow, invalid

@@ -69,12 +69,22 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
           reciprocal.items.Append(arena, in[i + 2]);
           i += 2;
         }
-        NormalizeTokens(arena, reciprocal.items, nesting);
+        try {
+          NormalizeTokens(arena, reciprocal.items, nesting);
+        } catch (EvalError& error) {
+          PlaceAtOpener(error, reciprocal);
+          throw;
+        }
         out[written++] = reciprocal;
         break;
       }
       case TokCall:
-        NormalizeTokens(arena, token.items, nesting);
+        try {
+          NormalizeTokens(arena, token.items, nesting);
+        } catch (EvalError& error) {
+          PlaceAtOpener(error, token);
+          throw;
+        }
         [[fallthrough]];
       default:
         if (out + written != &token) out[written] = token;

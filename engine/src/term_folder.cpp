@@ -3,6 +3,7 @@
 #include "builtin_tables.h"
 #include "eval_error.h"
 #include "fold_arithmetic.h"
+#include "fp_environment.h"
 #include "rounding.h"
 
 namespace vexal {
@@ -18,9 +19,37 @@ void PlaceFailure(EvalError& error, const Token& first, const Token& last) {
   }
 }
 
+// The rows where a factor's token begins and ends: its own, or, for a reciprocal, which has
+// none, its divisor's (0 for none, as for the factor -1 of a sign).
+int32_t FirstRow(const Token& t) {
+  if (SpanOf(t) != 0 || t.kind != TokCall || t.items.count == 0) return SpanOf(t);
+  return FirstRow(t.items[0]);
+}
+int32_t LastRow(const Token& t) {
+  if (SpanOf(t) != 0 || t.kind != TokCall || t.items.count == 0) return SpanOf(t);
+  return LastRow(t.items.Last());
+}
+
+// A power chain from its first "^" at `chain` has more links than the nesting bound leaves room
+// for at `depth`: fails at the first "^" beyond the bound.
+[[noreturn]] [[gnu::noinline]] void FailChainTooDeep(const Token* chain, int depth) {
+  const Token* power = chain;
+  for (int links = 1; depth + links <= kMaxNesting; ++links) {
+    power += IsSignFactor(power[1]) ? 3 : 2;
+  }
+  throw EvalError{VEXAL_ERROR_TOO_DEEP, -1, 0, SpanOf(*power), SpanOf(*power)};
+}
+
 // A call's function applied to its folded argument, with the call's sign.
-double ApplyFunction(const Token& call, Nesting& nesting) {
-  double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting));
+double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
+  double folded;
+  try {
+    folded = FoldTokens(call.items.data, call.items.count, nesting, diagnosing);
+  } catch (EvalError& error) {
+    PlaceAtOpener(error, call);
+    throw;
+  }
+  double x = SumTerms(folded);
   double result;
   try {
     result = kFunctionTable[call.funcIndex].routine(x);
@@ -40,7 +69,34 @@ double ApplyFunction(const Token& call, Nesting& nesting) {
 }  // namespace
 
 [[gnu::always_inline]] inline void TermFolder::CloseTerm() {
-  if (fold_.factors != 0) fold_.CloseTerm();
+  if (fold_.factors == 0) return;
+  if (diagnosing_) [[unlikely]] {
+    CloseTermDiagnosing();
+  } else {
+    fold_.CloseTerm();
+  }
+}
+
+void TermFolder::AddFactorDiagnosing(double value, int32_t first, int32_t last) {
+  // Raised since the last look: by the factor's own call or power.
+  if (FpEnvironment::X87ErrorRaised()) throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
+  if (fold_.factors == 0 || term_first_ == 0) term_first_ = first;
+  if (last != 0) term_last_ = last;
+  fold_.AddFactor(value);
+  // By the product of the term's factors so far with this one.
+  if (fold_.factors > 1 && FpEnvironment::X87ErrorRaised()) {
+    throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, term_first_, term_last_};
+  }
+}
+
+void TermFolder::CloseTermDiagnosing() {
+  if (fold_.terms == 0) list_first_ = term_first_;
+  fold_.CloseTerm();
+  // By the sum of the terms so far with this one.
+  if (fold_.terms > 1 && FpEnvironment::X87ErrorRaised()) {
+    throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, list_first_ != 0 ? list_first_ : term_first_,
+                    term_last_};
+  }
 }
 
 [[gnu::always_inline]] inline void TermFolder::StartFactor() {
@@ -63,7 +119,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       // The only token of a list folded ahead: its value, at the depth its fold went.
       ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
       CloseTerm();
-      fold_.AddFactor(token.value);
+      AddFactor(token.value, 0, 0);
       ++i;
       continue;
     }
@@ -72,8 +128,9 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       continue;
     }
     StartFactor();
-    double value =
-        token.kind == TokNumber ? token.sign * token.value : ApplyFunction(token, nesting_);
+    double value = token.kind == TokNumber ? token.sign * token.value
+                                           : ApplyFunction(token, nesting_, diagnosing_);
+    int32_t last = i;
     ++i;
     if (i + 1 < count && tokens[i].kind == TokPower) {
       // The power chain: the operand after "^" and every "^"-operand pair that follows. A base
@@ -88,8 +145,17 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       }
       // Each operand of the chain is folded one level deeper than the one before it: a chain
       // too long for the bound fails at once rather than after a walk down it per level.
-      if (nesting_.depth + links > kMaxNesting) RaiseEvalError(VEXAL_ERROR_TOO_DEEP);
-      const double exponent = FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_);
+      if (nesting_.depth + links > kMaxNesting) FailChainTooDeep(tokens + i, nesting_.depth);
+      double exponent;
+      try {
+        exponent = FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, diagnosing_);
+      } catch (EvalError& error) {
+        // The exponent's list, one level deeper, begins at the "^".
+        if (error.code == VEXAL_ERROR_TOO_DEEP && !error.HasPlace()) {
+          error.span = error.span_end = SpanOf(tokens[i]);
+        }
+        throw;
+      }
       try {
         value = Power(value, exponent);
       } catch (EvalError& error) {
@@ -97,8 +163,13 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
         throw;
       }
       i = chain_end;
+      last = chain_end - 1;
     }
-    fold_.AddFactor(value);
+    if (diagnosing_) [[unlikely]] {
+      AddFactorDiagnosing(value, FirstRow(token), LastRow(tokens[last]));
+    } else {
+      fold_.AddFactor(value);
+    }
   }
 }
 
@@ -118,7 +189,7 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
         StartFactor();
         const int32_t sign = negate ? -token.sign : token.sign;
         negate = false;
-        fold_.AddFactor(sign * token.value);
+        AddFactor(sign * token.value, SpanOf(token), SpanOf(token));
         break;
       }
       default:  // "*"
@@ -134,14 +205,14 @@ double TermFolder::Finish() {
   return fold_.sum;
 }
 
-double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting) {
+double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting, bool diagnosing) {
   if (count == 1 && tokens[0].kind == TokNumber) {
     // A lone number, as in "sin(2)": its signed value, one level deep.
     ReachNesting(nesting, nesting.depth + 1);
     return tokens[0].sign * tokens[0].value;
   }
   NestingGuard guard(nesting);
-  TermFolder folder(nesting);
+  TermFolder folder(nesting, diagnosing);
   folder.Add(tokens, count);
   return folder.Finish();
 }

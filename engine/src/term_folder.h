@@ -19,7 +19,11 @@ namespace vexal {
 
 class TermFolder {
  public:
-  explicit TermFolder(Nesting& nesting) : nesting_(nesting) {}
+  // A diagnosing fold (`diagnosing`) reads the floating-point status after each operation, so
+  // that an overflow or invalid operation fails at once, at the operation whose result raised
+  // it: a call or power, or the product or sum of the factors and terms folded so far.
+  explicit TermFolder(Nesting& nesting, bool diagnosing = false)
+      : nesting_(nesting), diagnosing_(diagnosing) {}
 
   // Folds `count` further tokens of the same list. A list may be given in pieces, provided
   // that no piece ends inside a power chain.
@@ -38,14 +42,30 @@ class TermFolder {
   void CloseTerm();
   // Before an operand: a "+" read since the last one closes the term it ended.
   void StartFactor();
+  // Adds a factor that reaches from the token recorded at row `first` to the one at row `last`.
+  void AddFactor(double value, int32_t first, int32_t last) {
+    if (diagnosing_) [[unlikely]] {
+      AddFactorDiagnosing(value, first, last);
+    } else {
+      fold_.AddFactor(value);
+    }
+  }
+  [[gnu::noinline]] void AddFactorDiagnosing(double value, int32_t first, int32_t last);
+  [[gnu::noinline]] void CloseTermDiagnosing();
 
   Nesting& nesting_;
   ListFold fold_;
   bool new_term_ = true;
+  const bool diagnosing_;
+  // A diagnosing fold: where the list and its current term begin and where the term ends (rows
+  // of the diagnosis's spans, 0 for none).
+  int32_t list_first_ = 0;
+  int32_t term_first_ = 0;
+  int32_t term_last_ = 0;
 };
 
 // The value of a whole normalised list, counted as one level of nesting.
-double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting);
+double FoldTokens(const Token* tokens, int32_t count, Nesting& nesting, bool diagnosing = false);
 
 // The value of a folded argument: +0.0 plus its constant (a -0 becomes +0).
 inline double SumTerms(double constant) {

@@ -89,6 +89,23 @@ inline int32_t SpanOf(const Token& t) {
   return t.kind == TokCall ? static_cast<int32_t>(t.value) : t.items.capacity;
 }
 
+// Gives a nesting failure found as the list of `call` is entered, and placed nowhere yet, the
+// place of the opener that begins that list: the call's own (its bracket, bar, name or postfix
+// operator), or, for a reciprocal, which has none, the one its divisor begins with (its bracket
+// or call, or the "^" of its power). Other readings record no places, and nothing changes.
+inline void PlaceAtOpener(EvalError& error, const Token& call) {
+  if (error.code != VEXAL_ERROR_TOO_DEEP || error.HasPlace()) return;
+  if (SpanOf(call) != 0) {
+    error.span = SpanOf(call);
+    error.at_opener = true;
+  } else if (call.items.count > 0 && call.items[0].kind == TokCall && SpanOf(call.items[0]) != 0) {
+    error.span = SpanOf(call.items[0]);
+    error.at_opener = true;
+  } else if (call.items.count > 1 && call.items[1].kind == TokPower) {
+    error.span = error.span_end = SpanOf(call.items[1]);
+  }
+}
+
 // Replaces `token` by a call of function `func_index` whose only item is the old token.
 inline void WrapToken(Arena& arena, Token& token, int32_t func_index) {
   Token wrapper = MakeCall(func_index, 1);

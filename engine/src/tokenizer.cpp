@@ -107,6 +107,17 @@ class Reader {
     while (end > start + 1 && IsBlank(text_[end - 1])) --end;
     SetSpan(token, diagnosis_->Record(start, end - start));
   }
+  // The same for a call, with its opener (its bracket, bar, name or postfix operator), where a
+  // nesting failure found when the call's list is folded stands.
+  void MarkCall(Token& call, size_t start, size_t end, size_t opener, size_t opener_length) {
+    if (diagnosis_ != nullptr) [[unlikely]]
+      RecordCallSpan(call, start, end, opener, opener_length);
+  }
+  [[gnu::noinline]] void RecordCallSpan(Token& call, size_t start, size_t end, size_t opener,
+                                        size_t opener_length) {
+    RecordSpan(call, start, end);
+    diagnosis_->RecordOpener(SpanOf(call), opener, opener_length);
+  }
   // Runs `fold`, a fold of tokens while the text is still being read. A diagnosing reading reads
   // on past a failure of such a fold: it keeps the first one and folds nothing more.
   template <typename Fold>
@@ -333,7 +344,7 @@ void Reader::ReadPostfix(Token& operand) {
     WrapToken(arena_, operand, c == u'!' ? IndexFactorial : IndexPercent);
     // The wrapper reaches from its operand's start to the operator.
     if (diagnosis_ != nullptr) [[unlikely]]
-      RecordSpan(operand, StartOf(operand.items[0]), pos_);
+      RecordCallSpan(operand, StartOf(operand.items[0]), pos_, pos_ - 1, 1);
   }
 }
 
@@ -453,7 +464,7 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     if (next == u'!' || next == u'%' || next == u'^') {
       Token bracket = MakeCall(bracket_function, 1);
       bracket.items = contents;
-      Mark(bracket, open, close);
+      MarkCall(bracket, open, close, open, 1);
       ReadPostfix(bracket);
       call.items.Append(arena_, bracket);
     } else {
@@ -473,13 +484,13 @@ void Reader::ReadName(TokenList& list, int32_t sign) {
     }
   }
   // The call reaches from its name to the end of its argument.
-  Mark(call, start);
+  MarkCall(call, start, pos_, start, name.size());
   if (chain.Empty()) {
     list.Append(arena_, call);
     return;
   }
   WrapToken(arena_, call, IndexNothing);
-  Mark(call, start);
+  MarkCall(call, start, pos_, start, name.size());
   list.Append(arena_, call);
   AppendTokens(list, chain);
 }
@@ -507,7 +518,7 @@ void Reader::ReadBracket(TokenList& list, int32_t sign) {
   TokenList contents = ReadBracketContents(func_index);
   Token call = MakeCall(func_index, sign);
   call.items = contents;
-  Mark(call, open);
+  MarkCall(call, open, pos_, open, 1);
   list.Append(arena_, call);
 }
 
@@ -577,7 +588,7 @@ TokenList Reader::ReadBracketContents(int32_t& func_index) {
   const Arena::Mark mark = arena_.GetMark();
   Nesting normalize_nesting;
   Nesting fold_nesting;
-  TermFolder folder(fold_nesting);
+  TermFolder folder(fold_nesting, diagnosis_ != nullptr);
   const bool folded = reader.ReadFoldingPieces(items, folder, normalize_nesting, fold_nesting);
   // The reading ends at the closing character, or at the end of the text for a parenthesis
   // never closed.
@@ -680,7 +691,7 @@ Token Reader::FoldListAhead(TokenList& items) {
   Nesting normalize_nesting;
   Nesting fold_nesting;
   NormalizeTokens(arena_, items, normalize_nesting);
-  const double value = FoldTokens(items.data, items.count, fold_nesting);
+  const double value = FoldTokens(items.data, items.count, fold_nesting, diagnosis_ != nullptr);
   return MakeFolded(value, normalize_nesting.peak, fold_nesting.peak);
 }
 
@@ -695,7 +706,7 @@ double ReadAndFoldExpression(Arena& arena, const char16_t* text, Nesting& nestin
   list.Reserve(arena, ListReserve(length));
   // The top-level list is folded in pieces as it is read: a long text needs no more room than
   // its largest piece.
-  TermFolder folder(nesting);
+  TermFolder folder(nesting, diagnosis != nullptr);
   const bool folded = reader.ReadFoldingPieces(list, folder, nesting, nesting);
   if (list.Empty()) RaiseEvalError(VEXAL_ERROR_EMPTY);  // an empty expression
   // The operators in the list first, in reading order, then the one at its end.

@@ -192,9 +192,28 @@ TEST(DiagnosticTest, FailuresOfTheArithmeticStandAtTheirOperation) {
       {"3!!!!", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~"},
       {"exp(1000)", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~"},
       {"2*cosh 1000", kPlain, VEXAL_ERROR_OVERFLOW, "  ^~~~~~~~~"},
-      // No single operation: the product or sum overflows or is invalid when it is stored.
+      // A product or sum that overflows or is invalid: the operation, from its left operand's
+      // first unit (the factors or terms folded before it) to its right operand's last.
       {"1e200*1e200", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~~~"},
       {"1e999-1e999", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~~~"},
+      {"2+3*1e200*1e200", kPlain, VEXAL_ERROR_OVERFLOW, "  ^~~~~~~~~~~~~"},
+      {"2 1e200 1e200-1", kOnlyPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~~~~~"},
+      {"1+1e308+1e308-1", kPlain, VEXAL_ERROR_OVERFLOW, "^" + std::string(12, '~')},
+      {"1+1e308+1e308*2", kPlain, VEXAL_ERROR_OVERFLOW, "        ^~~~~~~"},
+      {"1e308*10-1", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~"},
+      {"2*(1e308+1e308)*3", kPlain, VEXAL_ERROR_OVERFLOW, "   ^~~~~~~~~~~"},
+      {"|1e999-1e999|", kPlain, VEXAL_ERROR_OVERFLOW, " ^~~~~~~~~~~"},
+      {"0*1e999+1", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~"},
+      {"2-1e300/1e-300", kPlain, VEXAL_ERROR_OVERFLOW, "  ^~~~~~~~~~~~"},
+      {"1+2^2*1e308", kPlain, VEXAL_ERROR_OVERFLOW, "  ^~~~~~~~~"},
+      {"1/1e-310+1", kPlain, VEXAL_ERROR_OVERFLOW, "  ^~~~~~"},  // the reciprocal
+      {"2^(1e200*1e200)", kPlain, VEXAL_ERROR_OVERFLOW, "   ^~~~~~~~~~~"},
+      // In a function's argument the operation fails before the function does.
+      {"sin(1e999-1e999)", kPlain, VEXAL_ERROR_OVERFLOW, "    ^~~~~~~~~~~"},
+      {"log(1e200*1e200)", kPlain, VEXAL_ERROR_OVERFLOW, "    ^~~~~~~~~~~"},
+      // Texts of the general reader.
+      {"1e200*1e200,", kOnlyPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~~~"},
+      {"sin^2(1e200*1e200)", kPlain, VEXAL_ERROR_OVERFLOW, "      ^~~~~~~~~~~"},
   });
 }
 
@@ -250,6 +269,34 @@ TEST(DiagnosticTest, NestingBoundAndBadCalls) {
       {postfix_run, kPlain, VEXAL_ERROR_TOO_DEEP, postfix_mark},
       {"sin(1)" + std::string(300, '!'), kPlain, VEXAL_ERROR_TOO_DEEP, std::string(205, ' ') + "^"},
   });
+  // Texts whose nesting the reading lets pass and the fold does not (a reciprocal, a power's
+  // exponent and a postfix operator each nest their operand a level deeper there): the first
+  // opener beyond the bound, or the divisor's for a reciprocal.
+  auto repeat = [](const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const std::string at_299 = std::string(299, ' ') + "^";
+  ExpectFailures({
+      {repeat("1/(", 150) + "1" + std::string(150, ')'), kPlain, VEXAL_ERROR_TOO_DEEP, at_299},
+      {repeat("1/(", 150) + "1" + std::string(150, ')') + ",", kOnlyPlain, VEXAL_ERROR_TOO_DEEP,
+       at_299},
+      {repeat("(2^", 150) + "1" + std::string(150, ')'), kPlain, VEXAL_ERROR_TOO_DEEP, at_299},
+      {repeat("1/2^(", 150) + "1" + std::string(150, ')'), kPlain, VEXAL_ERROR_TOO_DEEP,
+       std::string(499, ' ') + "^"},
+      {repeat("sin(1/", 110) + "1" + std::string(110, ')'), kPlain, VEXAL_ERROR_TOO_DEEP,
+       std::string(600, ' ') + "^~~"},
+      {"(1!" + std::string(150, '(') + "1" + repeat(")!", 150) + ")", kPlain, VEXAL_ERROR_TOO_DEEP,
+       std::string(255, ' ') + "^"},
+      // A power chain longer than the room the bound leaves it.
+      {repeat("1/(", 60) + repeat("2^", 150) + "2" + std::string(60, ')'), kPlain,
+       VEXAL_ERROR_TOO_DEEP, std::string(339, ' ') + "^"},
+      // Within a list long enough to be folded in pieces as it is read: the bracket that holds
+      // it (the list's own nesting is known only as a whole).
+      {repeat("1/(", 70) + repeat("1+", 30) + repeat("1/(", 40) + "1" + std::string(110, ')'),
+       kPlain, VEXAL_ERROR_TOO_DEEP, std::string(209, ' ') + "^"},
+  });
   VexalDiagnostic d{};
   EXPECT_EQ(Engine().eval_ex_w(Wide(u"1"), kErr, 4, &d), kErr);
   EXPECT_EQ(d.kind, VEXAL_ERROR_BAD_CALL);
@@ -287,7 +334,18 @@ TEST(DiagnosticTest, LongTextsReportTheirFaultWhereItStands) {
       {"1e200*1e200+" + sum + "2r", kPlain, VEXAL_ERROR_UNKNOWN_NAME,
        std::string(at + 13, ' ') + "^"},
       {"sqrt(-1)+" + sum + "1/0", kPlain, VEXAL_ERROR_DOMAIN, "^~~~~~~~"},
-      {"1e200*1e200+" + sum + "1", kPlain, VEXAL_ERROR_OVERFLOW, "^" + std::string(at + 12, '~')},
+      // An operation that overflows in a piece folded while the rest is still read.
+      {"1e200*1e200+" + sum + "1", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~~~"},
+      {"1e308+1e308+" + sum + "1", kPlain, VEXAL_ERROR_OVERFLOW, "^~~~~~~~~~~"},
+      {sum + "1e200*1e200", kPlain, VEXAL_ERROR_OVERFLOW, std::string(at, ' ') + "^~~~~~~~~~~"},
+      {sum + "1e200*1e200,", kOnlyPlain, VEXAL_ERROR_OVERFLOW,
+       std::string(at, ' ') + "^~~~~~~~~~~"},
+      {"(" + sum + "1e308*10)", kPlain, VEXAL_ERROR_OVERFLOW,
+       std::string(at + 1, ' ') + "^~~~~~~~"},
+      {"sin(" + sum + "0*1e999)+" + sum + "1", kPlain, VEXAL_ERROR_OVERFLOW,
+       std::string(at + 4, ' ') + "^~~~~~~"},
+      {"sin(" + sum + "1e999-1e999)", kPlain, VEXAL_ERROR_OVERFLOW,
+       "    ^" + std::string(at + 10, '~')},
   });
 }
 
