@@ -5,6 +5,8 @@
 //   release_probe dialogs                prints the number of visible message boxes (Nomiku's
 //                                        own class, or the system's "#32770") of processes
 //                                        named Nomiku.exe;
+//   release_probe answer                 presses the default button of each of those message
+//                                        boxes and prints how many it answered;
 //   release_probe texts                  prints, in UTF-8, the texts of the visible dialog windows
 //                                        (class "#32770": NSIS's wizards) and of their controls,
 //                                        one a line;
@@ -47,7 +49,19 @@ std::set<DWORD> NomikuProcesses() {
 struct DialogCount {
   std::set<DWORD> processes;
   int count = 0;
+  bool answer = false;  // press each one's default button
 };
+
+BOOL CALLBACK PressDefaultButton(HWND child, LPARAM) {
+  wchar_t name[16] = {};
+  ::GetClassNameW(child, name, 16);
+  if (::lstrcmpiW(name, L"Button") == 0 &&
+      (::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+    ::PostMessageW(child, BM_CLICK, 0, 0);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 BOOL CALLBACK CountDialog(HWND window, LPARAM parameter) {
   auto* dialogs = reinterpret_cast<DialogCount*>(parameter);
@@ -59,6 +73,7 @@ BOOL CALLBACK CountDialog(HWND window, LPARAM parameter) {
       std::wcscmp(name, L"#32770") == 0 || std::wcscmp(name, nomiku::kMessageDialogClassName) == 0;
   if (dialog && ::IsWindowVisible(window) && dialogs->processes.count(process) != 0) {
     ++dialogs->count;
+    if (dialogs->answer) ::EnumChildWindows(window, PressDefaultButton, 0);
   }
   return TRUE;
 }
@@ -127,8 +142,10 @@ int wmain(int argc, wchar_t** argv) {
     ::CloseHandle(file);
     return 0;
   }
-  if (argc == 2 && std::wcscmp(argv[1], L"dialogs") == 0) {
+  if (argc == 2 &&
+      (std::wcscmp(argv[1], L"dialogs") == 0 || std::wcscmp(argv[1], L"answer") == 0)) {
     DialogCount dialogs;
+    dialogs.answer = std::wcscmp(argv[1], L"answer") == 0;
     dialogs.processes = NomikuProcesses();
     ::EnumWindows(CountDialog, reinterpret_cast<LPARAM>(&dialogs));
     std::wprintf(L"%d\n", dialogs.count);
@@ -175,8 +192,9 @@ int wmain(int argc, wchar_t** argv) {
     ::CloseHandle(process.hProcess);
     return static_cast<int>(code);
   }
-  std::fwprintf(stderr,
-                L"usage: release_probe hold <file> <seconds> | dialogs | texts | click <id> | run "
-                L"<command>\n");
+  std::fwprintf(
+      stderr,
+      L"usage: release_probe hold <file> <seconds> | dialogs | answer | texts | click <id> | run "
+      L"<command>\n");
   return 2;
 }

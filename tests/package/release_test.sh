@@ -275,6 +275,10 @@ echo "== a Nomiku that shows a message when asked to close"
 rm -rf "$settings"
 mkdir -p "$settings"
 start_program "$installed_win"
+# It says at start that its settings could not be read; that notice is answered first.
+notice_shown() { [ "$("$wine_run" 'C:\release_probe.exe' dialogs | tr -d '\r')" -ge 1 ]; }
+wait_for 30 notice_shown && "$wine_run" 'C:\release_probe.exe' answer >/dev/null 2>&1
+wait_for 30 eval '! notice_shown' || fail "the notice at start was not answered"
 rm -f "$log_file"
 run_installer "installation while Nomiku shows a message" 'C:\Nomiku-new-setup.exe' /S '/LOG=C:\setup.log'
 [ "$code" -eq 3 ] || fail "the installer ended with $code, expected 3"
