@@ -42,14 +42,9 @@ int32_t LastRow(const Token& t) {
 
 // A call's function applied to its folded argument, with the call's sign.
 double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
-  double folded;
-  try {
-    folded = FoldTokens(call.items.data, call.items.count, nesting, diagnosing);
-  } catch (EvalError& error) {
-    PlaceAtOpener(error, call);
-    throw;
-  }
-  double x = SumTerms(folded);
+  if (EntersTooDeep(call, nesting.depth, &Token::foldDepth)) [[unlikely]]
+    FailTooDeepAtOpener(call);
+  double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting, diagnosing));
   double result;
   try {
     result = kFunctionTable[call.funcIndex].routine(x);
@@ -77,9 +72,10 @@ double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
   }
 }
 
-void TermFolder::AddFactorDiagnosing(double value, int32_t first, int32_t last) {
+void TermFolder::AddFactorDiagnosing(double value, int32_t first, int32_t last, bool computed) {
   // Raised since the last look: by the factor's own call or power.
-  if (FpEnvironment::X87ErrorRaised()) throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
+  if (computed && FpEnvironment::X87ErrorRaised())
+    throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
   if (fold_.factors == 0 || term_first_ == 0) term_first_ = first;
   if (last != 0) term_last_ = last;
   fold_.AddFactor(value);
@@ -130,7 +126,8 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
     StartFactor();
     double value = token.kind == TokNumber ? token.sign * token.value
                                            : ApplyFunction(token, nesting_, diagnosing_);
-    int32_t last = i;
+    int32_t last = i;  // the factor's last token
+    bool computed = token.kind != TokNumber;
     ++i;
     if (i + 1 < count && tokens[i].kind == TokPower) {
       // The power chain: the operand after "^" and every "^"-operand pair that follows. A base
@@ -146,16 +143,8 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       // Each operand of the chain is folded one level deeper than the one before it: a chain
       // too long for the bound fails at once rather than after a walk down it per level.
       if (nesting_.depth + links > kMaxNesting) FailChainTooDeep(tokens + i, nesting_.depth);
-      double exponent;
-      try {
-        exponent = FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, diagnosing_);
-      } catch (EvalError& error) {
-        // The exponent's list, one level deeper, begins at the "^".
-        if (error.code == VEXAL_ERROR_TOO_DEEP && !error.HasPlace()) {
-          error.span = error.span_end = SpanOf(tokens[i]);
-        }
-        throw;
-      }
+      const double exponent =
+          FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, diagnosing_);
       try {
         value = Power(value, exponent);
       } catch (EvalError& error) {
@@ -164,9 +153,10 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       }
       i = chain_end;
       last = chain_end - 1;
+      computed = true;
     }
     if (diagnosing_) [[unlikely]] {
-      AddFactorDiagnosing(value, FirstRow(token), LastRow(tokens[last]));
+      AddFactorDiagnosing(value, FirstRow(token), LastRow(tokens[last]), computed);
     } else {
       fold_.AddFactor(value);
     }

@@ -42,15 +42,19 @@ class TermFolder {
   void CloseTerm();
   // Before an operand: a "+" read since the last one closes the term it ended.
   void StartFactor();
-  // Adds a factor that reaches from the token recorded at row `first` to the one at row `last`.
+  // Adds a number, or a list folded ahead, as a factor that reaches from the token recorded at
+  // row `first` to the one at row `last`.
   void AddFactor(double value, int32_t first, int32_t last) {
     if (diagnosing_) [[unlikely]] {
-      AddFactorDiagnosing(value, first, last);
+      AddFactorDiagnosing(value, first, last, /*computed=*/false);
     } else {
       fold_.AddFactor(value);
     }
   }
-  [[gnu::noinline]] void AddFactorDiagnosing(double value, int32_t first, int32_t last);
+  // The same in a diagnosing fold; `computed` says whether the factor is a call's or a power's
+  // result, which may have raised a flag of its own.
+  [[gnu::noinline]] void AddFactorDiagnosing(double value, int32_t first, int32_t last,
+                                             bool computed);
   [[gnu::noinline]] void CloseTermDiagnosing();
 
   Nesting& nesting_;
