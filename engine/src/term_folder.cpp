@@ -63,9 +63,10 @@ double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
 
 }  // namespace
 
+template <bool kDiagnosing>
 [[gnu::always_inline]] inline void TermFolder::CloseTerm() {
   if (fold_.factors == 0) return;
-  if (diagnosing_) [[unlikely]] {
+  if constexpr (kDiagnosing) {
     CloseTermDiagnosing();
   } else {
     fold_.CloseTerm();
@@ -95,14 +96,32 @@ void TermFolder::CloseTermDiagnosing() {
   }
 }
 
+template <bool kDiagnosing>
 [[gnu::always_inline]] inline void TermFolder::StartFactor() {
   if (new_term_) {
-    CloseTerm();
+    CloseTerm<kDiagnosing>();
     new_term_ = false;
   }
 }
 
 void TermFolder::Add(const Token* tokens, int32_t count) {
+  if (diagnosing_) [[unlikely]] {
+    AddTokens<true>(tokens, count);
+  } else {
+    AddTokens<false>(tokens, count);
+  }
+}
+
+void TermFolder::AddPlain(const Token* tokens, int32_t count) {
+  if (diagnosing_) [[unlikely]] {
+    AddPlainTokens<true>(tokens, count);
+  } else {
+    AddPlainTokens<false>(tokens, count);
+  }
+}
+
+template <bool kDiagnosing>
+void TermFolder::AddTokens(const Token* tokens, int32_t count) {
   int32_t i = 0;
   while (i < count) {
     const Token& token = tokens[i];
@@ -114,8 +133,8 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
     if (token.kind == TokFolded) {
       // The only token of a list folded ahead: its value, at the depth its fold went.
       ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
-      CloseTerm();
-      AddFactor(token.value, 0, 0);
+      CloseTerm<kDiagnosing>();
+      AddFactor<kDiagnosing>(token.value, 0, 0, false);
       ++i;
       continue;
     }
@@ -123,9 +142,9 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       ++i;
       continue;
     }
-    StartFactor();
+    StartFactor<kDiagnosing>();
     double value = token.kind == TokNumber ? token.sign * token.value
-                                           : ApplyFunction(token, nesting_, diagnosing_);
+                                           : ApplyFunction(token, nesting_, kDiagnosing);
     int32_t last = i;  // the factor's last token
     bool computed = token.kind != TokNumber;
     ++i;
@@ -144,7 +163,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       // too long for the bound fails at once rather than after a walk down it per level.
       if (nesting_.depth + links > kMaxNesting) FailChainTooDeep(tokens + i, nesting_.depth);
       const double exponent =
-          FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, diagnosing_);
+          FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, kDiagnosing);
       try {
         value = Power(value, exponent);
       } catch (EvalError& error) {
@@ -155,7 +174,7 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       last = chain_end - 1;
       computed = true;
     }
-    if (diagnosing_) [[unlikely]] {
+    if constexpr (kDiagnosing) {
       AddFactorDiagnosing(value, FirstRow(token), LastRow(tokens[last]), computed);
     } else {
       fold_.AddFactor(value);
@@ -163,7 +182,8 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
   }
 }
 
-void TermFolder::AddPlain(const Token* tokens, int32_t count) {
+template <bool kDiagnosing>
+void TermFolder::AddPlainTokens(const Token* tokens, int32_t count) {
   // Normalised, "-" is "+" with the next number's sign negated, and "*" is left out.
   bool negate = false;
   for (int32_t i = 0; i < count; ++i) {
@@ -176,10 +196,10 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
         new_term_ = true;
         break;
       case TokNumber: {
-        StartFactor();
+        StartFactor<kDiagnosing>();
         const int32_t sign = negate ? -token.sign : token.sign;
         negate = false;
-        AddFactor(sign * token.value, SpanOf(token), SpanOf(token));
+        AddFactor<kDiagnosing>(sign * token.value, SpanOf(token), SpanOf(token), false);
         break;
       }
       default:  // "*"
@@ -189,7 +209,11 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
 }
 
 double TermFolder::Finish() {
-  CloseTerm();
+  if (diagnosing_) [[unlikely]] {
+    CloseTerm<true>();
+  } else {
+    CloseTerm<false>();
+  }
   if (fold_.terms == 0)
     RaiseEvalError(VEXAL_ERROR_EMPTY);  // every list that reaches the fold has an operand
   return fold_.sum;
