@@ -24,7 +24,8 @@ class Diagnosis {
 
   // Records a span; returns its row (never 0, the row of no span).
   int32_t Record(size_t position, size_t length) {
-    rows_.push_back(Row{Span{static_cast<int32_t>(position), static_cast<int32_t>(length)}});
+    rows_.push_back(
+        Row{Span{static_cast<int32_t>(position), static_cast<int32_t>(length)}, Span{}});
     return static_cast<int32_t>(rows_.size() - 1);
   }
   Span At(int32_t row) const { return IsRow(row) ? rows_[row].span : Span{}; }
