@@ -24,24 +24,21 @@ class Diagnosis {
 
   // Records a span; returns its row (never 0, the row of no span).
   int32_t Record(size_t position, size_t length) {
-    spans_.push_back(Span{static_cast<int32_t>(position), static_cast<int32_t>(length)});
-    return static_cast<int32_t>(spans_.size() - 1);
+    rows_.push_back(
+        Row{Span{static_cast<int32_t>(position), static_cast<int32_t>(length)}, Span{}});
+    return static_cast<int32_t>(rows_.size() - 1);
   }
-  Span At(int32_t row) const {
-    return row > 0 && static_cast<size_t>(row) < spans_.size() ? spans_[row] : Span{};
-  }
+  Span At(int32_t row) const { return IsRow(row) ? rows_[row].span : Span{}; }
   // The opener of the call recorded at `row`: its bracket, bar, name or postfix operator.
   void RecordOpener(int32_t row, size_t position, size_t length) {
-    if (openers_.size() <= static_cast<size_t>(row)) openers_.resize(row + 1);
-    openers_[row] = Span{static_cast<int32_t>(position), static_cast<int32_t>(length)};
+    if (IsRow(row)) {
+      rows_[row].opener = Span{static_cast<int32_t>(position), static_cast<int32_t>(length)};
+    }
   }
-  Span OpenerAt(int32_t row) const {
-    return row > 0 && static_cast<size_t>(row) < openers_.size() ? openers_[row] : Span{};
-  }
+  Span OpenerAt(int32_t row) const { return IsRow(row) ? rows_[row].opener : Span{}; }
   // Forgets what a reading gathered, for a reading afresh.
   void Reset() {
-    spans_.assign(1, Span{});
-    openers_.clear();
+    rows_.assign(1, Row{});
     last_literal_end = SIZE_MAX;
     fold_failure = EvalError{VEXAL_OK};
   }
@@ -59,8 +56,14 @@ class Diagnosis {
   EvalError fold_failure{VEXAL_OK};
 
  private:
-  std::vector<Span> spans_;
-  std::vector<Span> openers_;  // by row; none for a row that is no call's
+  // A token's span and, for a call, its opener (none for other tokens).
+  struct Row {
+    Span span;
+    Span opener;
+  };
+  bool IsRow(int32_t row) const { return row > 0 && static_cast<size_t>(row) < rows_.size(); }
+
+  std::vector<Row> rows_;
 };
 
 }  // namespace vexal

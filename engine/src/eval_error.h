@@ -22,8 +22,6 @@ struct EvalError {
   int32_t span = 0;
   int32_t span_end = 0;
   bool at_opener = false;
-
-  bool HasPlace() const { return position >= 0 || span != 0; }
 };
 
 // Ends the current evaluation; the entry point then returns the caller's error value.

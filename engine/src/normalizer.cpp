@@ -69,22 +69,16 @@ void NormalizeTokens(Arena& arena, TokenList& list, Nesting& nesting) {
           reciprocal.items.Append(arena, in[i + 2]);
           i += 2;
         }
-        try {
-          NormalizeTokens(arena, reciprocal.items, nesting);
-        } catch (EvalError& error) {
-          PlaceAtOpener(error, reciprocal);
-          throw;
-        }
+        if (EntersTooDeep(reciprocal, nesting.depth, &Token::normalizeDepth)) [[unlikely]]
+          FailTooDeepAtOpener(reciprocal);
+        NormalizeTokens(arena, reciprocal.items, nesting);
         out[written++] = reciprocal;
         break;
       }
       case TokCall:
-        try {
-          NormalizeTokens(arena, token.items, nesting);
-        } catch (EvalError& error) {
-          PlaceAtOpener(error, token);
-          throw;
-        }
+        if (EntersTooDeep(token, nesting.depth, &Token::normalizeDepth)) [[unlikely]]
+          FailTooDeepAtOpener(token);
+        NormalizeTokens(arena, token.items, nesting);
         [[fallthrough]];
       default:
         if (out + written != &token) out[written] = token;

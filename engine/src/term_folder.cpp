@@ -42,14 +42,9 @@ int32_t LastRow(const Token& t) {
 
 // A call's function applied to its folded argument, with the call's sign.
 double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
-  double folded;
-  try {
-    folded = FoldTokens(call.items.data, call.items.count, nesting, diagnosing);
-  } catch (EvalError& error) {
-    PlaceAtOpener(error, call);
-    throw;
-  }
-  double x = SumTerms(folded);
+  if (EntersTooDeep(call, nesting.depth, &Token::foldDepth)) [[unlikely]]
+    FailTooDeepAtOpener(call);
+  double x = SumTerms(FoldTokens(call.items.data, call.items.count, nesting, diagnosing));
   double result;
   try {
     result = kFunctionTable[call.funcIndex].routine(x);
@@ -68,18 +63,20 @@ double ApplyFunction(const Token& call, Nesting& nesting, bool diagnosing) {
 
 }  // namespace
 
+template <bool kDiagnosing>
 [[gnu::always_inline]] inline void TermFolder::CloseTerm() {
   if (fold_.factors == 0) return;
-  if (diagnosing_) [[unlikely]] {
+  if constexpr (kDiagnosing) {
     CloseTermDiagnosing();
   } else {
     fold_.CloseTerm();
   }
 }
 
-void TermFolder::AddFactorDiagnosing(double value, int32_t first, int32_t last) {
+void TermFolder::AddFactorDiagnosing(double value, int32_t first, int32_t last, bool computed) {
   // Raised since the last look: by the factor's own call or power.
-  if (FpEnvironment::X87ErrorRaised()) throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
+  if (computed && FpEnvironment::X87ErrorRaised())
+    throw EvalError{VEXAL_ERROR_OVERFLOW, -1, 0, first, last};
   if (fold_.factors == 0 || term_first_ == 0) term_first_ = first;
   if (last != 0) term_last_ = last;
   fold_.AddFactor(value);
@@ -99,14 +96,32 @@ void TermFolder::CloseTermDiagnosing() {
   }
 }
 
+template <bool kDiagnosing>
 [[gnu::always_inline]] inline void TermFolder::StartFactor() {
   if (new_term_) {
-    CloseTerm();
+    CloseTerm<kDiagnosing>();
     new_term_ = false;
   }
 }
 
 void TermFolder::Add(const Token* tokens, int32_t count) {
+  if (diagnosing_) [[unlikely]] {
+    AddTokens<true>(tokens, count);
+  } else {
+    AddTokens<false>(tokens, count);
+  }
+}
+
+void TermFolder::AddPlain(const Token* tokens, int32_t count) {
+  if (diagnosing_) [[unlikely]] {
+    AddPlainTokens<true>(tokens, count);
+  } else {
+    AddPlainTokens<false>(tokens, count);
+  }
+}
+
+template <bool kDiagnosing>
+void TermFolder::AddTokens(const Token* tokens, int32_t count) {
   int32_t i = 0;
   while (i < count) {
     const Token& token = tokens[i];
@@ -118,8 +133,8 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
     if (token.kind == TokFolded) {
       // The only token of a list folded ahead: its value, at the depth its fold went.
       ReachNesting(nesting_, nesting_.depth - 1 + token.foldDepth);
-      CloseTerm();
-      AddFactor(token.value, 0, 0);
+      CloseTerm<kDiagnosing>();
+      AddFactor<kDiagnosing>(token.value, 0, 0, false);
       ++i;
       continue;
     }
@@ -127,10 +142,11 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       ++i;
       continue;
     }
-    StartFactor();
+    StartFactor<kDiagnosing>();
     double value = token.kind == TokNumber ? token.sign * token.value
-                                           : ApplyFunction(token, nesting_, diagnosing_);
-    int32_t last = i;
+                                           : ApplyFunction(token, nesting_, kDiagnosing);
+    int32_t last = i;  // the factor's last token
+    bool computed = token.kind != TokNumber;
     ++i;
     if (i + 1 < count && tokens[i].kind == TokPower) {
       // The power chain: the operand after "^" and every "^"-operand pair that follows. A base
@@ -146,16 +162,8 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       // Each operand of the chain is folded one level deeper than the one before it: a chain
       // too long for the bound fails at once rather than after a walk down it per level.
       if (nesting_.depth + links > kMaxNesting) FailChainTooDeep(tokens + i, nesting_.depth);
-      double exponent;
-      try {
-        exponent = FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, diagnosing_);
-      } catch (EvalError& error) {
-        // The exponent's list, one level deeper, begins at the "^".
-        if (error.code == VEXAL_ERROR_TOO_DEEP && !error.HasPlace()) {
-          error.span = error.span_end = SpanOf(tokens[i]);
-        }
-        throw;
-      }
+      const double exponent =
+          FoldTokens(tokens + chain_start, chain_end - chain_start, nesting_, kDiagnosing);
       try {
         value = Power(value, exponent);
       } catch (EvalError& error) {
@@ -164,16 +172,18 @@ void TermFolder::Add(const Token* tokens, int32_t count) {
       }
       i = chain_end;
       last = chain_end - 1;
+      computed = true;
     }
-    if (diagnosing_) [[unlikely]] {
-      AddFactorDiagnosing(value, FirstRow(token), LastRow(tokens[last]));
+    if constexpr (kDiagnosing) {
+      AddFactorDiagnosing(value, FirstRow(token), LastRow(tokens[last]), computed);
     } else {
       fold_.AddFactor(value);
     }
   }
 }
 
-void TermFolder::AddPlain(const Token* tokens, int32_t count) {
+template <bool kDiagnosing>
+void TermFolder::AddPlainTokens(const Token* tokens, int32_t count) {
   // Normalised, "-" is "+" with the next number's sign negated, and "*" is left out.
   bool negate = false;
   for (int32_t i = 0; i < count; ++i) {
@@ -186,10 +196,10 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
         new_term_ = true;
         break;
       case TokNumber: {
-        StartFactor();
+        StartFactor<kDiagnosing>();
         const int32_t sign = negate ? -token.sign : token.sign;
         negate = false;
-        AddFactor(sign * token.value, SpanOf(token), SpanOf(token));
+        AddFactor<kDiagnosing>(sign * token.value, SpanOf(token), SpanOf(token), false);
         break;
       }
       default:  // "*"
@@ -199,7 +209,11 @@ void TermFolder::AddPlain(const Token* tokens, int32_t count) {
 }
 
 double TermFolder::Finish() {
-  CloseTerm();
+  if (diagnosing_) [[unlikely]] {
+    CloseTerm<true>();
+  } else {
+    CloseTerm<false>();
+  }
   if (fold_.terms == 0)
     RaiseEvalError(VEXAL_ERROR_EMPTY);  // every list that reaches the fold has an operand
   return fold_.sum;

@@ -38,19 +38,31 @@ class TermFolder {
   double Finish();
 
  private:
+  // Add and AddPlain, for a fold that diagnoses or one that does not (which then does nothing
+  // but fold).
+  template <bool kDiagnosing>
+  void AddTokens(const Token* tokens, int32_t count);
+  template <bool kDiagnosing>
+  void AddPlainTokens(const Token* tokens, int32_t count);
   // Closes the current term, if it has a factor.
+  template <bool kDiagnosing>
   void CloseTerm();
   // Before an operand: a "+" read since the last one closes the term it ended.
+  template <bool kDiagnosing>
   void StartFactor();
-  // Adds a factor that reaches from the token recorded at row `first` to the one at row `last`.
-  void AddFactor(double value, int32_t first, int32_t last) {
-    if (diagnosing_) [[unlikely]] {
-      AddFactorDiagnosing(value, first, last);
+  // Adds a factor that reaches from the token recorded at row `first` to the one at row `last`;
+  // `computed` says whether it is a call's or a power's result, which may have raised a flag of
+  // its own.
+  template <bool kDiagnosing>
+  void AddFactor(double value, int32_t first, int32_t last, bool computed) {
+    if constexpr (kDiagnosing) {
+      AddFactorDiagnosing(value, first, last, computed);
     } else {
       fold_.AddFactor(value);
     }
   }
-  [[gnu::noinline]] void AddFactorDiagnosing(double value, int32_t first, int32_t last);
+  [[gnu::noinline]] void AddFactorDiagnosing(double value, int32_t first, int32_t last,
+                                             bool computed);
   [[gnu::noinline]] void CloseTermDiagnosing();
 
   Nesting& nesting_;

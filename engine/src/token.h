@@ -89,12 +89,21 @@ inline int32_t SpanOf(const Token& t) {
   return t.kind == TokCall ? static_cast<int32_t>(t.value) : t.items.capacity;
 }
 
-// Gives a nesting failure found as the list of `call` is entered, and placed nowhere yet, the
-// place of the opener that begins that list: the call's own (its bracket, bar, name or postfix
-// operator), or, for a reciprocal, which has none, the one its divisor begins with (its bracket
-// or call, or the "^" of its power). Other readings record no places, and nothing changes.
-inline void PlaceAtOpener(EvalError& error, const Token& call) {
-  if (error.code != VEXAL_ERROR_TOO_DEEP || error.HasPlace()) return;
+// Whether the list of `call`, entered from a stage at `depth`, passes the nesting bound: at its
+// own level, or deeper inside a list folded ahead that it holds, whose stage went `folded` deep
+// (its normalizeDepth or foldDepth).
+inline bool EntersTooDeep(const Token& call, int depth, uint8_t Token::*folded) {
+  if (depth >= kMaxNesting) return true;
+  const TokenList& items = call.items;
+  return items.count == 1 && items[0].kind == TokFolded && depth + items[0].*folded > kMaxNesting;
+}
+
+// Fails as the list of `call` is entered beyond the nesting bound, at the opener that begins
+// that list: the call's own (its bracket, bar, name or postfix operator), or, for a reciprocal,
+// which has none, the one its divisor begins with (its bracket or call, or the "^" of its
+// power). Readings that record no places fail with none.
+[[noreturn]] [[gnu::noinline]] inline void FailTooDeepAtOpener(const Token& call) {
+  EvalError error{VEXAL_ERROR_TOO_DEEP};
   if (SpanOf(call) != 0) {
     error.span = SpanOf(call);
     error.at_opener = true;
@@ -104,6 +113,7 @@ inline void PlaceAtOpener(EvalError& error, const Token& call) {
   } else if (call.items.count > 1 && call.items[1].kind == TokPower) {
     error.span = error.span_end = SpanOf(call.items[1]);
   }
+  throw error;
 }
 
 // Replaces `token` by a call of function `func_index` whose only item is the old token.
