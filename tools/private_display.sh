@@ -7,7 +7,8 @@ start_private_display() {
   local size="$1" display_file display
   display_file="$(mktemp)"
   exec 3>"$display_file"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  # Many Wine processes share the display when the window tests run side by side.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -maxclients 1024 >/dev/null 2>&1 &
   private_display_pid=$!
   exec 3>&-
   for _ in $(seq 100); do
