@@ -12,6 +12,8 @@
 # had not made its window yet; a program still running after 30 s is ended by force (so that
 # what follows starts clean) and the call returns 1. It uses the caller's $wine_run and
 # program_running.
+# names_in <folder>: the names in the folder, dot files too, in order, each followed by a space
+# (nothing when the folder is missing).
 # shellcheck disable=SC2034  # read by the scripts that source this file
 status=0
 fail() {
@@ -35,6 +37,14 @@ own_process() {
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
   done
   return 1
+}
+
+names_in() {
+  (
+    shopt -s dotglob nullglob
+    local entry
+    for entry in "$1"/*; do printf '%s ' "${entry##*/}"; done
+  )
 }
 
 main_window_shown() { xdotool search --onlyvisible --name '^Nomiku$' >/dev/null 2>&1; }

@@ -36,10 +36,10 @@ if [ "${1:-}" = "--version" ]; then version="${2:-}"; fi
 maker="$(sed -n 's/^#define NOMIKU_MAKER "\(.*\)"$/\1/p' "$build/generated/nomiku_version.h")"
 objcopy="$(cache CMAKE_OBJCOPY)"
 strip="$(cache CMAKE_STRIP)"
-[ -n "$version" ] && [ -n "$maker" ] && [ -x "$objcopy" ] && [ -x "$strip" ] || {
+if ! { [ -n "$version" ] && [ -n "$maker" ] && [ -x "$objcopy" ] && [ -x "$strip" ]; }; then
   echo "make-dist.sh: $build is not a configured Windows build" >&2
   exit 1
-}
+fi
 [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || {
   echo "make-dist.sh: the version must be three numbers (1.2.3), not '$version'" >&2
   exit 1

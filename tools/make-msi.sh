@@ -19,6 +19,7 @@ for f in Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt; do cp "$stage/$f" "$work/
 (cd "$work" && wixl -a x86 -D Version="$version" -D Maker="$maker" -o "$work/out.msi" nomiku.wxs)
 # wixl makes every property-setting action a deferred one (type 51 + 2048), which would set the
 # entry's properties too late: they run at once (51).
+# shellcheck disable=SC2016  # the backquotes quote SQL names for msibuild, not the shell
 msibuild "$work/out.msi" -q 'UPDATE `CustomAction` SET `Type` = 51'
 bash "$here/sign-file.sh" "$work/out.msi"
 mv -f "$work/out.msi" "$msi"

@@ -67,7 +67,7 @@ done
 if [ "$rollback" = 1 ]; then
   [ $# -eq 1 ] || usage
 else
-  [ $# -ge 1 ] && [ $# -le 2 ] || usage
+  if [ $# -lt 1 ] || [ $# -gt 2 ]; then usage; fi
 fi
 share="${1%/}"
 [ -d "$share" ] || die "no folder $share"
@@ -170,7 +170,9 @@ clear_dead_lock_candidates() {
   for candidate in "$lock"-*; do
     [ -d "$candidate" ] || continue
     owner="$(cat "$candidate/owner" 2>/dev/null || true)"
-    [ "$(owner_field machine "$owner")" = "$machine" ] && lock_is_stale "$owner" || continue
+    if ! { [ "$(owner_field machine "$owner")" = "$machine" ] && lock_is_stale "$owner"; }; then
+      continue
+    fi
     ended_lock "$candidate"
   done
 }

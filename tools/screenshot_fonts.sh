@@ -38,7 +38,13 @@ for name in MenuFont CaptionFont SmCaptionFont StatusFont MessageFont IconFont; 
 done
 WINEPREFIX="$shots_prefix" timeout 30 wineserver -w 2>/dev/null || true
 
-user_dir="$(ls "$shots_prefix/drive_c/users" | grep -v -x Public | head -n1)"
+user_dir=""
+for entry in "$shots_prefix/drive_c/users"/*; do
+  [ -e "$entry" ] || continue
+  entry="${entry##*/}"
+  if [ "$entry" != Public ]; then user_dir="$entry"; break; fi
+done
+[ -n "$user_dir" ] || exit 1  # the prefix has no user folder
 maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/Morivane"
 mkdir -p "$maker_dir" "$out"
 for style in light dark; do

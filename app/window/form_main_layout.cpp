@@ -15,7 +15,8 @@ const winui::FontSpec kExpressionFont{u"ＭＳ ゴシック", 12, SHIFTJIS_CHARS
 
 void TFormMain::ArrangeChildOrder() {
   // As they are seen: the expression row, the keypad on the left (row by row), then the answer,
-  // its switches and the list on the right, and the status line along the bottom. Assistive technology lists them so, and Tab follows.
+  // its switches and the list on the right, and the status line along the bottom. Assistive
+  // technology lists them so, and Tab follows.
   std::vector<winui::TControl*> keypad;
   for (auto& key : KeypadButtons) keypad.push_back(key.get());
   keypad.insert(keypad.end(), {ButtonEnter.get(), ButtonLeft.get(), ButtonRight.get(),

@@ -131,8 +131,7 @@ std::vector<Example> Examples(const std::string& guide) {
 std::u16string Shown(const std::string& typed, bool hexadecimal, const Settings& settings,
                      nomiku::UserValueList& values) {
   const std::u16string text = Widen(typed);
-  const nomiku::PreparedCalculation prepared =
-      nomiku::PrepareCalculation(text, values, u'.', u',');
+  const nomiku::PreparedCalculation prepared = nomiku::PrepareCalculation(text, values, u'.', u',');
   if (prepared.fault) {
     return u"error!!  " + nomiku::FaultOfReading(text, *prepared.fault).status_text;
   }

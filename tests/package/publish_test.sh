@@ -92,7 +92,7 @@ share_is() {
   local r="$work/releases/$1" folder="${2:-$package}"
   cmp -s "$r/Nomiku.exe" "$folder/Nomiku.ex\$" && cmp -s "$r/Vexal.dll" "$folder/Vexal.dll" &&
     cmp -s "$r/Nomiku.txt" "$folder/Nomiku.txt" && manifest_agrees "$folder" &&
-    [ "$(ls -A "$folder" | sort | tr '\n' ' ')" = 'Nomiku.ex$ Nomiku.manifest Nomiku.txt Vexal.dll ' ]
+    [ "$(names_in "$folder")" = 'Nomiku.ex$ Nomiku.manifest Nomiku.txt Vexal.dll ' ]
 }
 # The version of the releases' program (all of them carry the same).
 program_version="$(/usr/bin/python3 "$root/tools/pe-version-info.py" "$program" | sed -n 's/^version //p')"
@@ -144,7 +144,7 @@ share_whole() {
 # share_clean: nothing beside the package and its previous release.
 share_clean() {
   local listing
-  listing="$(ls -A "$share" | tr '\n' ' ')"
+  listing="$(names_in "$share")"
   [ "$listing" = 'Nomiku_Metriva Nomiku_Metriva.previous ' ] || [ "$listing" = 'Nomiku_Metriva ' ]
 }
 # share_with <current> <previous>: a fresh share after publishing <previous>, then <current>
@@ -154,8 +154,10 @@ share_with() {
   if [ ! -d "$saved" ]; then
     rm -rf "$share"
     mkdir -p "$share"
-    bash "$publish" "$share" "$work/releases/$2" >/dev/null 2>&1 &&
-      bash "$publish" "$share" "$work/releases/$1" >/dev/null 2>&1 || fail "setting up the share failed"
+    if ! { bash "$publish" "$share" "$work/releases/$2" >/dev/null 2>&1 &&
+      bash "$publish" "$share" "$work/releases/$1" >/dev/null 2>&1; }; then
+      fail "setting up the share failed"
+    fi
     mkdir -p "$saved"
     cp -a "$share/." "$saved"
   fi
@@ -164,7 +166,9 @@ share_with() {
   cp -a "$saved/." "$share"
 }
 
+# shellcheck disable=SC2317  # called through close_program and wait_for
 program_running() { pgrep -f "$install_pattern" >/dev/null; }
+# shellcheck disable=SC2317  # called through wait_for
 installed_is() {
   cmp -s "$work/releases/$1/Nomiku.exe" "$install/Nomiku.exe" &&
     cmp -s "$work/releases/$1/Vexal.dll" "$install/Vexal.dll"
@@ -207,9 +211,11 @@ done
 
 echo "== 3: the previous release"
 bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B failed"
-share_is B && share_is A "$package.previous" || fail "B published, A not kept as the previous release"
+if ! { share_is B && share_is A "$package.previous"; }; then
+  fail "B published, A not kept as the previous release"
+fi
 bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B again failed"
-share_is B && share_is A "$package.previous" || fail "publishing B twice lost release A"
+if ! { share_is B && share_is A "$package.previous"; }; then fail "publishing B twice lost release A"; fi
 
 # Stand-ins for the commands that change files: the Nth call (counted over all of them, in the
 # file $shims/count) kills the publisher whose process ID is in $shims/pid, as kill -9 would; a
@@ -309,15 +315,17 @@ kill_every_step() {
     share_whole || fail "killed at step $n ($*): a file is not whole, or the manifest disagrees"
     if [ $((n % 2)) -eq 1 ]; then
       bash "$publish" "$@" >/dev/null 2>&1 || fail "killed at step $n ($*): the next run failed"
-      share_is "$current" && share_is "$previous" "$package.previous" ||
+      if ! { share_is "$current" && share_is "$previous" "$package.previous"; }; then
         fail "killed at step $n ($*): the next run did not complete it: $(ls -A "$share")"
+      fi
     elif [ "$1" = --rollback ]; then
       expected=B
       if share_is A; then expected=A; fi
       bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next publish failed"
-      share_is C && share_is "$expected" "$package.previous" ||
+      if ! { share_is C && share_is "$expected" "$package.previous"; }; then
         fail "killed at step $n ($*): the next publish kept $(release_in "$package.previous"), not $expected"
+      fi
     else
       expected=C
       kept=A
@@ -335,7 +343,9 @@ kill_every_step() {
   echo "$* killed at each of its $((n - 1)) steps"
   [ "$n" -gt 10 ] || fail "the stand-ins saw only $((n - 1)) steps of $*"
 }
+# shellcheck disable=SC2317  # called by kill_every_step
 share_A_after_C() { share_with A C; }
+# shellcheck disable=SC2317  # called by kill_every_step
 share_B_after_A() { share_with B A; }
 kill_every_step share_A_after_C B A "$share" "$work/releases/B"
 kill_every_step share_B_after_A A B --rollback "$share"
@@ -370,7 +380,9 @@ for way in "env -u NOMIKU_PUBLISH_KEY" "env NOMIKU_PUBLISH_KEY=$work/no-such-key
   output="$($way bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
     fail "published without a key ($way)"
   grep -q 'signing key' <<<"$output" || fail "no reason given for refusing to publish: $output"
-  share_is B && share_is A "$package.previous" || fail "a publish without a key changed the share"
+  if ! { share_is B && share_is A "$package.previous"; }; then
+    fail "a publish without a key changed the share"
+  fi
   share_clean || fail "a publish without a key left files: $(ls -A "$share")"
 done
 # A key of another kind is refused too.
@@ -402,7 +414,9 @@ cp "$work/releases/A/Nomiku.txt" "$work/releases/halfmade/Nomiku.txt"
 output="$(bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" &&
   fail "a release with a signed program and an unsigned library was published"
 grep -q 'Vexal.dll carries no signature' <<<"$output" || fail "no reason given for the unsigned library: $output"
-share_is B && share_is A "$package.previous" || fail "refusing a half-made release changed the share"
+if ! { share_is B && share_is A "$package.previous"; }; then
+  fail "refusing a half-made release changed the share"
+fi
 [ -f "$share/Nomiku_Metriva/Nomiku.txt" ] || fail "the guide went from the share"
 
 echo "== 9: locks"
@@ -431,7 +445,10 @@ printf 'run thief\nhost elsewhere\nmachine fedcba9876543210fedcba9876543210\nboo
 wait "$first" && fail "the run whose lock was taken over reported success"
 grep -q 'taken over' "$shims/log" || fail "the run did not say that its lock was taken over: $(cat "$shims/log")"
 share_whole || fail "a file on the share is not whole, or a manifest disagrees, after the lock was taken over"
-[ -z "$(ls -A "$package.lock" | grep -v '^owner$')" ] || fail "the run wrote into the lock of another run"
+case "$(names_in "$package.lock")" in
+  '' | 'owner ') ;;
+  *) fail "the run wrote into the lock of another run" ;;
+esac
 rm -rf "$package.lock" "$work/taken-lock"
 rm -f "$shims/slow"
 

@@ -47,7 +47,7 @@ set -uo pipefail
 wine_run="$1"
 build="$2"
 compute_check="$3"
-sleeper="$4"
+# $4, <timeout.exe>, is not read: no case needs it now.
 probe="$5"
 work="$6"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -61,7 +61,12 @@ source "$root/tests/wine_e2e_session.sh"
 begin_wine_e2e "$wine_run" "$work" || exit 1
 
 drive_c="$WINEPREFIX/drive_c"
-user_dir="$(ls "$drive_c/users" | grep -v -x Public | head -n1)"
+user_dir=""
+for user_entry in "$drive_c/users"/*; do
+  [ -e "$user_entry" ] || continue
+  user_entry="${user_entry##*/}"
+  if [ "$user_entry" != Public ]; then user_dir="$user_entry"; break; fi
+done
 settings="$drive_c/users/$user_dir/AppData/Roaming/Morivane/Nomiku.ini"
 cp "$compute_check" "$drive_c/compute_check.exe"
 cp "$probe" "$drive_c/release_probe.exe"
@@ -108,8 +113,9 @@ mkdir -p "$work/half"
 SSL_CERT_FILE="$keys/root.pem" NOMIKU_SIGN_CERT="$keys/cert.pem" NOMIKU_SIGN_KEY="$keys/other.key" \
   bash "$root/tools/make-dist.sh" "$build" "$work/half" >/dev/null 2>&1 &&
   fail "make-dist.sh signed with a key that is not the certificate's"
-[ -z "$(ls -A "$work/half")" ] && rm -rf "$work/half" ||
-  fail "a failed release left in its folder: $(ls -A "$work/half" | tr '\n' ' ')"
+if ! { [ -z "$(ls -A "$work/half")" ] && rm -rf "$work/half"; }; then
+  fail "a failed release left in its folder: $(names_in "$work/half")"
+fi
 copyright="$(python3 "$root/tools/pe-version-info.py" "$work/dist/Nomiku-$version-setup.exe" |
   sed -n 's/^string LegalCopyright //p')"
 [[ "$copyright" =~ ^Copyright\ \(C\)\ [0-9]{4}\ Morivane$ ]] ||
@@ -126,14 +132,14 @@ bash "$root/tools/make-dist.sh" "$build" "$work/dist" --version 9.8.7 >/dev/null
 echo "== release binaries"
 # Stripped, and needing no library beyond those that come with Windows.
 objdump_tool="$(sed -n 's/^CMAKE_OBJDUMP:[A-Z]*=//p' "$build/CMakeCache.txt")"
-system_libraries=" $(echo advapi32.dll comctl32.dll comdlg32.dll dwmapi.dll gdi32.dll icmp.dll \
-  imm32.dll iphlpapi.dll kernel32.dll mpr.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll \
-  shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll ws2_32.dll) "
+system_libraries=" advapi32.dll comctl32.dll comdlg32.dll dwmapi.dll gdi32.dll icmp.dll \
+imm32.dll iphlpapi.dll kernel32.dll mpr.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll \
+shlwapi.dll user32.dll uxtheme.dll version.dll winmm.dll ws2_32.dll "
 for binary in Nomiku.exe Vexal.dll; do
   headers="$("$objdump_tool" -h -p "$stage/$binary")" || fail "$binary cannot be read"
   grep -q ' \.debug_info ' <<<"$headers" && fail "$binary still carries its debug information"
   [ -s "$work/dist/Nomiku-$version-debug/$binary.debug" ] || fail "no debug information kept for $binary"
-  for dll in $(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z'); do
+  for dll in $(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]'); do
     [[ "$system_libraries" == *" $dll "* ]] || fail "$binary needs $dll, which Windows does not ship"
   done
 done
@@ -213,10 +219,12 @@ run_installer() {
 # start_program <Windows path>: starts it and waits for its process and a window.
 start_program() {
   local pattern
+  # shellcheck disable=SC2001,SC2016  # one sed escapes a whole class; the $ in it is literal
   pattern="$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$1")"
   "$wine_run" "$1" >/dev/null 2>&1 &
-  wait_for 120 own_process "$pattern" && wait_for 120 main_window_shown ||
+  if ! { wait_for 120 own_process "$pattern" && wait_for 120 main_window_shown; }; then
     fail "the program $1 shows no window"
+  fi
   sleep 2
 }
 # entry: every value of the uninstall entry, as the registry holds it.
@@ -264,7 +272,12 @@ same_files "$old" || fail "the failed upgrade changed the installed files"
 [ "$(entry)" = "$entry_before" ] || fail "the failed upgrade changed the entry"
 leads_to "$shortcut" "$installed_win" || fail "the failed upgrade changed the shortcut"
 [ -f "$folder/Uninstall.exe" ] || fail "the failed upgrade removed the uninstaller"
-ls -A "$folder" | grep -q '^~' && fail "the failed upgrade left $(ls -A "$folder" | tr '\n' ' ')"
+for left_file in "$folder"/~*; do
+  if [ -e "$left_file" ]; then
+    fail "the failed upgrade left $(names_in "$folder")"
+    break
+  fi
+done
 logged "Vexal.dll" || fail "the log does not name the file in use"
 kill "$holder" 2>/dev/null
 "$wine_run" taskkill /f /im release_probe.exe >/dev/null 2>&1
@@ -276,6 +289,7 @@ rm -rf "$settings"
 mkdir -p "$settings"
 start_program "$installed_win"
 # It says at start that its settings could not be read; that notice is answered first.
+# shellcheck disable=SC2317  # called through wait_for
 notice_shown() { [ "$("$wine_run" 'C:\release_probe.exe' dialogs | tr -d '\r')" -ge 1 ]; }
 wait_for 30 notice_shown && "$wine_run" 'C:\release_probe.exe' answer >/dev/null 2>&1
 wait_for 30 eval '! notice_shown' || fail "the notice at start was not answered"
@@ -404,6 +418,7 @@ japanese() { LOCPATH="$locales" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$wine_run" 
 page_texts() { "$wine_run" 'C:\release_probe.exe' texts 2>/dev/null | tr -d '\r'; }
 shows() { page_texts | grep -qF -- "$1"; }
 # next_page <text of the page to come>: clicks the wizard's Next (or Install, Close) button.
+# shellcheck disable=SC2317  # called through wait_for
 click_next() { "$wine_run" 'C:\release_probe.exe' click 1 >/dev/null 2>&1; }
 next_page() {
   wait_for 60 click_next || fail "the wizard's button could not be clicked"
@@ -416,7 +431,9 @@ japanese 'C:\Nomiku-new-setup.exe' >/dev/null 2>&1 &
 wizard=$!
 wait_for 120 shows "次へ(&N) >" || fail "the Japanese wizard did not show: $(page_texts | tr '\n' '|')"
 next_page "Nomiku をインストールする対象:"
-shows "このコンピューターのすべてのユーザー" && shows "自分だけ" || fail "the scope page is not in Japanese"
+if ! { shows "このコンピューターのすべてのユーザー" && shows "自分だけ"; }; then
+  fail "the scope page is not in Japanese"
+fi
 next_page "インストール先のフォルダ"
 next_page "説明書を表示する"
 page_texts | grep -q 'Readme' && fail "the finish page still offers: $(page_texts | grep Readme)"
@@ -436,7 +453,7 @@ page_texts | grep -q 'ｱﾝｲﾝｽﾄｰﾙ' && fail "the uninstaller still s
 next_page "閉じる(&C)"
 wait_for 60 click_next || fail "the wizard's last button could not be clicked"
 wait "$wizard"
-[ -e "$folder" ] && fail "the Japanese removal left $(ls -A "$folder" | tr '\n' ' ')"
+[ -e "$folder" ] && fail "the Japanese removal left $(names_in "$folder")"
 [ -e "$japanese_guide" ] && fail "the removal left the Japanese guide's shortcut"
 [ -n "$(value DisplayName)" ] && fail "the Japanese removal left the entry"
 
@@ -486,7 +503,7 @@ same_files "$stage" || fail "the MSI upgrade did not replace the files"
 [ "$(msi_value DisplayVersion)" = "$version" ] || fail "after the MSI upgrade the entry says '$(msi_value DisplayVersion)'"
 run_installer "MSI removal" msiexec /x 'C:\Nomiku-new.msi' /qn
 [ "$code" -eq 0 ] || fail "msiexec /x ended with $code"
-[ -e "$folder" ] && fail "the MSI removal left $(ls -A "$folder" | tr '\n' ' ')"
+[ -e "$folder" ] && fail "the MSI removal left $(names_in "$folder")"
 [ -e "$msi_menu/Nomiku.lnk" ] || [ -e "$msi_menu/Nomiku Guide.lnk" ] && fail "the MSI removal left a shortcut"
 [ -n "$(msi_keys)" ] && fail "the MSI removal left its entry"
 run_installer "installation by the installer" 'C:\Nomiku-new-setup.exe' /S
@@ -494,7 +511,9 @@ run_installer "installation by the installer" 'C:\Nomiku-new-setup.exe' /S
 run_installer "MSI package beside the installer's installation" msiexec /i 'C:\Nomiku-new.msi' /qn
 [ "$code" -ne 0 ] || fail "the MSI package installed beside the installer's installation"
 [ -n "$(msi_keys)" ] && fail "the refused MSI package left its entry"
-same_files "$stage" && [ -f "$folder/Uninstall.exe" ] || fail "the refused MSI package changed the installation"
+if ! { same_files "$stage" && [ -f "$folder/Uninstall.exe" ]; }; then
+  fail "the refused MSI package changed the installation"
+fi
 run_installer "removal" "${installed_win%Nomiku.exe}Uninstall.exe" /S
 [ "$code" -eq 0 ] || fail "the removal ended with $code"
 

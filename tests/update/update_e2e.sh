@@ -120,6 +120,7 @@ release_stalls() {
   done
   stall_mounts=()
 }
+# shellcheck disable=SC2317  # the exit trap calls it
 end_update_e2e() {
   release_held_folders
   release_stalls
@@ -129,6 +130,7 @@ trap end_update_e2e EXIT
 # What a run stopped by force may have left: a stalling file system in the share, an
 # append-only staging folder.
 if mountpoint -q "$package" 2>/dev/null; then fusermount3 -u -z "$package"; fi
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
 find "$drive_c/users" -maxdepth 3 -type d -name '$$update*' -exec chattr -a {} + 2>/dev/null
 
 # The update share of server 127.0.0.1.
@@ -145,9 +147,12 @@ temp_folders() {
   for folder in "$odd_temp" "$plus_temp" "$percent_temp"; do [ -d "$folder" ] && echo "$folder"; done
   return 0
 }
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
 scripts() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*.bat' 2>/dev/null; }
 # Staging folders and attempt records of the update check.
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
 update_leftovers() { temp_folders | xargs -d '\n' -I{} find {} -iname '$$update*' 2>/dev/null; }
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
 staging_folders() { temp_folders | xargs -d '\n' -I{} find {} -type d -iname '$$update*' 2>/dev/null; }
 
 temp_dir="$drive_c/users/$(id -un)/Temp"
@@ -182,6 +187,7 @@ stop_watching_temp_folder() {
 hold_next_staging_folder() {
   local event name
   while read -r -t 60 event name <&"${TEMP_WATCH[0]}"; do
+    # shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
     case "$event $name" in
       'CREATE,ISDIR $$update'*)
         held="$temp_dir/$name"
@@ -230,11 +236,15 @@ sign_package() {
     >"$package/Nomiku.manifest"
 }
 
+# shellcheck disable=SC2317  # called through close_program and wait_for
 program_running() { own_process "$install_pattern"; }
+# shellcheck disable=SC2317  # called through wait_for
 restarted_with_parameters() { own_process "$install_pattern alpha beta"; }
+# shellcheck disable=SC2317  # called through wait_for
 installed_from_package() {
   cmp -s "$install/Nomiku.exe" "$package/Nomiku.ex\$" && cmp -s "$install/Vexal.dll" "$package/Vexal.dll"
 }
+# shellcheck disable=SC2317  # called through wait_for
 no_scripts_left() { [ -z "$(scripts)" ] && [ -z "$(staging_folders)" ]; }
 script_running() { own_process 'update[0-9A-Fa-f]*\.bat'; }
 # wait_for_exit <pid>: the exit code of a background start, or 124 when it has not ended in 2 min.
@@ -318,12 +328,15 @@ wait_for 60 main_window_shown || fail "the restarted program shows no window"
 # The program was started again by the user's own restart script, which the program had
 # started before it ended (with the user's rights), not by the elevated interpreter, and nothing
 # elevated is left running (the user's restart script waits for the program).
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
 marker="$(find "$shared_dir" -maxdepth 1 -name '$$updateAttempt*.run' | head -n1)"
 read -r elevated_id _ restarter_id _ < <(tr -d '\r' <"$marker")
 cp "$parent_process" "$drive_c/parent_process.exe"
 parent="$("$wine_run" 'C:\parent_process.exe' Nomiku.exe | tr -d '\r' | head -n1 | cut -d' ' -f2)"
-[ -n "$parent" ] && [ "$parent" = "$restarter_id" ] && [ "$parent" != "$elevated_id" ] ||
+if ! { [ -n "$parent" ] && [ "$parent" = "$restarter_id" ] && [ "$parent" != "$elevated_id" ]; }; then
   fail "3: the program was started again by process \"$parent\", not by the user's restart script \"$restarter_id\" (the elevated one was \"$elevated_id\")"
+fi
+# shellcheck disable=SC2016  # a pgrep pattern: \$ matches the literal $ of the script's name
 own_process 'NomikuE2E.\$\$update[0-9A-F]*\.bat' && fail "3: the elevated script still runs"
 close_program || fail "the restarted program did not end"
 wait_for 30 no_scripts_left || fail "the update script did not delete itself: $(scripts)"
@@ -389,6 +402,7 @@ else
   fail "8: the restarted program did not say that the update failed"
 fi
 wait_for 60 main_window_shown || fail "8: the restarted program shows no window"
+# shellcheck disable=SC2016  # eval expands it at each try
 wait_for 10 eval '[ -z "$(staging_folders)" ]' || fail "8: staging folder left: $(staging_folders)"
 cmp -s "$program" "$install/Nomiku.exe" || fail "8: the installed program changed"
 cmp -s "$library" "$install/Vexal.dll" || fail "8: the installed library changed"
@@ -454,6 +468,7 @@ prepare '2024-06-01 12:00' '2020-01-01 12:00'
 rm -f "$install/Vexal.dll"
 mkdir -p "$drive_c/Planted"
 cp "$library" "$drive_c/Planted/Vexal.dll"
+# shellcheck disable=SC2317  # called through wait_for
 error_shown() { xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; }
 (cd "$drive_c/Planted" && exec "$wine_run" "$install_win") &
 wine_pid=$!
@@ -560,6 +575,7 @@ script_pids() {
   done
 }
 copies_begun() {
+  # shellcheck disable=SC2016  # the $ signs are the literal ones of the new copies' names
   [ -n "$(find "$install" -name '*$$new*')" ] || ! cmp -s "$program" "$install/Nomiku.exe"
 }
 timeout 120 "$wine_run" "$install_win"
@@ -571,7 +587,8 @@ for _ in $(seq 3000); do
 done
 pids="$(script_pids)"
 [ -n "$pids" ] || fail "19: no script running during the copies"
-kill -9 $pids 2>/dev/null
+mapfile -t pid_list <<<"$pids"
+kill -9 "${pid_list[@]}" 2>/dev/null
 sleep 1
 cmp -s "$program" "$install/Nomiku.exe" || cmp -s "$package/Nomiku.ex\$" "$install/Nomiku.exe" ||
   fail "19: the installed program is not whole after the script was killed"
@@ -579,6 +596,7 @@ cmp -s "$library" "$install/Vexal.dll" || cmp -s "$package/Vexal.dll" "$install/
   fail "19: the installed library is not whole after the script was killed"
 # Files that merely resemble the script's new copies and backups stay; a backup left by a
 # stopped script goes.
+# shellcheck disable=SC2016  # the $ signs are literal: names like those of the new copies
 neighbours=('Nomiku.exe.$$new1A2B3C4' 'Notes.txt.$$new1A2B3C4D' 'Nomiku.exe.$$old1A2B3C4')
 for name in "${neighbours[@]}"; do echo neighbour >"$install/$name"; done
 echo backup >"$install/Vexal.dll.\$\$old1A2B3C4D"
@@ -588,6 +606,7 @@ wait_for 60 main_window_shown || fail "19: the program does not start after the 
 close_program || fail "19: the program did not end"
 wait "$wine_pid" 2>/dev/null
 # The next update check removes the unused new copies beside the program.
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the copies' names
 left="$(cd "$install" && find . -name '*$$new*' -o -name '*$$old*' |
   grep -vxF -e "./${neighbours[0]}" -e "./${neighbours[1]}" -e "./${neighbours[2]}")"
 [ -z "$left" ] || fail "19: new copies or backups left beside the program: $left"
@@ -644,7 +663,8 @@ else
   [ "$code" -eq 1 ] || fail "21: exit code $code, expected 1 after starting the update"
   script="$(scripts | head -1)"
   lock="$(grep -a -A1 '^:WAIT' "$script" 2>/dev/null | sed -n '2s/^del "\(.*\)"\r\?$/\1/p')"
-  lock="$drive_c/$(printf '%s' "${lock#[Cc]:\\}" | tr '\\' /)"
+  lock="${lock#[Cc]:\\}"
+  lock="$drive_c/${lock//\\//}"
   [ "$(dirname "$lock")" = "$held" ] || fail "21: the script's lock \"$lock\" is not in $held"
   [ -e "$lock" ] || fail "21: the lock was gone before the folder was held"
   # The program has ended; the script keeps waiting in its loop, which pauses in the system's
@@ -706,6 +726,7 @@ shown="$("$wine_run" reg query "$uninstall_key" /v DisplayVersion /reg:32 2>/dev
 
 # attempt_reason: the reason the last attempt's record gives.
 attempt_reason() {
+  # shellcheck disable=SC2016  # the $ signs are the literal ones of the records' names
   temp_folders | xargs -d '\n' -I{} find {} -iname '$$updateAttempt*.txt' 2>/dev/null |
     xargs -d '\n' -r sed -n 's/^reason //p' | tr -d '\r' | head -n1
 }
@@ -865,6 +886,7 @@ told_and_opens() {
 echo "== 31: a temporary folder whose path holds \"%\""
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 with_temp "$percent_temp" 'C:\tmp%x' told_and_opens "31" temp-folder-percent
+# shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
 [ -z "$(find "$percent_temp" -maxdepth 1 -type d -name '$$update*')" ] ||
   fail "31: a staging folder was made in the temporary folder with \"%\""
 
@@ -874,11 +896,13 @@ long_folder="C:\\$(python3 -c 'print("\\".join(["L" * 60] * 4))')"
 long_folder="${long_folder:0:$((254 - 11))}"
 install_win="$long_folder\\Nomiku.exe"
 [ "${#install_win}" -eq 254 ] || fail "32: the test path has ${#install_win} characters"
-install="$drive_c/$(printf '%s' "${long_folder#C:\\}" | tr '\\' /)"
+install="${long_folder#C:\\}"
+install="$drive_c/${install//\\//}"
 install_pattern='LLLL.Nomiku\.exe'
 prepare '2020-01-01 12:00' '2024-06-01 12:00'
 told_and_opens "32" path-too-long
-rm -rf "$drive_c/$(printf '%s' "${long_folder#C:\\}" | cut -d/ -f1)"
+long_top="$(printf '%s' "${long_folder#C:\\}" | cut -d/ -f1)"
+rm -rf "${drive_c:?}/${long_top:?}"
 install="$drive_c/NomikuE2E"
 install_win='C:\NomikuE2E\Nomiku.exe'
 install_pattern='NomikuE2E.Nomiku\.exe'
@@ -928,6 +952,7 @@ PY
   cmp -s "$program" "$install/Nomiku.exe" || fail "33: the installed program changed"
   cmp -s "$library" "$install/Vexal.dll" || fail "33: the installed library changed"
   [ -e "$trap_folder/ran.txt" ] && fail "33: a line added to the script in TEMP was run"
+  # shellcheck disable=SC2016  # eval expands it at each try
   wait_for 30 eval '[ -z "$(find "$install" -name "*\$\$*")" ]' ||
     fail "33: files left beside the program: $(ls "$install")"
   close_program || fail "33: the restarted program did not end"
@@ -952,12 +977,14 @@ else
   code=$?
   [ "$code" -eq 1 ] || fail "34: exit code $code, expected 1 after starting the update"
   # The first start's script waits; a start with another temporary folder sees its update.
+  # shellcheck disable=SC2317  # called through with_temp
   second_start() {
     timeout 120 "$wine_run" "$install_win"
     second_code=$?
   }
   with_temp "$plus_temp" 'C:\tmp+x' second_start
   [ "$second_code" -eq 1 ] || fail "34: the start with another TEMP ended with $second_code, expected 1 (quietly)"
+  # shellcheck disable=SC2016  # the $ signs are the literal ones of the staging names
   [ -z "$(find "$plus_temp" -maxdepth 1 -name '$$update*')" ] ||
     fail "34: the start with another TEMP staged an update of its own"
   release_held_folders
@@ -1003,6 +1030,7 @@ stall_package() {
 staging_window() { "$wine_run" "$win_staging_window" "$@" | tr -d '\r'; }
 # nothing_staged_left <case>: after the program has ended, no staging folder or copy is left.
 nothing_staged_left() {
+  # shellcheck disable=SC2016  # eval expands it at each try
   wait_for 10 eval '[ -z "$(staging_folders)" ]' ||
     fail "$1: staging left: $(staging_folders | xargs -d '\n' -I{} find {} | tr '\n' ' ')"
 }
