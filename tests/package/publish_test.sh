@@ -39,6 +39,8 @@ export NOMIKU_PUBLISH_KEY="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$here/../.."
 publish="$root/tools/publish-update.sh"
+# Each run of the publisher is given the test's own temporary folder, so that the work folders
+# of the runs this test kills stay there and go with the test's next run.
 
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
 # shellcheck source=../wine_e2e_session.sh
@@ -52,8 +54,8 @@ install_pattern='NomikuPublish.Nomiku\.exe'
 share_root="$work/share"
 share="$share_root/!application/!latest"
 package="$share/Nomiku_Metriva"
-rm -rf "$share_root" "$work/releases" "$work/saved-shares" "$install"
-mkdir -p "$share" "$install"
+rm -rf "$share_root" "$work/releases" "$work/saved-shares" "$work/publisher-tmp" "$install"
+mkdir -p "$share" "$install" "$work/publisher-tmp"
 
 mkdir -p "$WINEPREFIX/dosdevices/unc/127.0.0.1"
 ln -sfn "$share_root" "$WINEPREFIX/dosdevices/unc/127.0.0.1/share"
@@ -154,8 +156,8 @@ share_with() {
   if [ ! -d "$saved" ]; then
     rm -rf "$share"
     mkdir -p "$share"
-    if ! { bash "$publish" "$share" "$work/releases/$2" >/dev/null 2>&1 &&
-      bash "$publish" "$share" "$work/releases/$1" >/dev/null 2>&1; }; then
+    if ! { TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/$2" >/dev/null 2>&1 &&
+      TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/$1" >/dev/null 2>&1; }; then
       fail "setting up the share failed"
     fi
     mkdir -p "$saved"
@@ -185,7 +187,7 @@ client_updates_to() {
 }
 
 echo "== 1: first publish"
-output="$(bash "$publish" "$share" "$work/releases/A" 2>&1)" || fail "publishing A failed: $output"
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/A" 2>&1)" || fail "publishing A failed: $output"
 echo "$output"
 share_is A || fail "the share does not hold release A with its manifest: $(ls -A "$package")"
 grep -q 'Nomiku.ex\$' <<<"$output" || fail "the publisher did not say what it published"
@@ -197,12 +199,12 @@ share_clean || fail "the publisher left files on the share: $(ls -A "$share")"
 x86_share="$work/share-x86"
 rm -rf "$x86_share"
 mkdir -p "$x86_share/Nomiku_Metriva/x86"
-bash "$publish" "$x86_share" "$work/releases/A" >/dev/null 2>&1 || fail "publishing into x86 failed"
+TMPDIR="$work/publisher-tmp" bash "$publish" "$x86_share" "$work/releases/A" >/dev/null 2>&1 || fail "publishing into x86 failed"
 share_is A "$x86_share/Nomiku_Metriva/x86" || fail "the release did not go into the x86 folder"
 
 echo "== 2: refused releases"
 for r in serverless:'without an update server' mismatched:'both must be the same' empty:'is empty'; do
-  output="$(bash "$publish" "$share" "$work/releases/${r%%:*}" 2>&1)" &&
+  output="$(TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/${r%%:*}" 2>&1)" &&
     fail "the ${r%%:*} release was published"
   grep -q "${r#*:}" <<<"$output" || fail "no reason given for refusing the ${r%%:*} release: $output"
   share_is A || fail "refusing the ${r%%:*} release changed the share"
@@ -210,11 +212,11 @@ for r in serverless:'without an update server' mismatched:'both must be the same
 done
 
 echo "== 3: the previous release"
-bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B failed"
+TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B failed"
 if ! { share_is B && share_is A "$package.previous"; }; then
   fail "B published, A not kept as the previous release"
 fi
-bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B again failed"
+TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/B" >/dev/null 2>&1 || fail "publishing B again failed"
 if ! { share_is B && share_is A "$package.previous"; }; then fail "publishing B twice lost release A"; fi
 
 # Stand-ins for the commands that change files: the Nth call (counted over all of them, in the
@@ -247,7 +249,7 @@ SHIM
 done
 # run_shimmed <publisher arguments...>: one run with the stand-ins; its exit code.
 run_shimmed() {
-  (PATH="$shims/bin:$PATH" bash -c 'echo $$ >"$0/pid"; exec bash "$@"' "$shims" "$publish" "$@" \
+  (PATH="$shims/bin:$PATH" TMPDIR="$work/publisher-tmp" bash -c 'echo $$ >"$0/pid"; exec bash "$@"' "$shims" "$publish" "$@" \
     >>"$shims/log" 2>&1; exit $?) 2>/dev/null
 }
 
@@ -278,7 +280,7 @@ share_with A B
 run_shimmed "$share" "$work/releases/B" &
 first=$!
 wait_for 60 test -e "$package.lock" || fail "the first publisher took no lock"
-output="$(NOMIKU_PUBLISH_LOCK_WAIT=0 bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
+output="$(NOMIKU_PUBLISH_LOCK_WAIT=0 TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
   fail "a publisher that could not wait reported success"
 grep -q 'another publish is running' <<<"$output" || fail "no reason given: $output"
 wait "$first" || fail "the publisher that held the lock failed: $(cat "$shims/log")"
@@ -314,14 +316,14 @@ kill_every_step() {
     [ "$code" -ne 0 ] || fail "the run killed at step $n reported success"
     share_whole || fail "killed at step $n ($*): a file is not whole, or the manifest disagrees"
     if [ $((n % 2)) -eq 1 ]; then
-      bash "$publish" "$@" >/dev/null 2>&1 || fail "killed at step $n ($*): the next run failed"
+      TMPDIR="$work/publisher-tmp" bash "$publish" "$@" >/dev/null 2>&1 || fail "killed at step $n ($*): the next run failed"
       if ! { share_is "$current" && share_is "$previous" "$package.previous"; }; then
         fail "killed at step $n ($*): the next run did not complete it: $(ls -A "$share")"
       fi
     elif [ "$1" = --rollback ]; then
       expected=B
       if share_is A; then expected=A; fi
-      bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
+      TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/C" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next publish failed"
       if ! { share_is C && share_is "$expected" "$package.previous"; }; then
         fail "killed at step $n ($*): the next publish kept $(release_in "$package.previous"), not $expected"
@@ -330,7 +332,7 @@ kill_every_step() {
       expected=C
       kept=A
       if share_is B; then expected=A; kept=B; fi
-      bash "$publish" --rollback "$share" >/dev/null 2>&1 ||
+      TMPDIR="$work/publisher-tmp" bash "$publish" --rollback "$share" >/dev/null 2>&1 ||
         fail "killed at step $n ($*): the next rollback failed"
       share_is "$expected" ||
         fail "killed at step $n ($*): the next rollback restored $(release_in "$package"), not $expected"
@@ -358,7 +360,7 @@ touch -d '2020-01-01 12:00' "$install/Nomiku.exe" "$install/Vexal.dll"
 client_updates_to B
 
 # The client took B a moment ago; the rollback must still reach it.
-output="$(bash "$publish" --rollback "$share" 2>&1)" || fail "the rollback failed: $output"
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" --rollback "$share" 2>&1)" || fail "the rollback failed: $output"
 echo "$output"
 share_is A || fail "the rollback did not restore release A: $(ls -A "$package")"
 share_is B "$package.previous" || fail "release B is not kept after the rollback"
@@ -368,16 +370,16 @@ client_updates_to A
 
 # A rollback with nothing to roll back to says so and changes nothing.
 share_with B A
-bash "$publish" --rollback "$share" >/dev/null 2>&1 || fail "the rollback to A failed"
+TMPDIR="$work/publisher-tmp" bash "$publish" --rollback "$share" >/dev/null 2>&1 || fail "the rollback to A failed"
 rm -rf "$package.previous"
-output="$(bash "$publish" --rollback "$share" 2>&1)" && fail "a rollback without a previous release reported success"
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" --rollback "$share" 2>&1)" && fail "a rollback without a previous release reported success"
 grep -q 'no previous release' <<<"$output" || fail "no reason given for the impossible rollback: $output"
 share_is A || fail "the impossible rollback changed the share"
 
 echo "== 7: no key"
 share_with B A
 for way in "env -u NOMIKU_PUBLISH_KEY" "env NOMIKU_PUBLISH_KEY=$work/no-such-key.pem"; do
-  output="$($way bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
+  output="$($way TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
     fail "published without a key ($way)"
   grep -q 'signing key' <<<"$output" || fail "no reason given for refusing to publish: $output"
   if ! { share_is B && share_is A "$package.previous"; }; then
@@ -387,7 +389,7 @@ for way in "env -u NOMIKU_PUBLISH_KEY" "env NOMIKU_PUBLISH_KEY=$work/no-such-key
 done
 # A key of another kind is refused too.
 openssl genrsa -out "$work/rsa-key.pem" 2048 2>/dev/null
-output="$(bash "$publish" --key "$work/rsa-key.pem" "$share" "$work/releases/C" 2>&1)" &&
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" --key "$work/rsa-key.pem" "$share" "$work/releases/C" 2>&1)" &&
   fail "published with an RSA key"
 share_is B || fail "a publish with an RSA key changed the share"
 
@@ -395,7 +397,7 @@ echo "== 8: damaged or half-made releases"
 share_with B A
 /usr/bin/python3 "$root/tools/pe-version-info.py" "$work/releases/truncated/Nomiku.exe" >/dev/null ||
   fail "the truncated program lost its version information (the case shows nothing)"
-output="$(bash "$publish" "$share" "$work/releases/truncated" 2>&1)" &&
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/truncated" 2>&1)" &&
   fail "a program with 20 KB cut from its end was published"
 grep -q 'not a complete Windows image' <<<"$output" || fail "no reason given for the cut program: $output"
 share_is B || fail "refusing the cut program changed the share"
@@ -408,10 +410,10 @@ osslsigncode sign -certs "$work/sign-cert.pem" -key "$work/sign-key.pem" \
   -in "$work/releases/A/Nomiku.exe" -out "$work/releases/halfmade/Nomiku.exe" >/dev/null 2>&1 ||
   fail "cannot sign the test program"
 cp "$work/releases/A/Vexal.dll" "$work/releases/halfmade/Vexal.dll"
-output="$(bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" && fail "a half-made release was published"
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" && fail "a half-made release was published"
 grep -q 'guide Nomiku.txt is missing' <<<"$output" || fail "no reason given for the missing guide: $output"
 cp "$work/releases/A/Nomiku.txt" "$work/releases/halfmade/Nomiku.txt"
-output="$(bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" &&
+output="$(TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/halfmade" 2>&1)" &&
   fail "a release with a signed program and an unsigned library was published"
 grep -q 'Vexal.dll carries no signature' <<<"$output" || fail "no reason given for the unsigned library: $output"
 if ! { share_is B && share_is A "$package.previous"; }; then
@@ -425,7 +427,7 @@ share_with B A
 mkdir -p "$package.lock"
 printf 'run other-run\nhost %s\nmachine 0123456789abcdef0123456789abcdef\nboot x\npid 1\nstart 1\nsince now\n' \
   "$(hostname)" >"$package.lock/owner"
-output="$(NOMIKU_PUBLISH_LOCK_WAIT=2 bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
+output="$(NOMIKU_PUBLISH_LOCK_WAIT=2 TMPDIR="$work/publisher-tmp" bash "$publish" "$share" "$work/releases/C" 2>&1)" &&
   fail "the live lock of another machine with the same host name was taken over"
 grep -q 'another publish is running' <<<"$output" || fail "no reason given: $output"
 share_is B || fail "the run that found a live lock changed the share"
