@@ -214,6 +214,9 @@ prepare() {
   touch -d "$package_stamp" "$package/Nomiku.ex\$" "$package/Vexal.dll"
   sign_package
   update_leftovers | while read -r f; do rm -rf "$f"; done
+  # The script markers of earlier cases (and runs): a case reads only its own.
+  # shellcheck disable=SC2016  # the $ signs are the literal ones of the markers' names
+  find "$shared_dir" -maxdepth 1 -name '$$updateAttempt*' -delete 2>/dev/null || true
 }
 # full_version <file>: "a.b.c.d" of its FILEVERSION.
 full_version() { python3 "$tools/pe-version-info.py" "$1" | sed -n 's/^version //p' | head -n1; }
