@@ -14,6 +14,8 @@
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
 #include "common/rtl/path_text.h"
+#include "common/rtl/path_upper_case.h"
+#include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
 #include "common/rtl/system_function.h"
 #include "common/rtl/system_random.h"
@@ -51,18 +53,6 @@ constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
-
-std::u16string UpperCase(std::u16string text) {
-  if (!text.empty()) {
-    ::CharUpperBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
-  }
-  return text;
-}
-
-std::u16string WithoutTrailingBackslash(std::u16string folder) {
-  while (folder.size() > 3 && folder.back() == u'\\') folder.pop_back();
-  return folder;
-}
 
 std::u16string ReadRegistryString(HKEY key, const wchar_t* name) {
   DWORD type = 0;
@@ -116,8 +106,8 @@ bool HasUninstallEntry(const std::u16string& exePath) {
   }
   const UniqueRegistryKey key(rawKey);
   const std::u16string location = ReadRegistryString(key.get(), L"InstallLocation");
-  return !location.empty() && UpperCase(WithoutTrailingBackslash(location)) ==
-                                  UpperCase(WithoutTrailingBackslash(ExtractFileDir(exePath)));
+  return !location.empty() && UpperCase(WithoutTrailingBackslash(location, 3)) ==
+                                  UpperCase(WithoutTrailingBackslash(ExtractFileDir(exePath), 3));
 }
 
 std::u16string HexText(uint32_t value) {
@@ -188,22 +178,12 @@ StartedScript LaunchElevated(const std::u16string& scriptPath,
 
 // Starts the script hidden in the system folder.
 StartedScript LaunchDirectly(const std::u16string& scriptPath) {
-  std::u16string commandLine =
+  const std::u16string commandLine =
       u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
-  const std::u16string folder = SystemFolder();
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
-                        FALSE, NORMAL_PRIORITY_CLASS, nullptr, WidePtr(folder), &startup,
-                        &process)) {
-    return {};
-  }
-  ::CloseHandle(process.hThread);
-  const UniqueHandle handle(process.hProcess);
-  return {process.dwProcessId, ProcessCreationTime(handle.get())};
+  uint32_t id = 0;
+  const UniqueHandle process = StartProcess(commandLine, SW_HIDE, SystemFolder(), &id);
+  if (!process) return {};
+  return {id, ProcessCreationTime(process.get())};
 }
 
 // The folder of the machine's data shared by every user ("ProgramData"), with the maker's and
