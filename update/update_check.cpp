@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,7 +15,6 @@
 #include "common/rtl/path_upper_case.h"
 #include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
-#include "common/rtl/system_function.h"
 #include "common/rtl/system_random.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
@@ -26,9 +23,11 @@
 #include "common/text/wide_text.h"
 #include "common/vcl/timed_message_dialog.h"
 #include "update/file_byte_source.h"
+#include "update/installation_registry.h"
 #include "update/package_check.h"
 #include "update/package_image.h"
 #include "update/package_staging.h"
+#include "update/script_launch.h"
 #include "update/system_signature.h"
 #include "update/update_decision.h"
 #include "update/update_guard.h"
@@ -48,142 +47,14 @@ constexpr uint32_t kStagingWindowDelayMs = 1000;
 // How long a start waits for another start's update check of the same installation; a process
 // that holds the mutex longer (a hung start, or another program) costs no more than this.
 constexpr uint32_t kInstallationWaitMs = 5000;
-constexpr unsigned kConfirmationSeconds = 10;
 constexpr int kScriptNameTries = 16;
 constexpr char16_t kLibraryName[] = u"Vexal.dll";
-constexpr wchar_t kUninstallKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
-
-std::u16string ReadRegistryString(HKEY key, const wchar_t* name) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
-    return std::u16string();
-  }
-  std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                         &size) != ERROR_SUCCESS) {
-    return std::u16string();
-  }
-  return FromWide(buffer.data());
-}
-
-// Adds the program-files folders of one registry view; false when its key cannot be opened.
-bool ReadProgramFilesFolders(REGSAM view, std::vector<std::u16string>* folders) {
-  HKEY rawKey = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_READ | view, &rawKey) != ERROR_SUCCESS) {
-    return false;
-  }
-  const UniqueRegistryKey key(rawKey);
-  for (const wchar_t* name : {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir"}) {
-    folders->push_back(UpperCase(ReadRegistryString(key.get(), name)));
-  }
-  return true;
-}
-
-// Whether the installation lies below a program-files folder (of the program's own registry view
-// or of the 64-bit one) or its library below the Windows folder.
-bool IsProtectedFolder(const std::u16string& exePath, const std::u16string& localDll) {
-  std::vector<std::u16string> programFiles;
-  const bool ownView = ReadProgramFilesFolders(0, &programFiles);
-  const bool wideView = ReadProgramFilesFolders(KEY_WOW64_64KEY, &programFiles);
-  if (!ownView && !wideView) {
-    TimedMessageDlg(u"Cannot open registry key.", mtError, MsgDlgButtons({mbOK}), nullptr, 0);
-  }
-  return IsProtectedInstallation(UpperCase(ExtractFileDir(exePath)), UpperCase(localDll),
-                                 programFiles, UpperCase(GetWindowsFolder()));
-}
-
-// Whether the installer's uninstall entry (32-bit view, as the installer writes it) belongs to
-// this installation.
-bool HasUninstallEntry(const std::u16string& exePath) {
-  HKEY rawKey = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &rawKey) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  const UniqueRegistryKey key(rawKey);
-  const std::u16string location = ReadRegistryString(key.get(), L"InstallLocation");
-  return !location.empty() && UpperCase(WithoutTrailingBackslash(location, 3)) ==
-                                  UpperCase(WithoutTrailingBackslash(ExtractFileDir(exePath), 3));
-}
 
 std::u16string HexText(uint32_t value) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   std::u16string text;
   for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xFu];
   return text;
-}
-
-std::u16string SystemFolder() { return FromWide(SystemFolderPath().c_str()); }
-
-// The command interpreter, by its full path, with AutoRun commands and delayed expansion off.
-std::u16string InterpreterPath() { return SystemFolder() + u"\\cmd.exe"; }
-std::u16string InterpreterParameters(const std::u16string& scriptPath) {
-  // "/c" takes away the outer pair of quotes and keeps the inner pair around the path.
-  return u"/d /v:off /c \"\"" + scriptPath + u"\"\"";
-}
-
-// The command interpreter that runs the script: its number (0 when it was not started) and
-// creation time.
-struct StartedScript {
-  DWORD id = 0;
-  uint64_t created = 0;
-};
-
-// The elevated interpreter's parameters: it first copies the script beside the program (a
-// folder only administrators can write) and removes the one in the temporary folder, then runs
-// the copy, so that it reads no command from a file the user's processes can change.
-std::u16string ElevatedInterpreterParameters(const std::u16string& scriptPath,
-                                             const std::u16string& protectedScript) {
-  const std::u16string from = u"\"" + scriptPath + u"\"";
-  const std::u16string to = u"\"" + protectedScript + u"\"";
-  // "/c" takes away the outer pair of quotes.
-  return u"/d /v:off /c \"copy /b /y " + from + u" " + to + u" > nul && del /f /q " + from +
-         u" && " + to + u"\"";
-}
-
-// Starts the script elevated after the question; `protectedScript` is where its copy goes.
-StartedScript LaunchElevated(const std::u16string& scriptPath,
-                             const std::u16string& protectedScript) {
-  const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
-  if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
-                              kConfirmationSeconds) != mrOk) {
-    return {};
-  }
-  static const auto shell_execute =
-      SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
-  if (shell_execute == nullptr) return {};
-  const std::u16string file = InterpreterPath();
-  const std::u16string parameters = ElevatedInterpreterParameters(scriptPath, protectedScript);
-  const std::u16string folder = SystemFolder();
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = L"runas";
-  info.lpFile = WidePtr(file);
-  info.lpParameters = WidePtr(parameters);
-  info.lpDirectory = WidePtr(folder);
-  info.nShow = SW_HIDE;
-  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return {};
-  const UniqueHandle process(info.hProcess);
-  StartedScript script;
-  script.id = process ? ::GetProcessId(process.get()) : 0;
-  script.created = process ? ProcessCreationTime(process.get()) : 0;
-  if (script.id == 0) script.id = 1;
-  return script;
-}
-
-// Starts the script hidden in the system folder.
-StartedScript LaunchDirectly(const std::u16string& scriptPath) {
-  const std::u16string commandLine =
-      u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
-  uint32_t id = 0;
-  const UniqueHandle process = StartProcess(commandLine, SW_HIDE, SystemFolder(), &id);
-  if (!process) return {};
-  return {id, ProcessCreationTime(process.get())};
 }
 
 // The folder of the machine's data shared by every user ("ProgramData"), with the maker's and
