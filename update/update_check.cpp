@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <exception>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,20 +12,23 @@
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
 #include "common/rtl/path_text.h"
+#include "common/rtl/path_upper_case.h"
+#include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
-#include "common/rtl/system_function.h"
 #include "common/rtl/system_random.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
 #include "common/rtl/unique_handle.h"
-#include "common/settings/platform_file.h"
 #include "common/text/wide_text.h"
 #include "common/vcl/timed_message_dialog.h"
 #include "update/file_byte_source.h"
+#include "update/installation_registry.h"
 #include "update/package_check.h"
 #include "update/package_image.h"
 #include "update/package_staging.h"
-#include "update/system_signature.h"
+#include "update/script_launch.h"
+#include "update/staged_package_check.h"
+#include "update/update_attempt.h"
 #include "update/update_decision.h"
 #include "update/update_guard.h"
 #include "update/update_script.h"
@@ -46,164 +47,13 @@ constexpr uint32_t kStagingWindowDelayMs = 1000;
 // How long a start waits for another start's update check of the same installation; a process
 // that holds the mutex longer (a hung start, or another program) costs no more than this.
 constexpr uint32_t kInstallationWaitMs = 5000;
-constexpr unsigned kConfirmationSeconds = 10;
 constexpr int kScriptNameTries = 16;
-constexpr char16_t kLibraryName[] = u"Vexal.dll";
-constexpr wchar_t kUninstallKey[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Nomiku";
-
-std::u16string UpperCase(std::u16string text) {
-  if (!text.empty()) {
-    ::CharUpperBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
-  }
-  return text;
-}
-
-std::u16string WithoutTrailingBackslash(std::u16string folder) {
-  while (folder.size() > 3 && folder.back() == u'\\') folder.pop_back();
-  return folder;
-}
-
-std::u16string ReadRegistryString(HKEY key, const wchar_t* name) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0) {
-    return std::u16string();
-  }
-  std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                         &size) != ERROR_SUCCESS) {
-    return std::u16string();
-  }
-  return FromWide(buffer.data());
-}
-
-// Adds the program-files folders of one registry view; false when its key cannot be opened.
-bool ReadProgramFilesFolders(REGSAM view, std::vector<std::u16string>* folders) {
-  HKEY rawKey = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                      KEY_READ | view, &rawKey) != ERROR_SUCCESS) {
-    return false;
-  }
-  const UniqueRegistryKey key(rawKey);
-  for (const wchar_t* name : {L"ProgramFilesDir", L"ProgramFilesDir (x86)", L"ProgramW6432Dir"}) {
-    folders->push_back(UpperCase(ReadRegistryString(key.get(), name)));
-  }
-  return true;
-}
-
-// Whether the installation lies below a program-files folder (of the program's own registry view
-// or of the 64-bit one) or its library below the Windows folder.
-bool IsProtectedFolder(const std::u16string& exePath, const std::u16string& localDll) {
-  std::vector<std::u16string> programFiles;
-  const bool ownView = ReadProgramFilesFolders(0, &programFiles);
-  const bool wideView = ReadProgramFilesFolders(KEY_WOW64_64KEY, &programFiles);
-  if (!ownView && !wideView) {
-    TimedMessageDlg(u"Cannot open registry key.", mtError, MsgDlgButtons({mbOK}), nullptr, 0);
-  }
-  return IsProtectedInstallation(UpperCase(ExtractFileDir(exePath)), UpperCase(localDll),
-                                 programFiles, UpperCase(GetWindowsFolder()));
-}
-
-// Whether the installer's uninstall entry (32-bit view, as the installer writes it) belongs to
-// this installation.
-bool HasUninstallEntry(const std::u16string& exePath) {
-  HKEY rawKey = nullptr;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &rawKey) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  const UniqueRegistryKey key(rawKey);
-  const std::u16string location = ReadRegistryString(key.get(), L"InstallLocation");
-  return !location.empty() && UpperCase(WithoutTrailingBackslash(location)) ==
-                                  UpperCase(WithoutTrailingBackslash(ExtractFileDir(exePath)));
-}
 
 std::u16string HexText(uint32_t value) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   std::u16string text;
   for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xFu];
   return text;
-}
-
-std::u16string SystemFolder() { return FromWide(SystemFolderPath().c_str()); }
-
-// The command interpreter, by its full path, with AutoRun commands and delayed expansion off.
-std::u16string InterpreterPath() { return SystemFolder() + u"\\cmd.exe"; }
-std::u16string InterpreterParameters(const std::u16string& scriptPath) {
-  // "/c" takes away the outer pair of quotes and keeps the inner pair around the path.
-  return u"/d /v:off /c \"\"" + scriptPath + u"\"\"";
-}
-
-// The command interpreter that runs the script: its number (0 when it was not started) and
-// creation time.
-struct StartedScript {
-  DWORD id = 0;
-  uint64_t created = 0;
-};
-
-// The elevated interpreter's parameters: it first copies the script beside the program (a
-// folder only administrators can write) and removes the one in the temporary folder, then runs
-// the copy, so that it reads no command from a file the user's processes can change.
-std::u16string ElevatedInterpreterParameters(const std::u16string& scriptPath,
-                                             const std::u16string& protectedScript) {
-  const std::u16string from = u"\"" + scriptPath + u"\"";
-  const std::u16string to = u"\"" + protectedScript + u"\"";
-  // "/c" takes away the outer pair of quotes.
-  return u"/d /v:off /c \"copy /b /y " + from + u" " + to + u" > nul && del /f /q " + from +
-         u" && " + to + u"\"";
-}
-
-// Starts the script elevated after the question; `protectedScript` is where its copy goes.
-StartedScript LaunchElevated(const std::u16string& scriptPath,
-                             const std::u16string& protectedScript) {
-  const std::u16string question = UpdateConfirmationText(ExtractFileName(GetProgramPath()));
-  if (TimedMessageDlgAtCursor(question, mtInformation, MsgDlgButtons({mbOK, mbCancel}), mbOK,
-                              kConfirmationSeconds) != mrOk) {
-    return {};
-  }
-  static const auto shell_execute =
-      SystemFunction<decltype(&::ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
-  if (shell_execute == nullptr) return {};
-  const std::u16string file = InterpreterPath();
-  const std::u16string parameters = ElevatedInterpreterParameters(scriptPath, protectedScript);
-  const std::u16string folder = SystemFolder();
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof(info);
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = L"runas";
-  info.lpFile = WidePtr(file);
-  info.lpParameters = WidePtr(parameters);
-  info.lpDirectory = WidePtr(folder);
-  info.nShow = SW_HIDE;
-  if (!shell_execute(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return {};
-  const UniqueHandle process(info.hProcess);
-  StartedScript script;
-  script.id = process ? ::GetProcessId(process.get()) : 0;
-  script.created = process ? ProcessCreationTime(process.get()) : 0;
-  if (script.id == 0) script.id = 1;
-  return script;
-}
-
-// Starts the script hidden in the system folder.
-StartedScript LaunchDirectly(const std::u16string& scriptPath) {
-  std::u16string commandLine =
-      u"\"" + InterpreterPath() + u"\" " + InterpreterParameters(scriptPath);
-  const std::u16string folder = SystemFolder();
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process = {};
-  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr,
-                        FALSE, NORMAL_PRIORITY_CLASS, nullptr, WidePtr(folder), &startup,
-                        &process)) {
-    return {};
-  }
-  ::CloseHandle(process.hThread);
-  const UniqueHandle handle(process.hProcess);
-  return {process.dwProcessId, ProcessCreationTime(handle.get())};
 }
 
 // The folder of the machine's data shared by every user ("ProgramData"), with the maker's and
@@ -265,40 +115,6 @@ std::u16string CurrentFolder() {
   return length == 0 || length > MAX_PATH ? std::u16string() : FromWide(folder);
 }
 
-// The machine type and version of the running program's file.
-ImageFacts InstalledProgram(const std::u16string& exePath) {
-  const FileByteSource file(exePath);
-  bool hasExport = false;
-  return ReadImageFacts(file, "", &hasExport);
-}
-
-// Why an update was not made, as the attempt record keeps it.
-const char* VerdictReason(PackageVerdict verdict) {
-  switch (verdict) {
-    case PackageVerdict::kInstall:
-      return "install";
-    case PackageVerdict::kNoManifest:
-      return "no-manifest";
-    case PackageVerdict::kBadSignature:
-      return "bad-signature";
-    case PackageVerdict::kNotWholeImage:
-      return "not-whole-image";
-    case PackageVerdict::kWrongMachine:
-      return "wrong-machine";
-    case PackageVerdict::kNoEvalExport:
-      return "no-eval-export";
-    case PackageVerdict::kVersionMismatch:
-      return "version-mismatch";
-    case PackageVerdict::kManifestMismatch:
-      return "manifest-mismatch";
-    case PackageVerdict::kDowngrade:
-      return "downgrade";
-    case PackageVerdict::kNothingChanges:
-      return "nothing-changes";
-  }
-  return "refused";
-}
-
 // "a.b.c", as the installer shows the version.
 std::u16string DisplayVersionText(const std::array<uint16_t, 4>& version) {
   const std::u16string text = VersionText(version);
@@ -314,256 +130,239 @@ bool WriteScriptText(const UpdateScriptInputs& inputs, const std::vector<UpdateS
   return !lines.empty() && ToConsoleCodePageExactly(JoinScriptLines(lines), bytes);
 }
 
-bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool restartAfter,
-                                  bool copyDocuments) {
-  const std::u16string updateFolder = GetUpdateFolder();
-  if (updateFolder.empty()) return false;
-  const std::u16string exePath = GetProgramPath();
-  if (!IsDriveLetterPath(exePath)) return false;
-  if (!GetNetworkDriveRemoteName(exePath[0]).empty()) return false;
+// Only a local installation started from a drive letter that is not a mapped network drive is
+// updated.
+bool IsLocalInstallation(const std::u16string& exePath) {
+  return IsDriveLetterPath(exePath) && GetNetworkDriveRemoteName(exePath[0]).empty();
+}
 
-  // One update of this installation at a time. A start made while an update is staged or
-  // running ends quietly, also when that update has ended by the time it gets here; it is not
-  // an attempt of its own.
-  const std::u16string exeKey = UpperCase(exePath);
-  const std::u16string attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(exeKey);
-  // The marker is the installation's, seen by every user who starts it.
-  const std::u16string scriptMarker =
-      SharedUpdateFolder() + u"$$updateAttempt" + PathHashText(exeKey) + u".run";
-  InstallationMutex installation(exeKey);
-  // Held longer than a start's check takes: by a start whose script now runs (this start then
-  // ends quietly), or by anything else (this start goes on without updating).
-  if (!installation.Acquire(kInstallationWaitMs)) {
-    return StartedDuringUpdate(scriptMarker, ThisProcessCreationTime());
-  }
-  if (StartedDuringUpdate(scriptMarker, ThisProcessCreationTime())) return true;
-  TellFailedUpdate(attemptBase + u".failed", ExtractFileName(exePath));
-  // No script of this installation is replacing files now: new copies and backups left beside
-  // them by a stopped script are of no use (every file it replaced stayed whole). (Should one
-  // run unseen after all, its replacement finds a copy missing and puts the old files back.)
+// Where an installation keeps what its updates leave.
+struct InstallationFiles {
+  std::u16string exePath;
+  std::u16string exeKey;       // the program path in upper case
+  std::u16string attemptBase;  // the user's records, without their extension
+  // The marker of a running script: the installation's, seen by every user who starts it.
+  std::u16string scriptMarker;
+};
+
+InstallationFiles LocateInstallationFiles(const std::u16string& exePath) {
+  InstallationFiles files;
+  files.exePath = exePath;
+  files.exeKey = UpperCase(exePath);
+  files.attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(files.exeKey);
+  files.scriptMarker =
+      SharedUpdateFolder() + u"$$updateAttempt" + PathHashText(files.exeKey) + u".run";
+  return files;
+}
+
+// Tells of a failed last update and removes what a stopped script left. No script of this
+// installation is replacing files now: new copies and backups left beside them by a stopped
+// script are of no use (every file it replaced stayed whole). (Should one run unseen after all,
+// its replacement finds a copy missing and puts the old files back.)
+void ClearLastUpdate(const InstallationFiles& files) {
+  TellFailedUpdate(files.attemptBase + u".failed", ExtractFileName(files.exePath));
   std::vector<std::u16string> leftovers =
-      ReplaceableFiles(exePath, LoadedLibraryPath(kLibraryName));
-  leftovers.push_back(ExtractFilePath(exePath) + kManifestFileName);
+      ReplaceableFiles(files.exePath, LoadedLibraryPath(kLibraryName));
+  leftovers.push_back(ExtractFilePath(files.exePath) + kManifestFileName);
   RemoveLeftoverCopies(leftovers);
-  RemoveLeftoverScripts(ExtractFilePath(exePath));
+  RemoveLeftoverScripts(ExtractFilePath(files.exePath));
+}
 
-  // A probe without an answer in time means no update this start: it never chooses another
-  // package or file.
-  std::u16string package = IncludeTrailingBackslash(updateFolder + packageFolder);
+// The stamps of the package's files and of the installed ones.
+struct PackageStamps {
+  std::u16string package;    // the package folder, ending with "\"
+  std::u16string serverExe;  // the package's program
+  int32_t serverExeStamp = -1;
+  int32_t serverDllStamp = -1;
+  int32_t manifestStamp = -1;
+  std::u16string localDll;  // the installed library: the one this program has loaded
+  int32_t localDllStamp = -1;
+  int32_t localExeStamp = -1;
+  bool libraryNewer = false;
+};
+
+// Probes the package in `packageFolder` (below the update folder); false when it holds no
+// program file, since there is nothing to install then. A probe without an answer in time means
+// no update this start (false): it never chooses another package or file.
+bool ProbePackage(const std::u16string& packageFolder, const std::u16string& exePath,
+                  PackageStamps* stamps) {
+  std::u16string package = IncludeTrailingBackslash(packageFolder);
   const int32_t x86 =
       RunTimedFileProbe(package + u"x86", kStampProbeTimeoutMs, ProbeDirectoryExists);
   if (x86 == kProbePending) return false;
   if (x86 == 1) package += u"x86\\";
+  stamps->package = package;
 
   std::u16string serverExe = package + ChangeFileExt(ExtractFileName(exePath), u".ex$");
-  int32_t serverExeStamp = -1;
-  if (!ProbeStamp(serverExe, &serverExeStamp)) return false;
-  if (serverExeStamp < 0) {
+  if (!ProbeStamp(serverExe, &stamps->serverExeStamp)) return false;
+  if (stamps->serverExeStamp < 0) {
     serverExe = ChangeFileExt(serverExe, u".exe");
-    if (!ProbeStamp(serverExe, &serverExeStamp)) return false;
+    if (!ProbeStamp(serverExe, &stamps->serverExeStamp)) return false;
   }
-  // Without a program file in the package there is nothing to install.
-  if (serverExeStamp < 0) return false;
+  stamps->serverExe = serverExe;
+  if (stamps->serverExeStamp < 0) return false;
 
-  int32_t serverDllStamp = -1;
-  int32_t manifestStamp = -1;
-  if (!ProbeStamp(package + kLibraryName, &serverDllStamp) ||
-      !ProbeStamp(package + kManifestFileName, &manifestStamp)) {
-    return false;
-  }
-  // The installed library is the one this program has loaded.
-  const std::u16string localDll = LoadedLibraryPath(kLibraryName);
-  bool libraryNewer = false;
-  int32_t localDllStamp = -1;
-  if (serverDllStamp > 0) {
-    localDllStamp = localDll.empty() ? -1 : FileAgeWithTimeout(localDll, kStampProbeTimeoutMs);
-    libraryNewer = IsPackageLibraryNewer(serverDllStamp, localDllStamp);
-  }
-  const int32_t localExeStamp = FileAgeWithTimeout(exePath, kStampProbeTimeoutMs);
-  if (!libraryNewer && !IsPackageProgramNewer(serverExeStamp, localExeStamp)) return false;
+  return ProbeStamp(package + kLibraryName, &stamps->serverDllStamp) &&
+         ProbeStamp(package + kManifestFileName, &stamps->manifestStamp);
+}
 
-  // An attempt on the same files that is still found necessary did not take effect (the wait
-  // ran out, a copy failed) or was refused: the program then starts normally instead of trying
-  // again.
-  const std::u16string attemptPath = attemptBase + u".txt";
-  const std::string attempt =
-      ToUtf8(UpdateAttemptRecord(exeKey, serverExe, serverExeStamp, serverDllStamp, localExeStamp,
-                                 localDllStamp, manifestStamp));
-  std::string lastAttempt;
-  if (platform_file::ReadWholeFile(attemptPath, &lastAttempt) == platform_file::ReadStatus::kOk &&
-      lastAttempt.compare(0, attempt.size(), attempt) == 0) {
-    return false;
+// Whether the package's program or library is newer than the installed one.
+bool HoldsNewerFiles(const std::u16string& exePath, PackageStamps* stamps) {
+  stamps->localDll = LoadedLibraryPath(kLibraryName);
+  if (stamps->serverDllStamp > 0) {
+    stamps->localDllStamp =
+        stamps->localDll.empty() ? -1 : FileAgeWithTimeout(stamps->localDll, kStampProbeTimeoutMs);
+    stamps->libraryNewer = IsPackageLibraryNewer(stamps->serverDllStamp, stamps->localDllStamp);
   }
-  // The record keeps why the attempt was not made (or "started").
-  const auto recordAttempt = [&attemptPath, &attempt](const char* reason) {
-    platform_file::ReplaceWithContents(attemptPath, attempt + "reason " + reason + "\n");
-  };
-  // The interpreter would expand a "%" in the script's own path, and a path too long for its
-  // commands would make them fail: decided before anything is copied.
-  const std::u16string tempFolder = GetTempFolder();
-  // Such an update could never be installed: the user is told once (the record keeps it from
-  // being tried again).
-  const auto refuseAndTell = [&recordAttempt, &exePath](const char* reason) {
-    recordAttempt(reason);
-    TimedMessageDlg(UpdateFailureText(ExtractFileName(exePath), reason), mtWarning,
-                    MsgDlgButtons({mbOK}), nullptr, 0);
-  };
+  stamps->localExeStamp = FileAgeWithTimeout(exePath, kStampProbeTimeoutMs);
+  return stamps->libraryNewer ||
+         IsPackageProgramNewer(stamps->serverExeStamp, stamps->localExeStamp);
+}
+
+UpdateAttempt MakeAttempt(const InstallationFiles& files, const PackageStamps& stamps) {
+  return UpdateAttempt(
+      files.attemptBase + u".txt",
+      ToUtf8(UpdateAttemptRecord(files.exeKey, stamps.serverExe, stamps.serverExeStamp,
+                                 stamps.serverDllStamp, stamps.localExeStamp, stamps.localDllStamp,
+                                 stamps.manifestStamp)),
+      ExtractFileName(files.exePath));
+}
+
+// The interpreter would expand a "%" in the script's own path, and a path too long for its
+// commands would make them fail: decided before anything is copied. Such an update could never
+// be installed: the user is told once (the record keeps it from being tried again).
+bool ScriptFolderFits(const std::u16string& tempFolder, const UpdateAttempt& attempt) {
   if (tempFolder.find(u'%') != std::u16string::npos) {
-    refuseAndTell("temp-folder-percent");
+    attempt.RefuseAndTell("temp-folder-percent");
     return false;
   }
   if (tempFolder.size() + kScriptNameLength > kMaxScriptPathLength) {
-    refuseAndTell("path-too-long");
+    attempt.RefuseAndTell("path-too-long");
     return false;
   }
-  // Only a release the site signed is installed: a package without its manifest is refused
-  // before anything is copied.
-  PublicKeyPoint siteKey = {};
-  if (manifestStamp < 0 || !ParsePublicKeyPoint(BuiltInUpdateSource().publicKey, &siteKey)) {
-    recordAttempt(VerdictReason(PackageVerdict::kNoManifest));
-    return false;
-  }
+  return true;
+}
 
-  const bool uninstallEntry = HasUninstallEntry(exePath);
+// Only a release the site signed is installed: a package without its manifest is refused
+// before anything is copied.
+bool ReadSiteKey(const PackageStamps& stamps, const UpdateAttempt& attempt,
+                 PublicKeyPoint* siteKey) {
+  if (stamps.manifestStamp < 0 || !ParsePublicKeyPoint(BuiltInUpdateSource().publicKey, siteKey)) {
+    attempt.Record(VerdictReason(PackageVerdict::kNoManifest));
+    return false;
+  }
+  return true;
+}
+
+// How the script is started; kNone when it cannot be. The uninstall entry lies in the machine's
+// part of the registry: writing it needs the rights a protected folder needs.
+UpdateLaunch ChooseLaunch(const std::u16string& exePath, const std::u16string& localDll,
+                          bool uninstallEntry) {
   const bool uacEnabled = IsUacEnabled();
-  // The uninstall entry lies in the machine's part of the registry: writing it needs the rights
-  // a protected folder needs.
   const UpdateLaunch launch = ChooseUpdateLaunch(
       uacEnabled, uacEnabled && (uninstallEntry || IsProtectedFolder(exePath, localDll)),
       CanWriteInFolder(ExtractFileDir(exePath)));
-  if (launch == UpdateLaunch::kNone) return false;
   // The elevated interpreter's command line names the program's folder, where a "%" would be
   // expanded.
   if (launch == UpdateLaunch::kElevated &&
       ExtractFilePath(exePath).find(u'%') != std::u16string::npos) {
-    return false;
+    return UpdateLaunch::kNone;
   }
+  return launch;
+}
 
-  UpdateScriptInputs inputs;
-  inputs.programPath = exePath;
-  inputs.packageProgram = serverExe;
-  inputs.libraryNewer = libraryNewer;
-  inputs.installedLibrary = localDll;
-  inputs.restartAfter = restartAfter;
-  inputs.copyDocuments = copyDocuments;
-  const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, SystemScriptProbes());
-  if (steps.empty()) return false;
+// Plans the script's steps and fills its inputs; false when there is nothing to do or the script
+// cannot be written.
+bool PlanScript(const InstallationFiles& files, const PackageStamps& stamps, UpdateLaunch launch,
+                bool restartAfter, bool copyDocuments, UpdateScriptInputs* inputs,
+                std::vector<UpdateStep>* steps) {
+  inputs->programPath = files.exePath;
+  inputs->packageProgram = stamps.serverExe;
+  inputs->libraryNewer = stamps.libraryNewer;
+  inputs->installedLibrary = stamps.localDll;
+  inputs->restartAfter = restartAfter;
+  inputs->copyDocuments = copyDocuments;
+  *steps = PlanUpdateSteps(*inputs, SystemScriptProbes());
+  if (steps->empty()) return false;
   uint32_t random = 0;
   if (!SystemRandom32(&random)) return false;
-  inputs.systemFolder = SystemFolder();
-  inputs.scriptMarker = scriptMarker;
-  inputs.uniqueTag = HexText(random);
-  inputs.currentFolder = CurrentFolder();
-  inputs.parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
-  if (inputs.systemFolder.empty()) return false;
+  inputs->systemFolder = SystemFolder();
+  inputs->scriptMarker = files.scriptMarker;
+  inputs->uniqueTag = HexText(random);
+  inputs->currentFolder = CurrentFolder();
+  inputs->parameterText = CommandLineParameterText(FromWide(::GetCommandLineW()));
+  if (inputs->systemFolder.empty()) return false;
   // An elevated script does not start the program: a script of the user's own does, once the
   // elevated one has ended, so that the program runs with the user's rights and nothing
   // elevated stays behind.
   if (launch == UpdateLaunch::kElevated && restartAfter) {
-    inputs.restartFlag = attemptBase + u".restart";
-    ::DeleteFileW(WidePtr(inputs.restartFlag));
+    inputs->restartFlag = files.attemptBase + u".restart";
+    ::DeleteFileW(WidePtr(inputs->restartFlag));
   }
-  std::string restartBytes;
-  if (!inputs.restartFlag.empty() &&
-      !ToConsoleCodePageExactly(JoinScriptLines(BuildRestartLines(inputs)), &restartBytes)) {
-    return false;
-  }
+  return true;
+}
 
-  // The package files are copied and checked before the program ends, so that a share that
-  // drops or holds a half-written or mismatched release cannot harm the installation.
-  // Paths too long for the script's commands are known before the staging folder is made (its
-  // name, from MakeTempFileName, is as long as this one).
-  inputs.failureRecord = attemptBase + u".failed";
-  inputs.stagingFolder = tempFolder + u"$$update0000000000\\";
-  inputs.programLock = inputs.stagingFolder + u"program.lock";
-  if (!ScriptPathsFit(inputs, steps)) {
-    refuseAndTell("path-too-long");
+// The restarting script's text ("" when there is none); false when it cannot be written.
+bool WriteRestartText(const UpdateScriptInputs& inputs, std::string* bytes) {
+  return inputs.restartFlag.empty() ||
+         ToConsoleCodePageExactly(JoinScriptLines(BuildRestartLines(inputs)), bytes);
+}
+
+// Paths too long for the script's commands are known before the staging folder is made (its
+// name, from MakeTempFileName, is as long as this one).
+bool StagingPathsFit(const InstallationFiles& files, const std::u16string& tempFolder,
+                     const std::vector<UpdateStep>& steps, const UpdateAttempt& attempt,
+                     UpdateScriptInputs* inputs) {
+  inputs->failureRecord = files.attemptBase + u".failed";
+  inputs->stagingFolder = tempFolder + u"$$update0000000000\\";
+  inputs->programLock = inputs->stagingFolder + u"program.lock";
+  if (!ScriptPathsFit(*inputs, steps)) {
+    attempt.RefuseAndTell("path-too-long");
     return false;
   }
-  StagingFolder staging;
-  if (!staging.Created()) return false;
-  inputs.stagingFolder = staging.Path();
-  inputs.programLock = staging.Path() + u"program.lock";
-  // A parameter with a line break, or a path the console code page cannot hold, makes the
-  // script impossible: no update this start, before anything is copied.
-  std::string scriptBytes;
-  if (!WriteScriptText(inputs, steps, &scriptBytes)) {
-    recordAttempt("script-impossible");
-    return false;
-  }
+  return true;
+}
+
+// Copies the package's files of the copy steps and its manifest into the staging folder.
+bool StagePackage(const std::vector<UpdateStep>& steps, const std::u16string& package,
+                  const UpdateAttempt& attempt, StagingFolder* staging) {
   std::vector<std::u16string> sources;
   for (const UpdateStep& step : steps) {
     if (step.kind == UpdateStep::kCopy) sources.push_back(step.source);
   }
   sources.push_back(package + kManifestFileName);
-  switch (staging.Fill(sources, kStagingTimeoutMs, kStagingWindowDelayMs)) {
+  switch (staging->Fill(sources, kStagingTimeoutMs, kStagingWindowDelayMs)) {
     case StagingResult::kStaged:
-      break;
+      return true;
     case StagingResult::kStalled:
-      recordAttempt("stalled");
+      attempt.Record("stalled");
       return false;
     case StagingResult::kFailed:
     case StagingResult::kCancelled:
       return false;
   }
+  return false;
+}
 
-  PackageFacts facts;
-  std::vector<std::unique_ptr<FileByteSource>> files;
-  const auto open = [&files](const std::u16string& path) {
-    files.push_back(std::make_unique<FileByteSource>(path));
-    return files.back()->IsOpen() ? files.back().get() : nullptr;
-  };
-  for (const UpdateStep& step : steps) {
-    if (step.kind != UpdateStep::kCopy) continue;
-    StagedFile file;
-    file.shareName = ExtractFileName(step.source);
-    file.role = facts.files.empty()              ? StagedFile::kProgram
-                : file.shareName == kLibraryName ? StagedFile::kLibrary
-                                                 : StagedFile::kOther;
-    file.staged = open(staging.Path() + file.shareName);
-    if (file.staged == nullptr) return false;
-    file.installed = step.targetExists ? open(step.target) : nullptr;
-    facts.files.push_back(file);
-  }
-  const ImageFacts installed = InstalledProgram(exePath);
-  facts.installedMachine = installed.machine;
-  facts.installedVersion = installed.version;
-  facts.installedLibrary = localDll.empty() ? nullptr : open(localDll);
-  facts.packageProgramName = ExtractFileName(serverExe);
-  facts.packageLibraryName = kLibraryName;
-  std::string manifest;
-  if (!ReadSmallFile(staging.Path() + kManifestFileName, kMaxManifestBytes, &manifest)) {
-    manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed
-  }
-  facts.manifestText = manifest;
-  facts.verifier = SystemSignatureVerifier(siteKey);
-  std::array<uint16_t, 4> version = {};
-  const PackageVerdict verdict = CheckStagedPackage(facts, &version);
-  files.clear();
-  if (verdict != PackageVerdict::kInstall) {
-    recordAttempt(VerdictReason(verdict));
-    return false;
-  }
-
-  if (uninstallEntry) {
-    inputs.uninstallKey = FromWide(kUninstallKey);
-    inputs.displayVersion = DisplayVersionText(version);
-  }
-  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
-
+// Saves and starts the script (and the restarting one), and hands the staging folder, the
+// program lock and the installation's mutex over to them; false when it could not be started.
+bool StartScripts(const InstallationFiles& files, const UpdateScriptInputs& inputs,
+                  UpdateLaunch launch, const std::string& scriptBytes,
+                  const std::string& restartBytes, const UpdateAttempt& attempt,
+                  StagingFolder* staging, InstallationMutex* installation) {
   UniqueHandle programLock = CreateProgramLock(inputs.programLock);
   if (programLock.get() == INVALID_HANDLE_VALUE) return false;
   const std::u16string scriptPath = SaveNewScript(scriptBytes);
   if (scriptPath.empty()) return false;
-  recordAttempt("started");
+  attempt.Record("started");
   const StartedScript script =
       launch == UpdateLaunch::kElevated
           ? LaunchElevated(scriptPath,
-                           ExtractFilePath(exePath) + ProtectedScriptName(inputs.uniqueTag))
+                           ExtractFilePath(files.exePath) + ProtectedScriptName(inputs.uniqueTag))
           : LaunchDirectly(scriptPath);
   if (script.id == 0) {
     ::DeleteFileW(WidePtr(scriptPath));
-    ::DeleteFileW(WidePtr(attemptPath));
+    attempt.Forget();
     return false;
   }
   StartedScript restarter;
@@ -572,12 +371,86 @@ bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool rest
     if (!restartPath.empty()) restarter = LaunchDirectly(restartPath);
   }
   // Another start must see the update running before this one lets the installation go.
-  WriteScriptMarker(scriptMarker, script.id, script.created, restarter.id);
-  staging.HandOver();
+  WriteScriptMarker(files.scriptMarker, script.id, script.created, restarter.id);
+  staging->HandOver();
   // Both end with the process: the script waits for the lock file to go.
   programLock.release();
-  installation.KeepUntilExit();
+  installation->KeepUntilExit();
   return true;
+}
+
+bool CheckAndStartUpdateUnguarded(const std::u16string& packageFolder, bool restartAfter,
+                                  bool copyDocuments) {
+  const std::u16string updateFolder = GetUpdateFolder();
+  if (updateFolder.empty()) return false;
+  const std::u16string exePath = GetProgramPath();
+  if (!IsLocalInstallation(exePath)) return false;
+
+  // One update of this installation at a time. A start made while an update is staged or
+  // running ends quietly, also when that update has ended by the time it gets here; it is not
+  // an attempt of its own.
+  const InstallationFiles files = LocateInstallationFiles(exePath);
+  InstallationMutex installation(files.exeKey);
+  // Held longer than a start's check takes: by a start whose script now runs (this start then
+  // ends quietly), or by anything else (this start goes on without updating).
+  if (!installation.Acquire(kInstallationWaitMs)) {
+    return StartedDuringUpdate(files.scriptMarker, ThisProcessCreationTime());
+  }
+  if (StartedDuringUpdate(files.scriptMarker, ThisProcessCreationTime())) return true;
+  ClearLastUpdate(files);
+
+  PackageStamps stamps;
+  if (!ProbePackage(updateFolder + packageFolder, exePath, &stamps)) return false;
+  if (!HoldsNewerFiles(exePath, &stamps)) return false;
+  const UpdateAttempt attempt = MakeAttempt(files, stamps);
+  if (attempt.RepeatsLast()) return false;
+  const std::u16string tempFolder = GetTempFolder();
+  if (!ScriptFolderFits(tempFolder, attempt)) return false;
+  PublicKeyPoint siteKey = {};
+  if (!ReadSiteKey(stamps, attempt, &siteKey)) return false;
+
+  const bool uninstallEntry = HasUninstallEntry(exePath);
+  const UpdateLaunch launch = ChooseLaunch(exePath, stamps.localDll, uninstallEntry);
+  if (launch == UpdateLaunch::kNone) return false;
+  UpdateScriptInputs inputs;
+  std::vector<UpdateStep> steps;
+  if (!PlanScript(files, stamps, launch, restartAfter, copyDocuments, &inputs, &steps)) {
+    return false;
+  }
+  std::string restartBytes;
+  if (!WriteRestartText(inputs, &restartBytes)) return false;
+
+  // The package files are copied and checked before the program ends, so that a share that
+  // drops or holds a half-written or mismatched release cannot harm the installation.
+  if (!StagingPathsFit(files, tempFolder, steps, attempt, &inputs)) return false;
+  StagingFolder staging;
+  if (!staging.Created()) return false;
+  inputs.stagingFolder = staging.Path();
+  inputs.programLock = staging.Path() + u"program.lock";
+  // A parameter with a line break, or a path the console code page cannot hold, makes the
+  // script impossible: no update this start, before anything is copied.
+  std::string scriptBytes;
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) {
+    attempt.Record("script-impossible");
+    return false;
+  }
+  if (!StagePackage(steps, stamps.package, attempt, &staging)) return false;
+  std::array<uint16_t, 4> version = {};
+  const std::optional<PackageVerdict> verdict = CheckStagedFiles(
+      steps, staging.Path(), exePath, stamps.localDll, stamps.serverExe, siteKey, &version);
+  if (!verdict) return false;
+  if (*verdict != PackageVerdict::kInstall) {
+    attempt.Record(VerdictReason(*verdict));
+    return false;
+  }
+
+  if (uninstallEntry) {
+    inputs.uninstallKey = FromWide(kUninstallKey);
+    inputs.displayVersion = DisplayVersionText(version);
+  }
+  if (!WriteScriptText(inputs, steps, &scriptBytes)) return false;
+  return StartScripts(files, inputs, launch, scriptBytes, restartBytes, attempt, &staging,
+                      &installation);
 }
 
 }  // namespace

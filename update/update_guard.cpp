@@ -7,18 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/rtl/path_upper_case.h"
 #include "common/text/wide_text.h"
 #include "update/update_decision.h"
 
 namespace nomiku {
 namespace {
-
-std::u16string UpperCase(std::u16string text) {
-  if (!text.empty()) {
-    ::CharUpperBuffW(reinterpret_cast<wchar_t*>(text.data()), static_cast<DWORD>(text.size()));
-  }
-  return text;
-}
 
 constexpr int kMarkerOpenTries = 10;
 constexpr DWORD kMarkerRetryMs = 20;

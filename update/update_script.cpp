@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/rtl/path_text.h"
+#include "common/text/decimal_text.h"
 #include "update/copy_verification.h"
 #include "update/package_check.h"
 
@@ -12,18 +13,8 @@ namespace {
 // The interpreter's operators, which a "^" makes literal outside double quotes.
 constexpr char16_t kOperators[] = u"&|<>^()";
 
-std::u16string DecimalText(int value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 bool HoldsLineBreak(const std::u16string& text) {
   return text.find_first_of(u"\r\n") != std::u16string::npos;
-}
-
-std::u16string WithoutTrailingBackslash(std::u16string folder) {
-  while (folder.size() > 1 && folder.back() == u'\\') folder.pop_back();
-  return folder;
 }
 
 constexpr char16_t kNewCopyInfix[] = u".$$new";
@@ -384,7 +375,7 @@ std::vector<std::u16string> BuildUpdateScriptLines(const UpdateScriptInputs& inp
   lines.push_back(u"GOTO WAIT");
   AppendReplacement(inputs, steps, &lines);
   lines.push_back(u"rd /s /q " +
-                  ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder)));
+                  ScriptPathArgument(WithoutTrailingBackslash(inputs.stagingFolder, 1)));
   lines.push_back(u"goto :EOF");
   return lines;
 }

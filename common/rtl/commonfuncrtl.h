@@ -18,6 +18,7 @@
 #include "common/rtl/environment_folders.h"
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
+#include "common/rtl/path_upper_case.h"
 #include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
 #include "common/rtl/timed_file_copy.h"

@@ -42,6 +42,11 @@ std::u16string IncludeTrailingBackslash(const std::u16string& path) {
   return path + u'\\';
 }
 
+std::u16string WithoutTrailingBackslash(std::u16string folder, size_t shortest) {
+  while (folder.size() > shortest && folder.back() == u'\\') folder.pop_back();
+  return folder;
+}
+
 std::u16string ReplaceAll(std::u16string text, const std::u16string& from,
                           const std::u16string& to) {
   if (from.empty()) return text;

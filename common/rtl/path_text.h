@@ -18,6 +18,9 @@ std::u16string ExtractFileDir(const std::u16string& path);
 std::u16string ExtractFileName(const std::u16string& path);
 // `path` with a "\" appended when it does not already end with one.
 std::u16string IncludeTrailingBackslash(const std::u16string& path);
+// `folder` without the backslashes at its end, removed one by one while it is longer than
+// `shortest` characters: 1 keeps a lone "\", 3 keeps a drive root such as "C:\".
+std::u16string WithoutTrailingBackslash(std::u16string folder, size_t shortest);
 // Every occurrence of `from` replaced by `to`, scanning left to right.
 std::u16string ReplaceAll(std::u16string text, const std::u16string& from,
                           const std::u16string& to);

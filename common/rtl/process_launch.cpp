@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "common/rtl/unique_handle.h"
 #include "common/text/wide_text.h"
 
 namespace nomiku {
@@ -30,8 +29,8 @@ int RunCommand(const std::u16string& commandLine, bool wait, int showWindow,
   return RunProcess(commandLine, showWindow, wait, currentDirectory);
 }
 
-int RunProcess(const std::u16string& commandLine, int showWindow, bool wait,
-               const std::u16string& currentDirectory) {
+UniqueHandle StartProcess(const std::u16string& commandLine, int showWindow,
+                          const std::u16string& currentDirectory, uint32_t* processId) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -43,10 +42,17 @@ int RunProcess(const std::u16string& commandLine, int showWindow, bool wait,
   if (!::CreateProcessW(
           nullptr, writableCommand.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
           currentDirectory.empty() ? nullptr : WidePtr(currentDirectory), &startup, &info)) {
-    return -1;
+    return UniqueHandle();
   }
-  const UniqueHandle process(info.hProcess);
   const UniqueHandle thread(info.hThread);
+  if (processId != nullptr) *processId = info.dwProcessId;
+  return UniqueHandle(info.hProcess);
+}
+
+int RunProcess(const std::u16string& commandLine, int showWindow, bool wait,
+               const std::u16string& currentDirectory) {
+  const UniqueHandle process = StartProcess(commandLine, showWindow, currentDirectory, nullptr);
+  if (!process) return -1;
   if (wait) {
     ::WaitForInputIdle(process.get(), kInputIdleWaitMs);
     ::WaitForSingleObject(process.get(), INFINITE);
