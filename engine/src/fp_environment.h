@@ -159,7 +159,7 @@ inline FpEnvironment::FpEnvironment(EntryFlags) : x87_control_(fp_detail::ReadX8
 }
 
 inline bool FpEnvironment::RestoreCallerUnlessRaised() const {
-  if (fp_detail::ReadX87Status() & fp_detail::kX87ErrorFlags) return false;
+  if (X87ErrorRaised()) return false;
   // Only the entry writes the control word on this path, and only when the caller's setting
   // left an exception unmasked: the setting is then the caller's again without reading it.
   if ((x87_control_ & fp_detail::kX87ExceptionMasks) != fp_detail::kX87ExceptionMasks) {
