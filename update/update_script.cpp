@@ -20,9 +20,31 @@ bool HoldsLineBreak(const std::u16string& text) {
 constexpr char16_t kNewCopyInfix[] = u".$$new";
 constexpr char16_t kBackupInfix[] = u".$$old";  // as long as the new copy's infix
 constexpr size_t kUniqueTagDigits = 8;
-// The companions beside the program: the Japanese texts, and the documents.
-constexpr char16_t kJapaneseExtension[] = u".jpn";
-constexpr char16_t kDocumentExtensions[][5] = {u".chm", u".txt", u".pdf"};
+// The files an update handles beside the program and the library, in the order the script
+// copies them. They belong to a release as the program does: a program beside the texts, the
+// guide or the tool of another release would show wrong texts or start a tool that does not fit
+// it. Each is taken only when the package's copy is newer, and none is needed for an update.
+struct Companion {
+  enum Kind {
+    kJapaneseTexts,  // the window's texts in Japanese: for a Japanese user locale only
+    kDocument,       // the guide: only when the caller asks for the documents
+    kRetiredTool,    // the maker's former tool: removed, since the new tool takes its place
+    kTool,           // the maker's other program, published as ".$xe" (or ".exe")
+  };
+  Kind kind;
+  // The extension that replaces the program's (the retired tool's name follows the program's
+  // base name), or the tool's file name.
+  const char16_t* name;
+};
+constexpr Companion kCompanions[] = {
+    {Companion::kJapaneseTexts, u".jpn"},      {Companion::kDocument, u".chm"},
+    {Companion::kDocument, u".txt"},           {Companion::kDocument, u".pdf"},
+    {Companion::kRetiredTool, u"Ostrega.exe"}, {Companion::kTool, u"Pelorin.exe"},
+};
+// The tool's name in the package while it is being published, tried before its ".exe".
+constexpr char16_t kToolPackageExtension[] = u".$xe";
+// How long the tool's stamp may take to come.
+constexpr uint32_t kToolProbeTimeoutMs = 1000;
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
 
@@ -186,10 +208,20 @@ std::vector<std::u16string> BuildRestartLines(const UpdateScriptInputs& inputs) 
 std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
                                              const std::u16string& installedLibrary) {
   std::vector<std::u16string> files = {programPath};
-  files.push_back(ChangeFileExt(programPath, kJapaneseExtension));
-  for (const char16_t* ext : kDocumentExtensions) files.push_back(ChangeFileExt(programPath, ext));
-  files.push_back(ExtractFilePath(programPath) + u"Pelorin.exe");
-  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + u"Vexal.dll"
+  for (const Companion& companion : kCompanions) {
+    switch (companion.kind) {
+      case Companion::kJapaneseTexts:
+      case Companion::kDocument:
+        files.push_back(ChangeFileExt(programPath, companion.name));
+        break;
+      case Companion::kRetiredTool:
+        break;  // removed, never replaced
+      case Companion::kTool:
+        files.push_back(ExtractFilePath(programPath) + companion.name);
+        break;
+    }
+  }
+  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + kLibraryName
                                            : installedLibrary);
   return files;
 }
@@ -278,34 +310,41 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   };
   copy(inputs.packageProgram, inputs.programPath);
 
-  std::u16string source = ChangeFileExt(inputs.packageProgram, kJapaneseExtension);
-  std::u16string local = ChangeFileExt(inputs.programPath, kJapaneseExtension);
-  if (probes.IsJapaneseUserLocale() && probes.IsSourceNewer(source, local)) copy(source, local);
-
-  if (inputs.copyDocuments) {
-    for (const char16_t* ext : kDocumentExtensions) {
-      source = ChangeFileExt(source, ext);
-      local = ChangeFileExt(local, ext);
-      if (probes.IsSourceNewer(source, local)) copy(source, local);
+  const std::u16string packageFolder = ExtractFilePath(inputs.packageProgram);
+  const std::u16string programFolder = ExtractFilePath(inputs.programPath);
+  for (const Companion& companion : kCompanions) {
+    const std::u16string source = ChangeFileExt(inputs.packageProgram, companion.name);
+    const std::u16string local = ChangeFileExt(inputs.programPath, companion.name);
+    switch (companion.kind) {
+      case Companion::kJapaneseTexts:
+        if (probes.IsJapaneseUserLocale() && probes.IsSourceNewer(source, local)) {
+          copy(source, local);
+        }
+        break;
+      case Companion::kDocument:
+        if (inputs.copyDocuments && probes.IsSourceNewer(source, local)) copy(source, local);
+        break;
+      case Companion::kRetiredTool:
+        if (probes.FileExists(local)) {
+          steps.push_back({UpdateStep::kDelete, std::u16string(), local});
+        }
+        break;
+      case Companion::kTool: {
+        std::u16string tool = ChangeFileExt(packageFolder + companion.name, kToolPackageExtension);
+        // A share that does not answer in time never turns the choice to the other file.
+        const int32_t toolStamp = probes.FileStamp(tool, kToolProbeTimeoutMs);
+        if (toolStamp == kStampNotAnswered) return {};
+        if (toolStamp < 0) tool = packageFolder + companion.name;
+        const std::u16string target = programFolder + companion.name;
+        if (probes.IsSourceNewer(tool, target)) copy(tool, target);
+        break;
+      }
     }
   }
 
-  local = ChangeFileExt(local, u"Ostrega.exe");
-  if (probes.FileExists(local)) steps.push_back({UpdateStep::kDelete, std::u16string(), local});
-
-  source = ExtractFilePath(source) + u"Pelorin.$xe";
-  // A share that does not answer in time never turns the choice to the other file.
-  const int32_t toolStamp = probes.FileStamp(source, 1000);
-  if (toolStamp == kStampNotAnswered) return {};
-  if (toolStamp < 0) source = ChangeFileExt(source, u".exe");
-  local = ExtractFilePath(local) + u"Pelorin.exe";
-  if (probes.IsSourceNewer(source, local)) copy(source, local);
-
   if (inputs.libraryNewer) {
-    source = ExtractFilePath(source) + u"Vexal.dll";
-    local = inputs.installedLibrary.empty() ? ExtractFilePath(local) + u"Vexal.dll"
-                                            : inputs.installedLibrary;
-    copy(source, local);
+    copy(packageFolder + kLibraryName,
+         inputs.installedLibrary.empty() ? programFolder + kLibraryName : inputs.installedLibrary);
   }
   return steps;
 }

@@ -8,6 +8,9 @@
 
 namespace nomiku {
 
+// The package's library, as the share and the installation name it.
+inline constexpr char16_t kLibraryName[] = u"Vexal.dll";
+
 // How long the script waits, second by second, for the program's end before it gives up and
 // replaces nothing.
 inline constexpr int kScriptWaitSeconds = 60;
@@ -85,7 +88,8 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
                                         const UpdateScriptProbes& probes);
 
 // Every file an update of the installation can replace (the script's copy targets): the
-// program, its ".jpn", ".chm", ".txt" and ".pdf" companions, the tool and the library.
+// program, its companions (the ".jpn", ".chm", ".txt" and ".pdf" files and the tool) and the
+// library.
 std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
                                              const std::u16string& installedLibrary);
 // Whether `fileName` (no folder) is the name of a copy that a script makes beside the file named
