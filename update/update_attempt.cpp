@@ -29,11 +29,15 @@ void UpdateAttempt::Record(const char* reason) const {
 
 void UpdateAttempt::RefuseAndTell(const char* reason) const {
   Record(reason);
-  TimedMessageDlg(UpdateFailureText(programFileName_, reason), mtWarning, MsgDlgButtons({mbOK}),
-                  nullptr, 0);
+  TellUpdateFailure(programFileName_, reason);
 }
 
 void UpdateAttempt::Forget() const { ::DeleteFileW(WidePtr(path_)); }
+
+void TellUpdateFailure(const std::u16string& programFileName, const std::string& reason) {
+  TimedMessageDlg(UpdateFailureText(programFileName, reason), mtWarning, MsgDlgButtons({mbOK}),
+                  nullptr, 0);
+}
 
 const char* VerdictReason(PackageVerdict verdict) {
   switch (verdict) {

@@ -31,6 +31,10 @@ class UpdateAttempt {
   std::u16string programFileName_;
 };
 
+// Tells the user that the update of `programFileName` failed, and why (`reason` as the attempt
+// record or the script keeps it).
+void TellUpdateFailure(const std::u16string& programFileName, const std::string& reason);
+
 // Why an update was not made, as the attempt record keeps it.
 const char* VerdictReason(PackageVerdict verdict);
 

@@ -19,8 +19,9 @@
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
 #include "common/rtl/unique_handle.h"
+#include "common/text/hex_text.h"
+#include "common/text/trim_text.h"
 #include "common/text/wide_text.h"
-#include "common/vcl/timed_message_dialog.h"
 #include "update/file_byte_source.h"
 #include "update/installation_registry.h"
 #include "update/package_check.h"
@@ -49,13 +50,6 @@ constexpr uint32_t kStagingWindowDelayMs = 1000;
 constexpr uint32_t kInstallationWaitMs = 5000;
 constexpr int kScriptNameTries = 16;
 
-std::u16string HexText(uint32_t value) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string text;
-  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xFu];
-  return text;
-}
-
 // The folder of the machine's data shared by every user ("ProgramData"), with the maker's and
 // the program's folders below it (made when missing), ending with "\"; the temporary folder when
 // there is none.
@@ -81,12 +75,7 @@ void TellFailedUpdate(const std::u16string& record, const std::u16string& progra
   std::string reason;
   if (!ReadSmallFile(record, 64, &reason)) return;
   ::DeleteFileW(WidePtr(record));
-  while (!reason.empty() &&
-         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
-    reason.pop_back();
-  }
-  TimedMessageDlg(UpdateFailureText(programFileName, reason), mtWarning, MsgDlgButtons({mbOK}),
-                  nullptr, 0);
+  TellUpdateFailure(programFileName, std::string(TrimControlChars(reason)));
 }
 
 // Writes the script under a new name in the temporary folder, never into an existing file;

@@ -4,6 +4,8 @@
 
 #include "common/rtl/packed_file_stamp.h"
 #include "common/rtl/path_text.h"
+#include "common/text/decimal_text.h"
+#include "common/text/hex_text.h"
 
 namespace nomiku {
 
@@ -33,23 +35,14 @@ UpdateLaunch ChooseUpdateLaunch(bool uacEnabled, bool protectedFolder, bool fold
   return folderWritable ? UpdateLaunch::kDirect : UpdateLaunch::kNone;
 }
 
-namespace {
-
-std::u16string Decimal(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-}  // namespace
-
 std::u16string UpdateAttemptRecord(const std::u16string& programPath,
                                    const std::u16string& packageProgram,
                                    int32_t packageProgramStamp, int32_t packageLibraryStamp,
                                    int32_t installedProgramStamp, int32_t installedLibraryStamp,
                                    int32_t manifestStamp) {
-  return programPath + u"\n" + packageProgram + u"\n" + Decimal(packageProgramStamp) + u" " +
-         Decimal(packageLibraryStamp) + u" " + Decimal(installedProgramStamp) + u" " +
-         Decimal(installedLibraryStamp) + u" " + Decimal(manifestStamp) + u"\n";
+  return programPath + u"\n" + packageProgram + u"\n" + DecimalText(packageProgramStamp) + u" " +
+         DecimalText(packageLibraryStamp) + u" " + DecimalText(installedProgramStamp) + u" " +
+         DecimalText(installedLibraryStamp) + u" " + DecimalText(manifestStamp) + u"\n";
 }
 
 std::u16string PathHashText(const std::u16string& programPath) {
@@ -58,10 +51,7 @@ std::u16string PathHashText(const std::u16string& programPath) {
     hash = (hash ^ (unit & 0xFFu)) * 16777619u;
     hash = (hash ^ (unit >> 8)) * 16777619u;
   }
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string text;
-  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(hash >> shift) & 0xFu];
-  return text;
+  return HexText(hash);
 }
 
 std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
