@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/rtl/ansi_code_page.h"
 #include "common/rtl/environment_folders.h"
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/library_loading.h"
@@ -110,13 +109,12 @@ std::u16string DisplayVersionText(const std::array<uint16_t, 4>& version) {
   return text.substr(0, text.rfind(u'.'));
 }
 
-// The script's text in the console code page, which the command interpreter reads it in; false
-// when it cannot be written safely (a line break in a parameter) or exactly (a path outside the
-// code page would name another file).
+// The script's text as the command interpreter reads it; false when it cannot be written
+// safely (a line break in a parameter) or exactly (ScriptFileBytes).
 bool WriteScriptText(const UpdateScriptInputs& inputs, const std::vector<UpdateStep>& steps,
                      std::string* bytes) {
   const std::vector<std::u16string> lines = BuildUpdateScriptLines(inputs, steps);
-  return !lines.empty() && ToConsoleCodePageExactly(JoinScriptLines(lines), bytes);
+  return !lines.empty() && ScriptFileBytes(lines, bytes);
 }
 
 // Only a local installation started from a drive letter that is not a mapped network drive is
@@ -128,8 +126,9 @@ bool IsLocalInstallation(const std::u16string& exePath) {
 // Where an installation keeps what its updates leave.
 struct InstallationFiles {
   std::u16string exePath;
-  std::u16string exeKey;       // the program path in upper case
-  std::u16string attemptBase;  // the user's records, without their extension
+  std::u16string exeKey;         // the program path in upper case
+  std::u16string attemptBase;    // the user's records, without their extension
+  std::u16string attemptRecord;  // the record of the last attempt
   // The marker of a running script: the installation's, seen by every user who starts it.
   std::u16string scriptMarker;
 };
@@ -138,9 +137,9 @@ InstallationFiles LocateInstallationFiles(const std::u16string& exePath) {
   InstallationFiles files;
   files.exePath = exePath;
   files.exeKey = UpperCase(exePath);
-  files.attemptBase = GetTempFolder() + u"$$updateAttempt" + PathHashText(files.exeKey);
-  files.scriptMarker =
-      SharedUpdateFolder() + u"$$updateAttempt" + PathHashText(files.exeKey) + u".run";
+  files.attemptBase = GetTempFolder() + UpdateAttemptBaseName(files.exeKey);
+  files.attemptRecord = GetTempFolder() + UpdateAttemptFileName(files.exeKey);
+  files.scriptMarker = SharedUpdateFolder() + UpdateAttemptBaseName(files.exeKey) + u".run";
   return files;
 }
 
@@ -210,7 +209,7 @@ bool HoldsNewerFiles(const std::u16string& exePath, PackageStamps* stamps) {
 
 UpdateAttempt MakeAttempt(const InstallationFiles& files, const PackageStamps& stamps) {
   return UpdateAttempt(
-      files.attemptBase + u".txt",
+      files.attemptRecord,
       ToUtf8(UpdateAttemptRecord(files.exeKey, stamps.serverExe, stamps.serverExeStamp,
                                  stamps.serverDllStamp, stamps.localExeStamp, stamps.localDllStamp,
                                  stamps.manifestStamp)),
@@ -293,8 +292,7 @@ bool PlanScript(const InstallationFiles& files, const PackageStamps& stamps, Upd
 
 // The restarting script's text ("" when there is none); false when it cannot be written.
 bool WriteRestartText(const UpdateScriptInputs& inputs, std::string* bytes) {
-  return inputs.restartFlag.empty() ||
-         ToConsoleCodePageExactly(JoinScriptLines(BuildRestartLines(inputs)), bytes);
+  return inputs.restartFlag.empty() || ScriptFileBytes(BuildRestartLines(inputs), bytes);
 }
 
 // Paths too long for the script's commands are known before the staging folder is made (its

@@ -54,8 +54,12 @@ std::u16string PathHashText(const std::u16string& programPath) {
   return HexText(hash);
 }
 
+std::u16string UpdateAttemptBaseName(const std::u16string& programPath) {
+  return u"$$updateAttempt" + PathHashText(programPath);
+}
+
 std::u16string UpdateAttemptFileName(const std::u16string& programPath) {
-  return u"$$updateAttempt" + PathHashText(programPath) + u".txt";
+  return UpdateAttemptBaseName(programPath) + u".txt";
 }
 
 MarkerVerdict JudgeScriptMarker(const ScriptMarkerFacts& marker, const ScriptProcessFacts& process,

@@ -46,8 +46,11 @@ std::u16string UpdateAttemptRecord(const std::u16string& programPath,
                                    int32_t manifestStamp);
 // 8 hexadecimal digits of a hash of an upper-cased program path.
 std::u16string PathHashText(const std::u16string& programPath);
-// The file name (no folder) of the record kept for the program with the upper-cased path
-// `programPath`: "$$updateAttempt", 8 hexadecimal digits of a hash of the path, ".txt".
+// The name (no folder, no extension) that the update's records and markers of the program with
+// the upper-cased path `programPath` share: "$$updateAttempt", 8 hexadecimal digits of a hash of
+// the path.
+std::u16string UpdateAttemptBaseName(const std::u16string& programPath);
+// The file name (no folder) of the record of the program's last attempt: its base name, ".txt".
 std::u16string UpdateAttemptFileName(const std::u16string& programPath);
 // What the marker of a replacement script says (see update_guard.h).
 struct ScriptMarkerFacts {

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "common/rtl/ansi_code_page.h"
@@ -53,25 +52,8 @@ bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& byt
   return written;
 }
 
-void SaveScriptBytes(const std::u16string& scriptPath, const std::string& bytes) {
-  const UniqueHandle file(::CreateFileW(WidePtr(scriptPath), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    throw std::runtime_error("Cannot create file \"" + ToUtf8(scriptPath) + "\".");
-  }
-  DWORD written = 0;
-  if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-      written != bytes.size()) {
-    throw std::runtime_error("Cannot write file \"" + ToUtf8(scriptPath) + "\".");
-  }
-}
-
-void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  if (!ToConsoleCodePageExactly(JoinScriptLines(lines), &bytes)) {
-    throw std::runtime_error("The script cannot be written in the console code page.");
-  }
-  SaveScriptBytes(scriptPath, bytes);
+bool ScriptFileBytes(const std::vector<std::u16string>& lines, std::string* bytes) {
+  return ToConsoleCodePageExactly(JoinScriptLines(lines), bytes);
 }
 
 void RemoveLeftoverCopies(const std::vector<std::u16string>& files) {

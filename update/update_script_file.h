@@ -12,16 +12,13 @@ namespace nomiku {
 // The answers of the running system (locale, file stamps).
 const UpdateScriptProbes& SystemScriptProbes();
 
-// Writes `bytes` as the script file, creating or replacing it. Throws std::runtime_error when
-// the file cannot be written.
-void SaveScriptBytes(const std::u16string& scriptPath, const std::string& bytes);
+// The script's lines as the command interpreter reads them: in the console code page, no
+// byte-order mark, CR LF line ends. False when a line cannot be written exactly in that code page
+// (a path outside it would name another file).
+bool ScriptFileBytes(const std::vector<std::u16string>& lines, std::string* bytes);
 // Writes `bytes` as a new script file; false when a file of that name exists or the file cannot
 // be written (a partly written file is removed).
 bool SaveNewScriptBytes(const std::u16string& scriptPath, const std::string& bytes);
-// Writes the script text in the console code page, which the command interpreter reads (no
-// byte-order mark, CR LF line ends). Throws std::runtime_error when the file cannot be written
-// or a line cannot be written exactly in that code page.
-void SaveScriptFile(const std::u16string& scriptPath, const std::vector<std::u16string>& lines);
 
 // Removes the new copies and backups that a stopped script left beside `files` (names as
 // IsLeftoverCopyName accepts them, nothing else).

@@ -21,7 +21,6 @@
 #include "common/rtl/path_upper_case.h"
 #include "common/rtl/process_launch.h"
 #include "common/rtl/settings_file_path.h"
-#include "common/rtl/timed_file_copy.h"
 #include "common/rtl/timed_file_probe.h"
 #include "common/rtl/uac_check.h"
 #endif

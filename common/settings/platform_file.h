@@ -89,11 +89,6 @@ class FileUpdateLock {
   std::intptr_t handle_;
 };
 
-// Writes `bytes` as the whole file at `path` through ReplaceWithContents, holding its
-// FileUpdateLock for the write (no backup).
-FileError WriteWholeFileLocked(const std::u16string& path, std::string_view bytes,
-                               unsigned wait_ms);
-
 // Deletes the file; true when it is gone (also when there was none).
 bool RemoveFile(const std::u16string& path);
 

@@ -306,17 +306,6 @@ TEST(ConsoleCodePageTest, ExactTextOnly) {
   }
 }
 
-TEST(TimedFileCopyTest, CopiesAndKeepsTheStamp) {
-  ScratchFolder scratch;
-  const std::u16string source = scratch.File(u"a.ex$", "program bytes");
-  const std::u16string dest = scratch.Path() + u"copy.ex$";
-  ASSERT_TRUE(CopyFileWithTimeout(source, dest, 5000));
-  EXPECT_EQ(FileAgeNow(dest), FileAgeNow(source));
-  EXPECT_FALSE(CopyFileWithTimeout(scratch.Path() + u"missing", scratch.Path() + u"b", 5000));
-  EXPECT_FALSE(CopyFileWithTimeout(source, scratch.Path() + u"no\\such\\folder", 5000));
-  EXPECT_FALSE(CopyFileWithTimeout(source, scratch.Path() + u"late", 0));
-}
-
 TEST(LoadedLibraryTest, PathOfTheModuleActuallyLoaded) {
   const std::u16string kernel = LoadedLibraryPath(u"kernel32.dll");
   EXPECT_NE(kernel.find(u"\\"), std::u16string::npos) << ToUtf8(kernel);

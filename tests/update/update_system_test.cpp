@@ -144,19 +144,22 @@ TEST_F(PingSeamTest, MissingIcmpLibrary) {
 TEST(UpdateScriptFileTest, ConsoleCodePageWithCrLfAndNoByteOrderMark) {
   if (::GetOEMCP() != 437) GTEST_SKIP() << "the expected bytes are those of code page 437";
   const std::u16string path = MakeTempFileName(u"nomiku_script_", u".bat");
-  SaveScriptFile(path, {u":LOOP", u"copy C:\\caf\u00e9\\a.exe C:\\b.exe /Y", u"exit"});
+  std::string script;
+  ASSERT_TRUE(
+      ScriptFileBytes({u":LOOP", u"copy C:\\caf\u00e9\\a.exe C:\\b.exe /Y", u"exit"}, &script));
+  ASSERT_TRUE(SaveNewScriptBytes(path, script));
   std::ifstream in(ToUtf8(path).c_str(), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   ::DeleteFileW(WidePtr(path));
   EXPECT_EQ(bytes, std::string(":LOOP\r\ncopy C:\\caf\x82\\a.exe C:\\b.exe /Y\r\nexit\r\n"));
   // A line that the console code page cannot hold is never written.
-  EXPECT_THROW(SaveScriptFile(path, {u"del C:\\\u65e5\\a.exe"}), std::runtime_error);
+  EXPECT_FALSE(ScriptFileBytes({u"del C:\\\u65e5\\a.exe"}, &script));
   EXPECT_EQ(::GetFileAttributesW(WidePtr(path)), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(UpdateScriptFileTest, UnwritablePathThrows) {
-  EXPECT_THROW(SaveScriptFile(u"C:\\nomiku_no_such_dir\\x\\y.bat", {u"exit"}), std::runtime_error);
+TEST(UpdateScriptFileTest, UnwritablePathFails) {
+  EXPECT_FALSE(SaveNewScriptBytes(u"C:\\nomiku_no_such_dir\\x\\y.bat", "exit\r\n"));
 }
 
 // A script is only ever written into a file of its own: an existing file of the name (planted,
