@@ -5,11 +5,6 @@
 
 namespace nomiku {
 
-bool IsUpdateSourceConfigured() {
-  const UpdateSourceSettings& site = BuiltInUpdateSource();
-  return !site.primaryServer.empty() || !site.fallbackServer.empty();
-}
-
 std::u16string GetUpdateFolder() { return ChooseUpdateFolder(BuiltInUpdateSource(), PingHost); }
 
 }  // namespace nomiku

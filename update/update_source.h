@@ -9,8 +9,6 @@ namespace nomiku {
 // One echo request to `host` (a UNC folder or a text with a tab probes its server name alone).
 // Round-trip time in ms, or a negative failure code (see update_source_rules.h).
 int PingHost(const std::u16string& host, int timeoutMs);
-// Whether this build names at least one update server.
-bool IsUpdateSourceConfigured();
 // The UNC update folder on the first configured server that answers, or "".
 std::u16string GetUpdateFolder();
 

@@ -21,6 +21,7 @@
 #include "update/update_guard.h"
 #include "update/update_script.h"
 #include "update/update_script_file.h"
+#include "update/update_site.h"
 #include "update/update_source.h"
 #include "update/update_source_rules.h"
 
@@ -287,7 +288,10 @@ TEST(UpdateGuardTest, InstallationMutexIsHeldByOneAtATime) {
 }
 
 TEST(UpdateCheckTest, WithoutConfiguredServerNothingHappens) {
-  if (IsUpdateSourceConfigured()) GTEST_SKIP() << "this build has an update server";
+  const UpdateSourceSettings& site = BuiltInUpdateSource();
+  if (!site.primaryServer.empty() || !site.fallbackServer.empty()) {
+    GTEST_SKIP() << "this build has an update server";
+  }
   EXPECT_EQ(GetUpdateFolder(), u"");
   EXPECT_FALSE(CheckAndStartUpdate(u"Nomiku_Metriva\\", true, true));
 }
