@@ -15,9 +15,6 @@
 
 namespace nomiku {
 
-// The package's library, as the share and the installation name it.
-inline constexpr char16_t kLibraryName[] = u"Vexal.dll";
-
 // Checks the staged copies of the copy steps (the program's first) in `stagingFolder` (ends
 // with "\") against the installed program `exePath`, its library `localDll` ("" when none was
 // loaded) and the staged manifest signed with `siteKey`; `packageProgram` is the program's path

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/product_names_text.h"
 #include "common/rtl/path_text.h"
 #include "common/text/decimal_text.h"
 #include "update/copy_verification.h"
@@ -189,7 +190,7 @@ std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
   files.push_back(ChangeFileExt(programPath, kJapaneseExtension));
   for (const char16_t* ext : kDocumentExtensions) files.push_back(ChangeFileExt(programPath, ext));
   files.push_back(ExtractFilePath(programPath) + u"Pelorin.exe");
-  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + u"Vexal.dll"
+  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + kLibraryFileName
                                            : installedLibrary);
   return files;
 }
@@ -302,8 +303,8 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   if (probes.IsSourceNewer(source, local)) copy(source, local);
 
   if (inputs.libraryNewer) {
-    source = ExtractFilePath(source) + u"Vexal.dll";
-    local = inputs.installedLibrary.empty() ? ExtractFilePath(local) + u"Vexal.dll"
+    source = ExtractFilePath(source) + kLibraryFileName;
+    local = inputs.installedLibrary.empty() ? ExtractFilePath(local) + kLibraryFileName
                                             : inputs.installedLibrary;
     copy(source, local);
   }
