@@ -11,6 +11,7 @@
 
 #include "common/rtl/path_text.h"
 #include "common/text/wide_text.h"
+#include "product_names.h"
 #include "update/update_script.h"
 
 namespace nomiku {
@@ -23,7 +24,7 @@ class FakeProbes : public UpdateScriptProbes {
  public:
   bool japanese = false;
   std::set<std::pair<std::u16string, std::u16string>> newer;  // (source, dest)
-  std::set<std::u16string> existing = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Vexal.dll"};
+  std::set<std::u16string> existing = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\" NOMIKU_LIBRARY_FILE};
   std::map<std::u16string, int32_t> ages;
 
   bool IsJapaneseUserLocale() const override { return japanese; }
@@ -38,7 +39,7 @@ class FakeProbes : public UpdateScriptProbes {
   }
 };
 
-const std::u16string kPkg = u"\\\\10.0.0.1\\share\\Nomiku_Metriva\\";
+const std::u16string kPkg = u"\\\\10.0.0.1\\share\\" NOMIKU_UPDATE_PACKAGE_FOLDER "\\";
 
 UpdateScriptInputs PlainInputs() {
   UpdateScriptInputs inputs;
@@ -70,7 +71,7 @@ std::string Dump(const Lines& lines) {
 TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
-  inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
+  inputs.installedLibrary = u"C:\\Calc\\" NOMIKU_LIBRARY_FILE;
   const Lines expected = {
       u"setlocal DisableDelayedExpansion",
       u"call :REPLACE",
@@ -91,25 +92,32 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u":COPY",
       u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.ex$\" \"C:\\Calc\\Nomiku.exe.$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
-      u"copy /b /y \"C:\\Temp\\$$update0001\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$new1A2B\" > nul",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\" NOMIKU_LIBRARY_FILE
+      "\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
-      u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.manifest\" "
-      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\" > nul",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\" NOMIKU_MANIFEST_FILE
+      "\" "
+      u"\"C:\\Calc\\" NOMIKU_MANIFEST_FILE ".$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
-      u"\"C:\\Calc\\Nomiku.exe\" /NomikuVerifyCopies \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" "
-      u"\"Nomiku.ex$|C:\\Calc\\Nomiku.exe.$$new1A2B\" \"Vexal.dll|C:\\Calc\\Vexal.dll.$$new1A2B\"",
+      u"\"C:\\Calc\\Nomiku.exe\" /NomikuVerifyCopies \"C:\\Calc\\" NOMIKU_MANIFEST_FILE
+      ".$$new1A2B\" "
+      u"\"Nomiku.ex$|C:\\Calc\\Nomiku.exe.$$new1A2B\" \"" NOMIKU_LIBRARY_FILE
+      "|C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\"",
       u"IF ERRORLEVEL 1 GOTO FAILVERIFY",
-      u"copy /b /y \"C:\\Calc\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$old1A2B\" > nul",
+      u"copy /b /y \"C:\\Calc\\" NOMIKU_LIBRARY_FILE "\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      ".$$old1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO UNDO0",
-      u"move /y \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" GOTO UNDO0",
+      u"move /y \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      "\" > nul",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\" GOTO UNDO0",
       u"copy /b /y \"C:\\Calc\\Nomiku.exe\" \"C:\\Calc\\Nomiku.exe.$$old1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO UNDO1",
       u"move /y \"C:\\Calc\\Nomiku.exe.$$new1A2B\" \"C:\\Calc\\Nomiku.exe\" > nul",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" GOTO UNDO1",
       u"GOTO CLEAN",
       u":UNDO1",
-      u"move /y \"C:\\Calc\\Vexal.dll.$$old1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
+      u"move /y \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$old1A2B\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      "\" > nul",
       u":UNDO0",
       u"echo replace> \"C:\\Temp\\$$updateAttemptAB.failed\"",
       u"GOTO CLEAN",
@@ -123,12 +131,15 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u"echo verify> \"C:\\Temp\\$$updateAttemptAB.failed\"",
       u"GOTO CLEAN",
       u":CLEAN",
-      u"IF EXIST \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" del /f /q "
-      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_MANIFEST_FILE
+      ".$$new1A2B\" del /f /q "
+      u"\"C:\\Calc\\" NOMIKU_MANIFEST_FILE ".$$new1A2B\"",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$new1A2B\"",
       u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$old1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$new1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$old1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$old1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      ".$$new1A2B\" del /f /q \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      ".$$old1A2B\" del /f /q \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$old1A2B\"",
       u"rd /s /q \"C:\\Temp\\$$update0001\"",
       u"goto :EOF",
   };
@@ -147,7 +158,7 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
 TEST(UpdateScriptTest, OptionalFilesInOrder) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
-  inputs.installedLibrary = u"C:\\Windows\\Vexal.dll";
+  inputs.installedLibrary = u"C:\\Windows\\" NOMIKU_LIBRARY_FILE;
   FakeProbes probes;
   probes.japanese = true;
   for (const char16_t* ext : {u".jpn", u".chm", u".txt", u".pdf"}) {
@@ -166,7 +177,7 @@ TEST(UpdateScriptTest, OptionalFilesInOrder) {
       {kPkg + u"Nomiku.pdf", u"C:\\Calc\\Nomiku.pdf"},
       {u"", u"C:\\Calc\\NomikuOstrega.exe"},
       {kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"},
-      {kPkg + u"Vexal.dll", u"C:\\Windows\\Vexal.dll"},
+      {kPkg + u"" NOMIKU_LIBRARY_FILE, u"C:\\Windows\\" NOMIKU_LIBRARY_FILE},
   };
   ASSERT_EQ(steps.size(), expected.size());
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -264,13 +275,13 @@ TEST(UpdateScriptTest, LeftoverNewCopiesByExactName) {
   }
   EXPECT_FALSE(IsLeftoverCopyName(u".$$new1A2B3C4D", u""));
 
-  const std::vector<std::u16string> expected = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Nomiku.jpn",
-                                                u"C:\\Calc\\Nomiku.chm", u"C:\\Calc\\Nomiku.txt",
-                                                u"C:\\Calc\\Nomiku.pdf", u"C:\\Calc\\Pelorin.exe",
-                                                u"C:\\Calc\\Vexal.dll"};
+  const std::vector<std::u16string> expected = {
+      u"C:\\Calc\\Nomiku.exe",          u"C:\\Calc\\Nomiku.jpn", u"C:\\Calc\\Nomiku.chm",
+      u"C:\\Calc\\Nomiku.txt",          u"C:\\Calc\\Nomiku.pdf", u"C:\\Calc\\Pelorin.exe",
+      u"C:\\Calc\\" NOMIKU_LIBRARY_FILE};
   EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u""), expected);
-  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u"D:\\Lib\\Vexal.dll").back(),
-            u"D:\\Lib\\Vexal.dll");
+  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u"D:\\Lib\\" NOMIKU_LIBRARY_FILE).back(),
+            u"D:\\Lib\\" NOMIKU_LIBRARY_FILE);
   // Every file the script can replace is among them.
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
@@ -340,7 +351,7 @@ TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
     UpdateScriptInputs inputs = PlainInputs();
     inputs.programPath = u"C:\\" + odd + u"\\Nomiku.exe";
     inputs.libraryNewer = true;
-    inputs.installedLibrary = u"C:\\" + odd + u"\\Vexal.dll";
+    inputs.installedLibrary = u"C:\\" + odd + u"\\" NOMIKU_LIBRARY_FILE;
     inputs.stagingFolder = u"C:\\T" + odd + u"\\$$update0001\\";
     inputs.programLock = inputs.stagingFolder + u"program.lock";
     inputs.scriptMarker = u"C:\\T" + odd + u"\\$$updateAttemptAB.run";
@@ -493,15 +504,18 @@ class ScriptModel {
 TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartablePair) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
-  inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
+  inputs.installedLibrary = u"C:\\Calc\\" NOMIKU_LIBRARY_FILE;
   FakeProbes probes;
   probes.newer.insert({kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"});
   const Lines lines = Build(inputs, probes);
   const std::u16string staging = inputs.stagingFolder;
   const std::map<std::u16string, std::u16string> before = {
-      {u"C:\\Calc\\Nomiku.exe", u"old program"}, {u"C:\\Calc\\Vexal.dll", u"old library"},
-      {staging + u"Nomiku.ex$", u"new program"}, {staging + u"Vexal.dll", u"new library"},
-      {staging + u"Nomiku.txt", u"new guide"},   {staging + u"Nomiku.manifest", u"manifest"},
+      {u"C:\\Calc\\Nomiku.exe", u"old program"},
+      {u"C:\\Calc\\" NOMIKU_LIBRARY_FILE, u"old library"},
+      {staging + u"Nomiku.ex$", u"new program"},
+      {staging + u"" NOMIKU_LIBRARY_FILE, u"new library"},
+      {staging + u"Nomiku.txt", u"new guide"},
+      {staging + u"" NOMIKU_MANIFEST_FILE, u"manifest"},
   };
   const auto installed = [](const std::map<std::u16string, std::u16string>& files) {
     std::map<std::u16string, std::u16string> in;
@@ -513,7 +527,7 @@ TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartabl
   const std::map<std::u16string, std::u16string> oldFiles = installed(before);
   const std::map<std::u16string, std::u16string> newFiles = {
       {u"C:\\Calc\\Nomiku.exe", u"new program"},
-      {u"C:\\Calc\\Vexal.dll", u"new library"},
+      {u"C:\\Calc\\" NOMIKU_LIBRARY_FILE, u"new library"},
       {u"C:\\Calc\\Nomiku.txt", u"new guide"},
   };
   ScriptModel clean;
@@ -539,7 +553,7 @@ TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartabl
     model.stopAfter = stop;
     model.Run(lines);
     const auto program = model.files.find(u"C:\\Calc\\Nomiku.exe");
-    const auto library = model.files.find(u"C:\\Calc\\Vexal.dll");
+    const auto library = model.files.find(u"C:\\Calc\\" NOMIKU_LIBRARY_FILE);
     ASSERT_NE(program, model.files.end()) << "killed after " << stop;
     ASSERT_NE(library, model.files.end()) << "killed after " << stop;
     EXPECT_TRUE(program->second == u"old program" || program->second == u"new program") << stop;
