@@ -60,7 +60,7 @@ shoot_both_styles() {
     theme_id=1
     [ "$style" = dark ] && theme_id=2
     printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
-      "[userValList]" "Count=$#" "${entries[@]}" >"$maker_dir/Nomiku.ini"
+      "[userValList]" "Count=$#" "${entries[@]}" >"$maker_dir/${NOMIKU_PROGRAM_FILE%.*}.ini"
     WINEPREFIX="$shots" "$build/wine-run.sh" explorer "/desktop=Nomiku,${width}x${height}" \
       "$build/bin/$NOMIKU_PROGRAM_FILE" &
     for _ in $(seq 300); do

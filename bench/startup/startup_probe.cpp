@@ -113,7 +113,7 @@ Entry ParseEntry(const std::wstring& argument) {
 // Puts the entry's settings file (or none) where the program reads it.
 void PrepareSettings(const Entry& entry, const std::wstring& appdata) {
   const std::wstring folder = appdata + L"\\" NOMIKU_MAKER_FOLDER;
-  const std::wstring target = folder + L"\\Nomiku.ini";
+  const std::wstring target = folder + L"\\" NOMIKU_PROGRAM_BASE_NAME ".ini";
   CreateDirectoryW(folder.c_str(), nullptr);
   DeleteFileW((target + L".bak").c_str());
   DeleteFileW((target + L".lock").c_str());

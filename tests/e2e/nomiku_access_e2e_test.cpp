@@ -39,7 +39,8 @@ class NomikuAccessE2eTest : public ::testing::Test {
       for (size_t i = 0; i < values.size(); ++i)
         text += std::to_string(i) + "=" + values[i] + "\r\n";
       CreateDirectoryW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
-      WriteTextFile(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\Nomiku.ini"), text);
+      WriteTextFile(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini"),
+                    text);
     }
     process_ = std::make_unique<NomikuProcess>(program_folder_.File(L"" NOMIKU_PROGRAM_FILE),
                                                appdata_.Path());

@@ -31,7 +31,7 @@ class NomikuE2eTest : public ::testing::Test {
                           program_folder_.File(L"" NOMIKU_LIBRARY_FILE).c_str(), FALSE));
   }
   std::wstring SettingsPath() const {
-    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\Nomiku.ini");
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
   }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
@@ -565,7 +565,7 @@ TEST_F(NomikuE2eTest, LibraryWithoutTheExportIsReportedWithExitCode2) {
 
 TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   InstallLibrary();
-  WriteTextFile(program_folder_.File(L"Nomiku.ini"),
+  WriteTextFile(program_folder_.File(L"" NOMIKU_PROGRAM_BASE_NAME ".ini"),
                 "[userValList]\r\nCount=1\r\n0=q,7\r\n[FormMain]\r\nLeft=120\r\nTop=90\r\n");
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
@@ -573,7 +573,7 @@ TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   EXPECT_EQ(w.Bounds().left, 120);
   EXPECT_EQ(w.Bounds().top, 90);
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
-  EXPECT_TRUE(FileExists(program_folder_.File(L"Nomiku.ini")));
+  EXPECT_TRUE(FileExists(program_folder_.File(L"" NOMIKU_PROGRAM_BASE_NAME ".ini")));
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"q,7");
 }
 
@@ -606,7 +606,7 @@ TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   InstallLibrary();
   CreateDirectoryW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
   WriteTextFile(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\_CommonSetting.ini"),
-                "[Nomiku]\r\ninisamedir=1\r\n");
+                "[" NOMIKU_PROGRAM_BASE_NAME "]\r\ninisamedir=1\r\n");
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
   w.Type(L"z=5");
@@ -614,7 +614,7 @@ TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_FALSE(FileExists(SettingsPath()));
-  MemIniFile beside(U16(program_folder_.File(L"Nomiku.ini")));
+  MemIniFile beside(U16(program_folder_.File(L"" NOMIKU_PROGRAM_BASE_NAME ".ini")));
   EXPECT_EQ(beside.ReadString(u"userValList", u"0", u""), u"z,5");
 }
 

@@ -69,7 +69,8 @@ TEST(NomikuLocaleE2eTest, DecimalCommaIsReadWrittenAndSubstituted) {
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
                           program_folder.File(file).c_str(), FALSE));
   }
-  const std::wstring settings_path = appdata.File(L"" NOMIKU_MAKER_FOLDER "\\Nomiku.ini");
+  const std::wstring settings_path =
+      appdata.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
   CreateDirectoryW(appdata.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
   // A value stored under this locale (quoted) and one stored under a decimal-point locale.
   WriteTextFile(settings_path, "[userValList]\r\nCount=2\r\n0=h,\"0,5\"\r\n1=q,0.25\r\n");

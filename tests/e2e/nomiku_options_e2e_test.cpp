@@ -30,10 +30,10 @@ class NomikuOptionsE2eTest : public ::testing::Test {
                           program_folder_.File(L"" NOMIKU_LIBRARY_FILE).c_str(), FALSE));
   }
   std::wstring SettingsPath() const {
-    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\Nomiku.ini");
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
   }
   std::wstring HistoryPath() const {
-    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\Nomiku.history.ini");
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".history.ini");
   }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 

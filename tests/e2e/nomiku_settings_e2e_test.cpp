@@ -140,7 +140,7 @@ class NomikuSettingsE2eTest : public ::testing::Test {
   }
   std::wstring SettingsFolder() const { return appdata_.File(L"" NOMIKU_MAKER_FOLDER); }
   std::wstring SettingsPath() const {
-    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\Nomiku.ini");
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
   }
 
   RunningNomiku Start() {
