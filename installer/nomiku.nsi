@@ -21,6 +21,8 @@
 ;   REMOVER      (pass 2) the removal program written in pass 1
 ;   UNINSTALLER  (pass 3) the uninstaller made in pass 2
 ;   MSI_UPGRADE_CODE  the MSI package's upgrade code ({...})
+;   PROGRAM_FILE, LIBRARY_FILE, GUIDE_FILE  the files of the program, its library and its guide
+;   WINDOW_CLASS the class of the program's main window
 ;   SIGN         (optional, passes 2 and 3) a command that signs and verifies the file given as
 ;                its argument
 ;
@@ -55,18 +57,32 @@ AllowSkipFiles off
 !ifndef MSI_UPGRADE_CODE
 !error "MSI_UPGRADE_CODE is not defined"
 !endif
+; The product's names (given by tools/make-installer.sh, from cmake/product_names.cmake): the
+; program's, the library's and the guide's files, and the class of the main window, which
+; tells a running program.
+!ifndef PROGRAM_FILE
+!error "PROGRAM_FILE is not defined"
+!endif
+!ifndef LIBRARY_FILE
+!error "LIBRARY_FILE is not defined"
+!endif
+!ifndef GUIDE_FILE
+!error "GUIDE_FILE is not defined"
+!endif
+!ifndef WINDOW_CLASS
+!error "WINDOW_CLASS is not defined"
+!endif
 !define SHORTCUT_NAME "Nomiku"
 !define GUIDE_NAME_ENGLISH "Nomiku Guide"
 !define GUIDE_NAME_JAPANESE "Nomiku 説明書"
 ; The files of an installation, and the folders beside them that an installation uses for a
 ; moment: the new files are written into NEW_DIR, the old ones kept in OLD_DIR until the new
 ; ones are all in place.
-!define FILES "Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt Uninstall.exe"
+!define FILES "${PROGRAM_FILE} ${LIBRARY_FILE} ${GUIDE_FILE} Licenses.txt Uninstall.exe"
 !define FILE_COUNT 5
 !define NEW_DIR "~nomiku-new"
 !define OLD_DIR "~nomiku-old"
-; The main window's class and how long a running program has to close.
-!define WINDOW_CLASS "TFormWinUI"
+; How long a running program has to close.
 !define CLOSE_WAIT_MS 20000
 !define EXIT_CANCELLED 1
 !define EXIT_FAILED 2
@@ -129,7 +145,7 @@ SilentInstall silent
 !endif
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION RunAsUser
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\Nomiku.txt"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\${GUIDE_FILE}"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "$(ShowGuide)"
 
 !ifdef UNINSTALLER_ONLY
@@ -543,13 +559,13 @@ Function ${un}ScanRunning
     System::Call 'kernel32::Process32FirstW(p r6, p r7) i .r8'
     ${DoWhile} $8 <> 0
       System::Call '*$7(i, i, i .r0, i, i, i, i, i, i, &w260 .r3)'
-      ${If} $3 == "Nomiku.exe"
+      ${If} $3 == "${PROGRAM_FILE}"
         Call ${un}ProcessOf
         StrCpy $3 0
-        ${If} $1 == "$INSTDIR\Nomiku.exe"
+        ${If} $1 == "$INSTDIR\${PROGRAM_FILE}"
           StrCpy $3 1
         ${ElseIf} $OldDir != ""
-        ${AndIf} $1 == "$OldDir\Nomiku.exe"
+        ${AndIf} $1 == "$OldDir\${PROGRAM_FILE}"
           StrCpy $3 1
         ${EndIf}
         ${If} $3 = 1
@@ -1134,9 +1150,9 @@ Section "Nomiku" SecMain
   SetOutPath "$INSTDIR\${NEW_DIR}"
   SetOverwrite on
   ClearErrors
-  File "${STAGE}\Nomiku.exe"
-  File "${STAGE}\Vexal.dll"
-  File "${STAGE}\Nomiku.txt"
+  File "${STAGE}\${PROGRAM_FILE}"
+  File "${STAGE}\${LIBRARY_FILE}"
+  File "${STAGE}\${GUIDE_FILE}"
   File "${STAGE}\Licenses.txt"
   File "/oname=Uninstall.exe" "${UNINSTALLER}"
   ${If} ${Errors}
@@ -1192,9 +1208,9 @@ Section "Nomiku" SecMain
   ; 4. The shortcuts and the entry.
   Delete "$SMPROGRAMS\${GUIDE_NAME_ENGLISH}.lnk"
   Delete "$SMPROGRAMS\${GUIDE_NAME_JAPANESE}.lnk"
-  CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}.lnk" "$INSTDIR\Nomiku.exe" "" \
-    "$INSTDIR\Nomiku.exe" 0 SW_SHOWNORMAL "" "$(ShortcutComment)"
-  CreateShortcut "$SMPROGRAMS\$(GuideName).lnk" "$INSTDIR\Nomiku.txt" "" "" 0 SW_SHOWNORMAL "" \
+  CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}.lnk" "$INSTDIR\${PROGRAM_FILE}" "" \
+    "$INSTDIR\${PROGRAM_FILE}" 0 SW_SHOWNORMAL "" "$(ShortcutComment)"
+  CreateShortcut "$SMPROGRAMS\$(GuideName).lnk" "$INSTDIR\${GUIDE_FILE}" "" "" 0 SW_SHOWNORMAL "" \
     "$(GuideComment)"
   ${LOG} "Created the shortcuts $SMPROGRAMS\${SHORTCUT_NAME}.lnk and $SMPROGRAMS\$(GuideName).lnk."
   ; The folders an earlier installation into this folder created stay on its list; those of one
@@ -1211,10 +1227,10 @@ Section "Nomiku" SecMain
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${MAKER}"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Nomiku.exe,0"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_FILE},0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallDate" "$2$1$0"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\Nomiku.txt"
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\${GUIDE_FILE}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "CreatedFolders" "$CreatedFolders"
@@ -1261,9 +1277,9 @@ FunctionEnd
 Function RunAsUser
   Call IsAdmin
   ${If} $R8 = 1
-    Exec '"$WINDIR\explorer.exe" "$INSTDIR\Nomiku.exe"'
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\${PROGRAM_FILE}"'
   ${Else}
-    Exec '"$INSTDIR\Nomiku.exe"'
+    Exec '"$INSTDIR\${PROGRAM_FILE}"'
   ${EndIf}
 FunctionEnd
 !endif
@@ -1301,9 +1317,9 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${GUIDE_NAME_ENGLISH}.lnk"
   Delete "$SMPROGRAMS\${GUIDE_NAME_JAPANESE}.lnk"
   ${LOG} "Removed the shortcuts from $SMPROGRAMS."
-  Delete "$INSTDIR\Nomiku.exe"
-  Delete "$INSTDIR\Vexal.dll"
-  Delete "$INSTDIR\Nomiku.txt"
+  Delete "$INSTDIR\${PROGRAM_FILE}"
+  Delete "$INSTDIR\${LIBRARY_FILE}"
+  Delete "$INSTDIR\${GUIDE_FILE}"
   Delete "$INSTDIR\Licenses.txt"
   ${LOG} "Removed the program's files from $INSTDIR."
   ${If} $0 == "$INSTDIR"

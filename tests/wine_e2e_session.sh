@@ -14,8 +14,11 @@
 # program_running.
 # names_in <folder>: the names in the folder, dot files too, in order, each followed by a space
 # (nothing when the folder is missing).
+# The product's names (NOMIKU_PROGRAM_FILE, ...) come with it: tools/product-names.sh.
 # shellcheck disable=SC2034  # read by the scripts that source this file
 status=0
+# shellcheck source=../tools/product-names.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/product-names.sh"
 fail() {
   echo "FAIL: $*" >&2
   status=1
@@ -52,10 +55,10 @@ program_ended() { ! program_running; }
 
 close_program() {
   for _ in $(seq 10); do
-    "$wine_run" taskkill /im Nomiku.exe >/dev/null 2>&1
+    "$wine_run" taskkill /im "$NOMIKU_PROGRAM_FILE" >/dev/null 2>&1
     wait_for 3 program_ended && return 0
   done
-  "$wine_run" taskkill /f /im Nomiku.exe >/dev/null 2>&1
+  "$wine_run" taskkill /f /im "$NOMIKU_PROGRAM_FILE" >/dev/null 2>&1
   wait_for 10 program_ended
   return 1
 }

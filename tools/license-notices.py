@@ -12,6 +12,8 @@ into Nomiku.exe and Vexal.dll, read from the copyright files of the installed De
 Ends with exit code 1 when a file or a part it needs is missing.
 """
 import fnmatch
+import os
+import re
 import sys
 import textwrap
 
@@ -25,6 +27,14 @@ NOT_LINKED = ("mingw-w64-libraries/winpthreads/tests_pthread/",)
 
 class Missing(Exception):
     pass
+
+
+def product_names():
+    """The product's names, from cmake/product_names.cmake (where they are written once)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake",
+                        "product_names.cmake")
+    with open(path, encoding="utf-8") as f:
+        return dict(re.findall(r'^set\((NOMIKU_[A-Z_]+) "([^"]*)"\)$', f.read(), re.MULTILINE))
 
 
 def paragraphs(text):
@@ -123,9 +133,11 @@ def gcc_notices(path):
 
 def main():
     mingw, gcc = (sys.argv[1], sys.argv[2]) if len(sys.argv) == 3 else (MINGW, GCC)
+    names = product_names()
     try:
         parts = [
-            "Licence notices of the libraries built into Nomiku.exe and Vexal.dll",
+            "Licence notices of the libraries built into %s and %s" %
+            (names["NOMIKU_PROGRAM_FILE"], names["NOMIKU_LIBRARY_FILE"]),
             "",
             "Both files are built with the mingw-w64 tool chain of GCC, which links parts of its",
             "runtime libraries into them. Their notices follow, as Debian ships them.",

@@ -23,6 +23,8 @@
 # version stay as they were).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=product-names.sh
+source "$here/product-names.sh"
 # Debian's Python (tools/setup.sh installs it), else the first on the path.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -44,7 +46,7 @@ fi
   echo "make-dist.sh: the version must be three numbers (1.2.3), not '$version'" >&2
   exit 1
 }
-for binary in Nomiku.exe Vexal.dll; do
+for binary in "$NOMIKU_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE"; do
   carried="$("$python" "$here/pe-version-info.py" "$build/bin/$binary" | sed -n 's/^version //p')"
   [ "$carried" = "$version.0" ] || {
     echo "make-dist.sh: $build/bin/$binary is version $carried, not $version" >&2
@@ -63,25 +65,26 @@ trap 'rm -rf "$work"' EXIT
 stage="$work/$name-win32"
 debug="$work/$name-debug"
 mkdir -p "$stage" "$debug"
-for binary in Nomiku.exe Vexal.dll; do
+for binary in "$NOMIKU_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE"; do
   cp "$build/bin/$binary" "$stage/$binary"
   "$objcopy" --only-keep-debug "$stage/$binary" "$debug/$binary.debug"
   "$strip" --strip-all "$stage/$binary"
   (cd "$debug" && "$objcopy" --add-gnu-debuglink="$binary.debug" "$stage/$binary")
 done
-bash "$here/sign-file.sh" "$stage/Nomiku.exe" "$stage/Vexal.dll"
+bash "$here/sign-file.sh" "$stage/$NOMIKU_PROGRAM_FILE" "$stage/$NOMIKU_LIBRARY_FILE"
 
 # The licence notices of the libraries linked into the binaries: a file of their own (UTF-8 with
 # byte-order mark, CR LF, as the guide) and the guide's end.
 notices="$("$python" "$here/license-notices.py")"
 { printf '\xef\xbb\xbf'; printf '%s\n' "$notices"; } | sed 's/$/\r/' >"$stage/Licenses.txt"
 {
-  cat "$build/bin/Nomiku.txt"
+  cat "$build/bin/$NOMIKU_GUIDE_FILE"
   printf '\r\n'
   printf '%s\n' "$notices" | sed 's/$/\r/'
-} >"$stage/Nomiku.txt"
+} >"$stage/$NOMIKU_GUIDE_FILE"
 
-(cd "$stage" && zip -q -X "$work/$name-win32.zip" Nomiku.exe Vexal.dll Nomiku.txt Licenses.txt)
+(cd "$stage" && zip -q -X "$work/$name-win32.zip" "$NOMIKU_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE" \
+  "$NOMIKU_GUIDE_FILE" Licenses.txt)
 
 # The installer, built in passes (the uninstaller is written by a run under Wine), and the MSI
 # package.

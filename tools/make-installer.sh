@@ -16,6 +16,8 @@
 # the project's (NOMIKU_COPYRIGHT_YEAR in CMakeLists.txt).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=product-names.sh
+source "$here/product-names.sh"
 [ $# -eq 6 ] || {
   echo "usage: make-installer.sh <wine-run.sh> <version> <maker> <stage> <icon> <installer>" >&2
   exit 2
@@ -34,7 +36,9 @@ done
 upgrade_code="$(sed -n 's/.*UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$here/../installer/nomiku.wxs")"
 [ -n "$upgrade_code" ] || { echo "make-installer.sh: no UpgradeCode in installer/nomiku.wxs" >&2; exit 1; }
 common=(-V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DMAKER="$maker"
-  -DCOPYRIGHT="Copyright (C) $year $maker" -DICON="$icon" -DMSI_UPGRADE_CODE="{$upgrade_code}")
+  -DCOPYRIGHT="Copyright (C) $year $maker" -DICON="$icon" -DMSI_UPGRADE_CODE="{$upgrade_code}"
+  -DPROGRAM_FILE="$NOMIKU_PROGRAM_FILE" -DLIBRARY_FILE="$NOMIKU_LIBRARY_FILE"
+  -DGUIDE_FILE="$NOMIKU_GUIDE_FILE" -DWINDOW_CLASS="$NOMIKU_WINDOW_CLASS")
 sign=()
 if [ -n "${NOMIKU_SIGN_CERT:-}" ]; then sign=("-DSIGN=bash '$here/sign-file.sh'"); fi
 

@@ -72,6 +72,8 @@ fi
 share="${1%/}"
 [ -d "$share" ] || die "no folder $share"
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=product-names.sh
+source "$here/product-names.sh"
 # Clients install only releases signed with the site's key: without it nothing is published.
 [ -n "$key" ] ||
   die "no signing key: give the site's private key with --key <PEM file> or NOMIKU_PUBLISH_KEY"
@@ -86,7 +88,7 @@ lock_stale="${NOMIKU_PUBLISH_LOCK_STALE:-600}"
 [[ "$lock_wait" =~ ^[0-9]+$ ]] || die "NOMIKU_PUBLISH_LOCK_WAIT must be a number of seconds"
 [[ "$lock_stale" =~ ^[0-9]+$ ]] || die "NOMIKU_PUBLISH_LOCK_STALE must be a number of seconds"
 
-package="$share/Nomiku_Metriva"
+package="$share/$NOMIKU_UPDATE_PACKAGE_FOLDER"
 if [ -d "$package/x86" ]; then package="$package/x86"; fi
 previous="$package.previous"   # the release before the one on the share
 marker="$package.publishing"   # what an unfinished run was doing
@@ -95,8 +97,8 @@ live_copy="$package.live"      # the release live when the unfinished run began
 lock="$package.lock"
 # Share file names, in publishing order: the program comes last, so that a program that sees
 # the new program file also sees the new library.
-share_names=(Vexal.dll Nomiku.txt 'Nomiku.ex$')
-manifest_name=Nomiku.manifest
+share_names=("$NOMIKU_LIBRARY_FILE" "$NOMIKU_GUIDE_FILE" "$NOMIKU_PACKAGE_PROGRAM_FILE")
+manifest_name="$NOMIKU_MANIFEST_FILE"
 
 work="$(mktemp -d)"
 held=0
@@ -242,12 +244,12 @@ check_signatures() {
   local name ca
   if [ -z "${NOMIKU_SIGN_CERT:-}" ] && ! grep -q ' signed$' <<<"$3"; then return 0; fi
   ca="${NOMIKU_SIGN_CA:-${NOMIKU_SIGN_CERT:-}}"
-  for name in 'Nomiku.ex$' Vexal.dll; do
+  for name in "$NOMIKU_PACKAGE_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE"; do
     grep -qxF "$1/$name signed" <<<"$3" ||
       die "$2: $name carries no signature, but the release is signed (a half-made release?)"
   done
   command -v osslsigncode >/dev/null || die "$2: osslsigncode is needed to check the signatures"
-  for name in 'Nomiku.ex$' Vexal.dll; do
+  for name in "$NOMIKU_PACKAGE_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE"; do
     if [ -n "$ca" ]; then
       osslsigncode verify -CAfile "$ca" -in "$1/$name" >/dev/null 2>&1
     else
@@ -258,18 +260,21 @@ check_signatures() {
 # check_release <folder>: refuses what would cut clients off; sets $version.
 check_release() {
   local dir="$1" name info library_info server library_version
-  [ -f "$dir/Nomiku.ex\$" ] || die "$2: the program is missing"
-  [ -f "$dir/Vexal.dll" ] || die "$2: the library Vexal.dll is missing"
-  [ -f "$dir/Nomiku.txt" ] || die "$2: the guide Nomiku.txt is missing (a half-made release?)"
+  [ -f "$dir/$NOMIKU_PACKAGE_PROGRAM_FILE" ] || die "$2: the program is missing"
+  [ -f "$dir/$NOMIKU_LIBRARY_FILE" ] || die "$2: the library $NOMIKU_LIBRARY_FILE is missing"
+  [ -f "$dir/$NOMIKU_GUIDE_FILE" ] ||
+    die "$2: the guide $NOMIKU_GUIDE_FILE is missing (a half-made release?)"
   for name in "${share_names[@]}"; do
     [ -s "$dir/$name" ] || die "$2: $name is empty (0 bytes)"
   done
   # Whole images of the program's machine type: a file cut at its end may keep its version
   # information.
-  info="$("$python" "$here/pe-image-check.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
+  info="$("$python" "$here/pe-image-check.py" "$dir/$NOMIKU_PACKAGE_PROGRAM_FILE" \
+    "$dir/$NOMIKU_LIBRARY_FILE" 2>&1)" ||
     die "$2: not a complete Windows image: ${info##*$'\n'}"
   check_signatures "$dir" "$2" "$info"
-  info="$("$python" "$here/pe-version-info.py" "$dir/Nomiku.ex\$" "$dir/Vexal.dll" 2>&1)" ||
+  info="$("$python" "$here/pe-version-info.py" "$dir/$NOMIKU_PACKAGE_PROGRAM_FILE" \
+    "$dir/$NOMIKU_LIBRARY_FILE" 2>&1)" ||
     die "$2: the version information cannot be read: ${info##*$'\n'}"
   library_info="${info#*$'\n'file }"
   info="${info%%$'\n'file *}"
@@ -334,7 +339,7 @@ unfinished_run_completed() {
 # and the run's records go.
 finish_run() {
   check_lock
-  if [ -d "$live_copy" ] && [ -f "$live_copy/Nomiku.ex\$" ] &&
+  if [ -d "$live_copy" ] && [ -f "$live_copy/$NOMIKU_PACKAGE_PROGRAM_FILE" ] &&
      ! same_release "$live_copy" "$package"; then
     replace_folder "$live_copy" "$previous"
   fi
@@ -395,13 +400,15 @@ if [ "$rollback" = 0 ]; then
     release="$root/dist/Nomiku-$project_version-win32"
   fi
   release="${release%/}"
-  for f in Nomiku.exe Vexal.dll; do
+  for f in "$NOMIKU_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE"; do
     [ -f "$release/$f" ] || die "$release/$f is missing"
   done
   mkdir -p "$staged"
-  cp "$release/Vexal.dll" "$staged/Vexal.dll"
-  cp "$release/Nomiku.exe" "$staged/Nomiku.ex\$"
-  if [ -f "$release/Nomiku.txt" ]; then cp "$release/Nomiku.txt" "$staged/Nomiku.txt"; fi
+  cp "$release/$NOMIKU_LIBRARY_FILE" "$staged/$NOMIKU_LIBRARY_FILE"
+  cp "$release/$NOMIKU_PROGRAM_FILE" "$staged/$NOMIKU_PACKAGE_PROGRAM_FILE"
+  if [ -f "$release/$NOMIKU_GUIDE_FILE" ]; then
+    cp "$release/$NOMIKU_GUIDE_FILE" "$staged/$NOMIKU_GUIDE_FILE"
+  fi
   check_release "$staged" "$release"
 fi
 
@@ -445,7 +452,7 @@ esac
 # The release live now: the share's, or, after an unfinished run, the one live when it began
 # (the share may hold a mixture then, without a manifest, which no client takes).
 if [ "$state" = none ]; then
-  if [ -f "$package/Nomiku.ex\$" ]; then
+  if [ -f "$package/$NOMIKU_PACKAGE_PROGRAM_FILE" ]; then
     replace_folder "$package" "$live_copy"
   else
     rm -rf "$live_copy"
@@ -459,7 +466,8 @@ if [ "$rollback" = 0 ]; then
 else
   if [ "$state" != rollback ]; then
     # The release live before the current one.
-    [ -f "$previous/Nomiku.ex\$" ] || die "no previous release in $previous; nothing was changed"
+    [ -f "$previous/$NOMIKU_PACKAGE_PROGRAM_FILE" ] ||
+      die "no previous release in $previous; nothing was changed"
     if [ -d "$live_copy" ] && same_release "$previous" "$live_copy"; then
       die "the previous release in $previous is the one live on the share; nothing was changed"
     fi
@@ -469,15 +477,16 @@ else
     copy_release "$previous" "$source_copy.new"
     # The release it replaces, which clients may have taken: the manifest names it.
     rolled_from=""
-    if [ -f "$live_copy/Nomiku.ex\$" ]; then
-      rolled_from="$("$python" "$here/pe-version-info.py" "$live_copy/Nomiku.ex\$" 2>/dev/null |
+    if [ -f "$live_copy/$NOMIKU_PACKAGE_PROGRAM_FILE" ]; then
+      rolled_from="$("$python" "$here/pe-version-info.py" "$live_copy/$NOMIKU_PACKAGE_PROGRAM_FILE" 2>/dev/null |
         sed -n 's/^version //p' | head -n1)" || rolled_from=""
     fi
     echo "$rolled_from" >"$source_copy.new/rollback-of"
     rm -rf "$source_copy"
     mv -T "$source_copy.new" "$source_copy"
   fi
-  [ -f "$source_copy/Nomiku.ex\$" ] || die "the release being restored ($source_copy) is missing"
+  [ -f "$source_copy/$NOMIKU_PACKAGE_PROGRAM_FILE" ] ||
+    die "the release being restored ($source_copy) is missing"
   copy_release "$source_copy" "$staged"
   check_release "$staged" "the release being restored ($source_copy)"
   set_state rollback

@@ -38,7 +38,7 @@ else
 fi
 build="${NOMIKU_BUILD_DIR:-$default_build}"
 # shellcheck source=screenshot_session.sh
-source tools/screenshot_session.sh
+source tools/screenshot_session.sh  # also the product's names (tools/product-names.sh)
 prepare_build "$build" "$toolchain"
 
 if [ "$mode" = run ]; then
@@ -46,7 +46,7 @@ if [ "$mode" = run ]; then
     echo "No X display (DISPLAY is empty). Start one, or use --screenshot." >&2
     exit 1
   fi
-  exec "$build/wine-run.sh" "$build/bin/Nomiku.exe"
+  exec "$build/wine-run.sh" "$build/bin/$NOMIKU_PROGRAM_FILE"
 fi
 
 # --- screenshots ---

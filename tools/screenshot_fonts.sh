@@ -45,14 +45,14 @@ for entry in "$shots_prefix/drive_c/users"/*; do
   if [ "$entry" != Public ]; then user_dir="$entry"; break; fi
 done
 [ -n "$user_dir" ] || exit 1  # the prefix has no user folder
-maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/Morivane"
+maker_dir="$shots_prefix/drive_c/users/$user_dir/AppData/Roaming/$NOMIKU_MAKER"
 mkdir -p "$maker_dir" "$out"
 for style in light dark; do
   theme_id=1
   [ "$style" = dark ] && theme_id=2
   printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
-    "[userValList]" "Count=2" "0=area,28.2743338823081" "1=half,0.5" >"$maker_dir/Nomiku.ini"
-  run_wine explorer "/desktop=Nomiku,520x300" "$build/bin/Nomiku.exe" &
+    "[userValList]" "Count=2" "0=area,28.2743338823081" "1=half,0.5" >"$maker_dir/${NOMIKU_PROGRAM_FILE%.*}.ini"
+  run_wine explorer "/desktop=Nomiku,520x300" "$build/bin/$NOMIKU_PROGRAM_FILE" &
   for _ in $(seq 300); do
     xdotool search --name '^Nomiku$' >/dev/null 2>&1 && break
     sleep 0.2

@@ -5,6 +5,10 @@
 # prepare_build <build folder> [toolchain file]: configures the folder when it has no build yet
 # (with the toolchain given, else the one its name asks for: 32-bit where it holds "win32", 64-bit
 # otherwise), builds Nomiku.exe and Vexal.dll and prepares the build's Wine prefix.
+# The product's names (NOMIKU_PROGRAM_FILE, ...) come with it: tools/product-names.sh.
+# shellcheck source=product-names.sh
+source "$(dirname "${BASH_SOURCE[0]}")/product-names.sh"
+
 prepare_build() {
   local build="$1" toolchain="${2:-}"
   if [ -z "$toolchain" ]; then
@@ -45,7 +49,7 @@ shoot_both_styles() {
     entry="${entry##*/}"
     if [ "$entry" != Public ]; then user_dir="$entry"; break; fi
   done
-  maker_dir="$shots/drive_c/users/$user_dir/AppData/Roaming/Morivane"
+  maker_dir="$shots/drive_c/users/$user_dir/AppData/Roaming/$NOMIKU_MAKER"
   mkdir -p "$maker_dir" "$(dirname "$pattern")"
   i=0
   for entry in "$@"; do
@@ -56,9 +60,9 @@ shoot_both_styles() {
     theme_id=1
     [ "$style" = dark ] && theme_id=2
     printf '%s\r\n' "[Theme]" "ThemeID=$theme_id" "[FormMain]" "Left=12" "Top=8" \
-      "[userValList]" "Count=$#" "${entries[@]}" >"$maker_dir/Nomiku.ini"
+      "[userValList]" "Count=$#" "${entries[@]}" >"$maker_dir/${NOMIKU_PROGRAM_FILE%.*}.ini"
     WINEPREFIX="$shots" "$build/wine-run.sh" explorer "/desktop=Nomiku,${width}x${height}" \
-      "$build/bin/Nomiku.exe" &
+      "$build/bin/$NOMIKU_PROGRAM_FILE" &
     for _ in $(seq 300); do
       xdotool search --name '^Nomiku$' >/dev/null 2>&1 && break
       sleep 0.2

@@ -11,6 +11,8 @@
 # Usage: bash tools/startup-bench.sh [repetitions] [build folder]   (default 15, build/win64)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+# shellcheck source=product-names.sh
+source tools/product-names.sh
 repetitions="${1:-15}"
 build="${2:-build/win64}"
 
@@ -30,7 +32,7 @@ strip="$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")"
 [ -x "$strip" ] || { echo "no strip tool in $build/CMakeCache.txt" >&2; exit 1; }
 stage="$build/startup-bench"
 rm -rf "$stage" && mkdir -p "$stage" || exit 1
-for binary in Nomiku.exe Vexal.dll bare_window.exe; do
+for binary in "$NOMIKU_PROGRAM_FILE" "$NOMIKU_LIBRARY_FILE" bare_window.exe; do
   "$strip" --strip-all -o "$stage/$binary" "$build/bin/$binary" || exit 1
 done
 # A settings file as the window writes it, with 10,000 values.
@@ -42,8 +44,8 @@ done
 stage="$(cd "$stage" && pwd)"
 win_stage="Z:${stage//\//\\}"
 "$build/wine-run.sh" "$build/bin/startup_probe.exe" "$repetitions" \
-  "$win_stage\\bare_window.exe" "$win_stage\\Nomiku.exe" \
-  "$win_stage\\Nomiku.exe?$win_stage\\values-10000.ini"
+  "$win_stage\\bare_window.exe" "$win_stage\\$NOMIKU_PROGRAM_FILE" \
+  "$win_stage\\$NOMIKU_PROGRAM_FILE?$win_stage\\values-10000.ini"
 status=$?
 # shellcheck disable=SC2016  # the pattern matches the literal "${WINEPREFIX:-...}" of wine-run.sh
 prefix="$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$build/wine-run.sh")"

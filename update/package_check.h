@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/product_names_text.h"
 #include "update/byte_source.h"
 #include "update/manifest_signature.h"
 
 namespace nomiku {
 
-inline constexpr char16_t kManifestFileName[] = u"Nomiku.manifest";
 inline constexpr uint32_t kMaxManifestBytes = 64 * 1024;
 inline constexpr char kEvalExportName[] = "VexalEvalW";
 

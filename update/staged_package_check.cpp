@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/product_names_text.h"
 #include "common/rtl/path_text.h"
 #include "update/file_byte_source.h"
 #include "update/package_image.h"
@@ -36,9 +37,9 @@ std::optional<PackageVerdict> CheckStagedFiles(const std::vector<UpdateStep>& st
     if (step.kind != UpdateStep::kCopy) continue;
     StagedFile file;
     file.shareName = ExtractFileName(step.source);
-    file.role = facts.files.empty()              ? StagedFile::kProgram
-                : file.shareName == kLibraryName ? StagedFile::kLibrary
-                                                 : StagedFile::kOther;
+    file.role = facts.files.empty()                  ? StagedFile::kProgram
+                : file.shareName == kLibraryFileName ? StagedFile::kLibrary
+                                                     : StagedFile::kOther;
     file.staged = open(stagingFolder + file.shareName);
     if (file.staged == nullptr) return std::nullopt;
     file.installed = step.targetExists ? open(step.target) : nullptr;
@@ -49,7 +50,7 @@ std::optional<PackageVerdict> CheckStagedFiles(const std::vector<UpdateStep>& st
   facts.installedVersion = installed.version;
   facts.installedLibrary = localDll.empty() ? nullptr : open(localDll);
   facts.packageProgramName = ExtractFileName(packageProgram);
-  facts.packageLibraryName = kLibraryName;
+  facts.packageLibraryName = kLibraryFileName;
   std::string manifest;
   if (!ReadSmallFile(stagingFolder + kManifestFileName, kMaxManifestBytes, &manifest)) {
     manifest.assign(kMaxManifestBytes + 1, '\0');  // too large: refused as malformed

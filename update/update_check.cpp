@@ -57,7 +57,7 @@ std::u16string SharedUpdateFolder() {
   const DWORD length = ::GetEnvironmentVariableW(L"ProgramData", buffer, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return GetTempFolder();
   std::u16string folder = IncludeTrailingBackslash(FromWide(buffer));
-  for (const char16_t* part : {u"Morivane\\", u"Nomiku\\"}) {
+  for (const char16_t* part : {kMakerFolder, u"Nomiku\\"}) {
     folder += part;
     ::CreateDirectoryW(WidePtr(folder), nullptr);
   }
@@ -150,7 +150,7 @@ InstallationFiles LocateInstallationFiles(const std::u16string& exePath) {
 void ClearLastUpdate(const InstallationFiles& files) {
   TellFailedUpdate(files.attemptBase + u".failed", ExtractFileName(files.exePath));
   std::vector<std::u16string> leftovers =
-      ReplaceableFiles(files.exePath, LoadedLibraryPath(kLibraryName));
+      ReplaceableFiles(files.exePath, LoadedLibraryPath(kLibraryFileName));
   leftovers.push_back(ExtractFilePath(files.exePath) + kManifestFileName);
   RemoveLeftoverCopies(leftovers);
   RemoveLeftoverScripts(ExtractFilePath(files.exePath));
@@ -190,13 +190,13 @@ bool ProbePackage(const std::u16string& packageFolder, const std::u16string& exe
   stamps->serverExe = serverExe;
   if (stamps->serverExeStamp < 0) return false;
 
-  return ProbeStamp(package + kLibraryName, &stamps->serverDllStamp) &&
+  return ProbeStamp(package + kLibraryFileName, &stamps->serverDllStamp) &&
          ProbeStamp(package + kManifestFileName, &stamps->manifestStamp);
 }
 
 // Whether the package's program or library is newer than the installed one.
 bool HoldsNewerFiles(const std::u16string& exePath, PackageStamps* stamps) {
-  stamps->localDll = LoadedLibraryPath(kLibraryName);
+  stamps->localDll = LoadedLibraryPath(kLibraryFileName);
   if (stamps->serverDllStamp > 0) {
     stamps->localDllStamp =
         stamps->localDll.empty() ? -1 : FileAgeWithTimeout(stamps->localDll, kStampProbeTimeoutMs);

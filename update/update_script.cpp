@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/product_names_text.h"
 #include "common/rtl/path_text.h"
 #include "common/text/decimal_text.h"
 #include "update/copy_verification.h"
@@ -221,7 +222,7 @@ std::vector<std::u16string> ReplaceableFiles(const std::u16string& programPath,
         break;
     }
   }
-  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + kLibraryName
+  files.push_back(installedLibrary.empty() ? ExtractFilePath(programPath) + kLibraryFileName
                                            : installedLibrary);
   return files;
 }
@@ -343,8 +344,9 @@ std::vector<UpdateStep> PlanUpdateSteps(const UpdateScriptInputs& inputs,
   }
 
   if (inputs.libraryNewer) {
-    copy(packageFolder + kLibraryName,
-         inputs.installedLibrary.empty() ? programFolder + kLibraryName : inputs.installedLibrary);
+    copy(packageFolder + kLibraryFileName, inputs.installedLibrary.empty()
+                                               ? programFolder + kLibraryFileName
+                                               : inputs.installedLibrary);
   }
   return steps;
 }

@@ -8,9 +8,6 @@
 
 namespace nomiku {
 
-// The package's library, as the share and the installation name it.
-inline constexpr char16_t kLibraryName[] = u"Vexal.dll";
-
 // How long the script waits, second by second, for the program's end before it gives up and
 // replaces nothing.
 inline constexpr int kScriptWaitSeconds = 60;

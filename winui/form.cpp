@@ -18,7 +18,12 @@
 namespace winui {
 namespace {
 
-constexpr wchar_t kFormClassName[] = L"TFormWinUI";
+// The class of every form, which the program that uses the layer names (its build defines
+// WINUI_FORM_CLASS_NAME as a narrow string literal).
+#ifndef WINUI_FORM_CLASS_NAME
+#error "WINUI_FORM_CLASS_NAME is not defined"
+#endif
+constexpr wchar_t kFormClassName[] = L"" WINUI_FORM_CLASS_NAME;
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;

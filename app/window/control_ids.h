@@ -2,6 +2,8 @@
 #ifndef NOMIKU_APP_WINDOW_CONTROL_IDS_H_
 #define NOMIKU_APP_WINDOW_CONTROL_IDS_H_
 
+#include "product_names.h"
+
 namespace nomiku {
 
 inline constexpr int kIdEditEqu = 1001;
@@ -26,7 +28,7 @@ inline constexpr int kIdStatusLine = 1120;
 inline constexpr int kIdKeypadBase = 2000;
 
 // The window's class and caption.
-inline constexpr wchar_t kMainWindowClass[] = L"TFormWinUI";
+inline constexpr wchar_t kMainWindowClass[] = L"" NOMIKU_WINDOW_CLASS;
 inline constexpr wchar_t kMainWindowCaption[] = L"Nomiku";
 
 }  // namespace nomiku

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "common/product_names_text.h"
 #include "common/rtl/file_system_queries.h"
 #include "common/rtl/path_text.h"
 #include "common/rtl/settings_file_path.h"
@@ -11,7 +12,6 @@
 namespace nomiku {
 namespace {
 
-constexpr char16_t kGuideFileName[] = u"Nomiku.txt";
 constexpr char16_t kMessageCaption[] = u"Nomiku";
 
 void ShowGuideMessage(HWND owner, const std::u16string& text) {
@@ -28,7 +28,8 @@ std::u16string GuideFilePath() {
 void OpenGuideFile(HWND owner) {
   const std::u16string path = GuideFilePath();
   if (!FileExists(path)) {
-    ShowGuideMessage(owner, u"説明書 Nomiku.txt が見つかりません。\n" + path);
+    ShowGuideMessage(owner,
+                     u"説明書 " + std::u16string(kGuideFileName) + u" が見つかりません。\n" + path);
     return;
   }
   static const auto shell_execute =
@@ -43,7 +44,8 @@ void OpenGuideFile(HWND owner) {
        opened(shell_execute(owner, nullptr, L"notepad.exe", WidePtr(u"\"" + path + u"\""),
                             WidePtr(folder), SW_SHOWNORMAL))))
     return;
-  ShowGuideMessage(owner, u"説明書 Nomiku.txt を開けません。\n" + path);
+  ShowGuideMessage(owner,
+                   u"説明書 " + std::u16string(kGuideFileName) + u" を開けません。\n" + path);
 }
 
 }  // namespace nomiku

@@ -7,6 +7,7 @@
 
 #include "app/core/stored_user_values.h"
 #include "app/window/form_main.h"
+#include "common/product_names_text.h"
 #include "common/rtl/commonfuncrtl.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/vcl/theme.h"
@@ -18,13 +19,9 @@
 namespace nomiku {
 namespace {
 
-constexpr char16_t kProgramFile[] = u"Nomiku.exe";
-constexpr char16_t kLibraryFile[] = u"Vexal.dll";
 constexpr char kEvalExport[] = "VexalEvalW";
 constexpr char kEvalExExport[] = "VexalEvalExW";
 constexpr char kErrorTextExport[] = "VexalErrorTextW";
-constexpr char16_t kMakerFolder[] = u"Morivane\\";
-constexpr char16_t kUpdatePackageFolder[] = u"Nomiku_Metriva\\";
 
 // The export `name` of `module` as a function of type F (null when the library lacks it).
 template <typename F>
@@ -65,10 +62,10 @@ int RunNomiku() {
   // Step 1: bind the expression library.
   LibraryHandle library;
   ExcludeCurrentFolderFromLibrarySearch();
-  library.module = LoadProgramLibrary(kLibraryFile);
+  library.module = LoadProgramLibrary(kLibraryFileName);
   if (!library.module) {
-    winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\nCan't find '" +
-                            kLibraryFile + u"'.");
+    winui::ShowErrorMessage(std::u16string(kProgramFileName) +
+                            u" can't start process!!\nCan't find '" + kLibraryFileName + u"'.");
     return kExitLibraryMissing;
   }
   VexalEntryPoints vexal;
@@ -76,8 +73,8 @@ int RunNomiku() {
   if (!vexal.evaluate) {
     FreeLibrary(library.module);
     library.module = nullptr;
-    winui::ShowErrorMessage(std::u16string(kProgramFile) + u" can't start process!!\n'" +
-                            kLibraryFile + u"' is not correct.\nGet new version.");
+    winui::ShowErrorMessage(std::u16string(kProgramFileName) + u" can't start process!!\n'" +
+                            kLibraryFileName + u"' is not correct.\nGet new version.");
     return kExitLibraryMissing;
   }
   // The diagnostic entry points, where the library has them.

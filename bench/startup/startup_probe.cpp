@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "product_names.h"
+
 namespace {
 
 struct WindowSearch {
@@ -110,8 +112,8 @@ Entry ParseEntry(const std::wstring& argument) {
 
 // Puts the entry's settings file (or none) where the program reads it.
 void PrepareSettings(const Entry& entry, const std::wstring& appdata) {
-  const std::wstring folder = appdata + L"\\Morivane";
-  const std::wstring target = folder + L"\\Nomiku.ini";
+  const std::wstring folder = appdata + L"\\" NOMIKU_MAKER_FOLDER;
+  const std::wstring target = folder + L"\\" NOMIKU_PROGRAM_BASE_NAME ".ini";
   CreateDirectoryW(folder.c_str(), nullptr);
   DeleteFileW((target + L".bak").c_str());
   DeleteFileW((target + L".lock").c_str());
@@ -182,7 +184,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
   // What Nomiku.exe wrote goes with the folder.
   PrepareSettings({}, appdata);
-  RemoveDirectoryW((appdata + L"\\Morivane").c_str());
+  RemoveDirectoryW((appdata + L"\\" NOMIKU_MAKER_FOLDER).c_str());
   RemoveDirectoryW(appdata.c_str());
   return 0;
 }

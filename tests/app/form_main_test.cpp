@@ -19,6 +19,7 @@
 #include "app/window/keypad_layout.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/text/wide_text.h"
+#include "product_names.h"
 #include "tests/e2e/pixel_capture.h"
 #include "winui/application.h"
 #include "winui/style_manager.h"
@@ -93,7 +94,7 @@ class FormMainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     winui::Application().Initialize();
-    library_ = LoadLibraryW(L"Vexal.dll");
+    library_ = LoadLibraryW(L"" NOMIKU_LIBRARY_FILE);
     ASSERT_NE(library_, nullptr);
     evaluate_ = reinterpret_cast<VexalEvalWFunc>(
         reinterpret_cast<void*>(GetProcAddress(library_, "VexalEvalW")));

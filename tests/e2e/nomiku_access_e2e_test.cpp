@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/window/control_ids.h"
+#include "product_names.h"
 #include "tests/e2e/nomiku_driver.h"
 #include "tests/e2e/pixel_capture.h"
 
@@ -25,10 +26,10 @@ namespace {
 class NomikuAccessE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Nomiku.exe").c_str(),
-                          program_folder_.File(L"Nomiku.exe").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Vexal.dll").c_str(),
-                          program_folder_.File(L"Vexal.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" NOMIKU_PROGRAM_FILE).c_str(),
+                          program_folder_.File(L"" NOMIKU_PROGRAM_FILE).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" NOMIKU_LIBRARY_FILE).c_str(),
+                          program_folder_.File(L"" NOMIKU_LIBRARY_FILE).c_str(), FALSE));
   }
   // Starts the program with these user values ("name,value" each) and more settings, and waits
   // for its window.
@@ -37,11 +38,12 @@ class NomikuAccessE2eTest : public ::testing::Test {
       std::string text = more + "[userValList]\r\nCount=" + std::to_string(values.size()) + "\r\n";
       for (size_t i = 0; i < values.size(); ++i)
         text += std::to_string(i) + "=" + values[i] + "\r\n";
-      CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
-      WriteTextFile(appdata_.File(L"Morivane\\Nomiku.ini"), text);
+      CreateDirectoryW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
+      WriteTextFile(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini"),
+                    text);
     }
-    process_ =
-        std::make_unique<NomikuProcess>(program_folder_.File(L"Nomiku.exe"), appdata_.Path());
+    process_ = std::make_unique<NomikuProcess>(program_folder_.File(L"" NOMIKU_PROGRAM_FILE),
+                                               appdata_.Path());
     ASSERT_TRUE(process_->Started());
     HWND window = process_->WaitForMainWindow();
     ASSERT_NE(window, nullptr);
@@ -625,13 +627,14 @@ TEST_F(NomikuAccessE2eTest, F1OpensTheGuideBesideTheProgramOrSaysItIsMissing) {
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (ClassName(child) == L"Static" && WindowText(child).size() > message.size())
       message = WindowText(child);
-  EXPECT_NE(message.find(L"Nomiku.txt"), std::wstring::npos) << testing::PrintToString(message);
-  EXPECT_NE(message.find(program_folder_.File(L"Nomiku.txt")), std::wstring::npos);
+  EXPECT_NE(message.find(L"" NOMIKU_GUIDE_FILE), std::wstring::npos)
+      << testing::PrintToString(message);
+  EXPECT_NE(message.find(program_folder_.File(L"" NOMIKU_GUIDE_FILE)), std::wstring::npos);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }));
 
   // Present: it opens in another program's window, and Nomiku shows no message.
-  WriteTextFile(program_folder_.File(L"Nomiku.txt"), "guide\r\n");
+  WriteTextFile(program_folder_.File(L"" NOMIKU_GUIDE_FILE), "guide\r\n");
   w_->PressKey(w_->Control(kIdEditEqu), VK_F1);
   HWND viewer = nullptr;
   ASSERT_TRUE(WaitUntil(

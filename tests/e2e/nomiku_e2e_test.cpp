@@ -11,6 +11,7 @@
 
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
+#include "product_names.h"
 #include "tests/e2e/nomiku_driver.h"
 
 namespace nomiku::e2e {
@@ -21,14 +22,17 @@ std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(
 class NomikuE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    exe_ = program_folder_.File(L"Nomiku.exe");
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Nomiku.exe").c_str(), exe_.c_str(), FALSE));
+    exe_ = program_folder_.File(L"" NOMIKU_PROGRAM_FILE);
+    ASSERT_TRUE(
+        CopyFileW((ProgramFolder() + L"\\" NOMIKU_PROGRAM_FILE).c_str(), exe_.c_str(), FALSE));
   }
-  void InstallLibrary(const wchar_t* source = L"Vexal.dll") {
+  void InstallLibrary(const wchar_t* source = L"" NOMIKU_LIBRARY_FILE) {
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + source).c_str(),
-                          program_folder_.File(L"Vexal.dll").c_str(), FALSE));
+                          program_folder_.File(L"" NOMIKU_LIBRARY_FILE).c_str(), FALSE));
   }
-  std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
+  std::wstring SettingsPath() const {
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
+  }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
   // Starts the program and waits for its main window.
@@ -57,7 +61,7 @@ class NomikuE2eTest : public ::testing::Test {
 
   // Writes the settings file the next start reads.
   void WriteSettings(const std::string& text) {
-    CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
+    CreateDirectoryW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
     WriteTextFile(SettingsPath(), text);
   }
 
@@ -538,10 +542,12 @@ TEST_F(NomikuE2eTest, MissingLibraryIsReportedWithExitCode2) {
   HWND dialog = process.WaitForDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(ReadAndConfirmDialog(dialog),
-            L"Nomiku.exe can't start process!!\nCan't find 'Vexal.dll'.");
+            L"" NOMIKU_PROGRAM_FILE " can't start process!!\nCan't find '" NOMIKU_LIBRARY_FILE
+            "'.");
   EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(2));
   EXPECT_FALSE(FileExists(SettingsPath()));
-  EXPECT_EQ(GetFileAttributesW(appdata_.File(L"Morivane").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str()),
+            INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(NomikuE2eTest, LibraryWithoutTheExportIsReportedWithExitCode2) {
@@ -551,14 +557,15 @@ TEST_F(NomikuE2eTest, LibraryWithoutTheExportIsReportedWithExitCode2) {
   HWND dialog = process.WaitForDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(ReadAndConfirmDialog(dialog),
-            L"Nomiku.exe can't start process!!\n'Vexal.dll' is not correct.\nGet new version.");
+            L"" NOMIKU_PROGRAM_FILE " can't start process!!\n'" NOMIKU_LIBRARY_FILE
+            "' is not correct.\nGet new version.");
   EXPECT_EQ(process.WaitForExit(), std::optional<DWORD>(2));
   EXPECT_FALSE(FileExists(SettingsPath()));
 }
 
 TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   InstallLibrary();
-  WriteTextFile(program_folder_.File(L"Nomiku.ini"),
+  WriteTextFile(program_folder_.File(L"" NOMIKU_PROGRAM_BASE_NAME ".ini"),
                 "[userValList]\r\nCount=1\r\n0=q,7\r\n[FormMain]\r\nLeft=120\r\nTop=90\r\n");
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
@@ -566,13 +573,13 @@ TEST_F(NomikuE2eTest, FirstStartCopiesAnOlderSettingsFileFromTheProgramFolder) {
   EXPECT_EQ(w.Bounds().left, 120);
   EXPECT_EQ(w.Bounds().top, 90);
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
-  EXPECT_TRUE(FileExists(program_folder_.File(L"Nomiku.ini")));
+  EXPECT_TRUE(FileExists(program_folder_.File(L"" NOMIKU_PROGRAM_BASE_NAME ".ini")));
   EXPECT_EQ(Settings().ReadString(u"userValList", u"0", u""), u"q,7");
 }
 
 TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsMergedIntoOnceFree) {
   InstallLibrary();
-  CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
+  CreateDirectoryW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
   const std::string original = "[userValList]\r\nCount=1\r\n0=keep,1\r\n";
   WriteTextFile(SettingsPath(), original);
   // Held open without sharing: the program cannot read it at start-up.
@@ -597,8 +604,9 @@ TEST_F(NomikuE2eTest, UnreadableSettingsFileStartsWithDefaultsAndIsMergedIntoOnc
 
 TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   InstallLibrary();
-  CreateDirectoryW(appdata_.File(L"Morivane").c_str(), nullptr);
-  WriteTextFile(appdata_.File(L"Morivane\\_CommonSetting.ini"), "[Nomiku]\r\ninisamedir=1\r\n");
+  CreateDirectoryW(appdata_.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
+  WriteTextFile(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\_CommonSetting.ini"),
+                "[" NOMIKU_PROGRAM_BASE_NAME "]\r\ninisamedir=1\r\n");
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
   w.Type(L"z=5");
@@ -606,7 +614,7 @@ TEST_F(NomikuE2eTest, IniSameDirKeepsTheSettingsBesideTheProgram) {
   ASSERT_TRUE(WaitUntil([&] { return w.ListItems().size() == 1u; }));
   EXPECT_EQ(CloseAndWaitForExit(*process, w), 0u);
   EXPECT_FALSE(FileExists(SettingsPath()));
-  MemIniFile beside(U16(program_folder_.File(L"Nomiku.ini")));
+  MemIniFile beside(U16(program_folder_.File(L"" NOMIKU_PROGRAM_BASE_NAME ".ini")));
   EXPECT_EQ(beside.ReadString(u"userValList", u"0", u""), u"z,5");
 }
 

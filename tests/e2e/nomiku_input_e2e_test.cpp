@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/window/control_ids.h"
+#include "product_names.h"
 #include "tests/e2e/nomiku_driver.h"
 
 namespace nomiku::e2e {
@@ -51,12 +52,12 @@ bool SetClipboardText(const std::wstring& text) {
 class NomikuInputE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+    for (const wchar_t* file : {L"" NOMIKU_PROGRAM_FILE, L"" NOMIKU_LIBRARY_FILE}) {
       ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
                             program_folder_.File(file).c_str(), FALSE));
     }
-    process_ =
-        std::make_unique<NomikuProcess>(program_folder_.File(L"Nomiku.exe"), appdata_.Path());
+    process_ = std::make_unique<NomikuProcess>(program_folder_.File(L"" NOMIKU_PROGRAM_FILE),
+                                               appdata_.Path());
     ASSERT_TRUE(process_->Started());
     HWND handle = process_->WaitForMainWindow();
     ASSERT_NE(handle, nullptr);

@@ -11,6 +11,7 @@
 
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
+#include "product_names.h"
 #include "tests/e2e/nomiku_driver.h"
 
 namespace nomiku::e2e {
@@ -63,13 +64,14 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 TEST(NomikuLocaleE2eTest, DecimalCommaIsReadWrittenAndSubstituted) {
   TempFolder program_folder;
   TempFolder appdata;
-  const std::wstring exe = program_folder.File(L"Nomiku.exe");
-  for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+  const std::wstring exe = program_folder.File(L"" NOMIKU_PROGRAM_FILE);
+  for (const wchar_t* file : {L"" NOMIKU_PROGRAM_FILE, L"" NOMIKU_LIBRARY_FILE}) {
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
                           program_folder.File(file).c_str(), FALSE));
   }
-  const std::wstring settings_path = appdata.File(L"Morivane\\Nomiku.ini");
-  CreateDirectoryW(appdata.File(L"Morivane").c_str(), nullptr);
+  const std::wstring settings_path =
+      appdata.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
+  CreateDirectoryW(appdata.File(L"" NOMIKU_MAKER_FOLDER).c_str(), nullptr);
   // A value stored under this locale (quoted) and one stored under a decimal-point locale.
   WriteTextFile(settings_path, "[userValList]\r\nCount=2\r\n0=h,\"0,5\"\r\n1=q,0.25\r\n");
 
@@ -141,12 +143,12 @@ TEST(NomikuLocaleE2eTest, DecimalCommaIsReadWrittenAndSubstituted) {
 TEST(NomikuLocaleE2eTest, ApostropheGroupsOnlyWellFormedNumbers) {
   TempFolder program_folder;
   TempFolder appdata;
-  for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+  for (const wchar_t* file : {L"" NOMIKU_PROGRAM_FILE, L"" NOMIKU_LIBRARY_FILE}) {
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
                           program_folder.File(file).c_str(), FALSE));
   }
   ScopedNumberFormat format(L".", L"'");
-  NomikuProcess process(program_folder.File(L"Nomiku.exe"), appdata.Path());
+  NomikuProcess process(program_folder.File(L"" NOMIKU_PROGRAM_FILE), appdata.Path());
   ASSERT_TRUE(process.Started());
   HWND handle = process.WaitForMainWindow();
   ASSERT_NE(handle, nullptr);
@@ -173,12 +175,12 @@ TEST(NomikuLocaleE2eTest, ApostropheGroupsOnlyWellFormedNumbers) {
 TEST(NomikuLocaleE2eTest, DecimalKeyWritesTheLocaleSeparator) {
   TempFolder program_folder;
   TempFolder appdata;
-  for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+  for (const wchar_t* file : {L"" NOMIKU_PROGRAM_FILE, L"" NOMIKU_LIBRARY_FILE}) {
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" + file).c_str(),
                           program_folder.File(file).c_str(), FALSE));
   }
   ScopedNumberFormat format(L",", L".");
-  NomikuProcess process(program_folder.File(L"Nomiku.exe"), appdata.Path());
+  NomikuProcess process(program_folder.File(L"" NOMIKU_PROGRAM_FILE), appdata.Path());
   ASSERT_TRUE(process.Started());
   HWND handle = process.WaitForMainWindow();
   ASSERT_NE(handle, nullptr);

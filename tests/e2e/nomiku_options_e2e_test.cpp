@@ -10,6 +10,7 @@
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/vcl/timed_message_dialog.h"
+#include "product_names.h"
 #include "tests/e2e/nomiku_driver.h"
 
 namespace nomiku::e2e {
@@ -22,13 +23,18 @@ std::u16string U16(const std::wstring& text) { return std::u16string(text.begin(
 class NomikuOptionsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    exe_ = program_folder_.File(L"Nomiku.exe");
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Nomiku.exe").c_str(), exe_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Vexal.dll").c_str(),
-                          program_folder_.File(L"Vexal.dll").c_str(), FALSE));
+    exe_ = program_folder_.File(L"" NOMIKU_PROGRAM_FILE);
+    ASSERT_TRUE(
+        CopyFileW((ProgramFolder() + L"\\" NOMIKU_PROGRAM_FILE).c_str(), exe_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" NOMIKU_LIBRARY_FILE).c_str(),
+                          program_folder_.File(L"" NOMIKU_LIBRARY_FILE).c_str(), FALSE));
   }
-  std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
-  std::wstring HistoryPath() const { return appdata_.File(L"Morivane\\Nomiku.history.ini"); }
+  std::wstring SettingsPath() const {
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
+  }
+  std::wstring HistoryPath() const {
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".history.ini");
+  }
   MemIniFile Settings() const { return MemIniFile(U16(SettingsPath())); }
 
   // Starts the program and waits until the rounding box has its real window (it stands in

@@ -13,6 +13,7 @@
 #include "app/window/control_ids.h"
 #include "common/settings/mem_ini_file.h"
 #include "common/vcl/timed_message_dialog.h"
+#include "product_names.h"
 #include "tests/e2e/nomiku_driver.h"
 
 namespace nomiku::e2e {
@@ -130,14 +131,17 @@ void FillDisk(const std::wstring& path) {
 class NomikuSettingsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    exe_ = program_folder_.File(L"Nomiku.exe");
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Nomiku.exe").c_str(), exe_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\Vexal.dll").c_str(),
-                          program_folder_.File(L"Vexal.dll").c_str(), FALSE));
+    exe_ = program_folder_.File(L"" NOMIKU_PROGRAM_FILE);
+    ASSERT_TRUE(
+        CopyFileW((ProgramFolder() + L"\\" NOMIKU_PROGRAM_FILE).c_str(), exe_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((ProgramFolder() + L"\\" NOMIKU_LIBRARY_FILE).c_str(),
+                          program_folder_.File(L"" NOMIKU_LIBRARY_FILE).c_str(), FALSE));
     CreateDirectoryW(SettingsFolder().c_str(), nullptr);
   }
-  std::wstring SettingsFolder() const { return appdata_.File(L"Morivane"); }
-  std::wstring SettingsPath() const { return appdata_.File(L"Morivane\\Nomiku.ini"); }
+  std::wstring SettingsFolder() const { return appdata_.File(L"" NOMIKU_MAKER_FOLDER); }
+  std::wstring SettingsPath() const {
+    return appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\" NOMIKU_PROGRAM_BASE_NAME ".ini");
+  }
 
   RunningNomiku Start() {
     RunningNomiku running = StartNomiku(exe_, appdata_.Path());
@@ -263,7 +267,7 @@ TEST_F(NomikuSettingsE2eTest, FullDiskIsReportedAndRetriedOnceThereIsRoom) {
   ASSERT_TRUE(disk.mounted()) << "mounting a tmpfs needs root";
   const std::string original = "[userValList]\r\nCount=1\r\n0=kept,1\r\n";
   WriteTextFile(SettingsPath(), original);
-  FillDisk(appdata_.File(L"Morivane\\filler"));
+  FillDisk(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\filler"));
   auto [process, w] = Start();
   ASSERT_NE(w.Handle(), nullptr);
   w.Type(L"f=3");
@@ -277,7 +281,7 @@ TEST_F(NomikuSettingsE2eTest, FullDiskIsReportedAndRetriedOnceThereIsRoom) {
   AnswerFailure(*process, L"&Retry");
   // The retry failed too: the message is back.
   ASSERT_NE(process->WaitForWindowOfClass(kMessageDialogClassName), nullptr);
-  ASSERT_TRUE(DeleteFileW(appdata_.File(L"Morivane\\filler").c_str()));
+  ASSERT_TRUE(DeleteFileW(appdata_.File(L"" NOMIKU_MAKER_FOLDER "\\filler").c_str()));
   AnswerFailure(*process, L"&Retry");
   EXPECT_EQ(process->WaitForExit(), std::optional<DWORD>(0));
   EXPECT_EQ(StoredValues(SettingsPath()), (std::vector<std::u16string>{u"f,3", u"kept,1"}));

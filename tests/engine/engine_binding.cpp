@@ -10,6 +10,7 @@
 #endif
 
 #include "common/text/wide_text.h"
+#include "product_names.h"
 
 namespace vexal_test {
 
@@ -18,9 +19,9 @@ namespace {
 EngineExports Load() {
   EngineExports e;
 #ifdef _WIN32
-  HMODULE module = LoadLibraryW(L"Vexal.dll");
+  HMODULE module = LoadLibraryW(L"" NOMIKU_LIBRARY_FILE);
   if (module == nullptr) {
-    std::fprintf(stderr, "Vexal.dll not found\n");
+    std::fprintf(stderr, NOMIKU_LIBRARY_FILE " not found\n");
     std::abort();
   }
   e.eval_w = reinterpret_cast<VexalEvalWFunc>(GetProcAddress(module, "VexalEvalW"));

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/vcl/timed_message_dialog.h"
+#include "product_names.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ std::set<DWORD> NomikuProcesses() {
   entry.dwSize = sizeof(entry);
   for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
        more = ::Process32NextW(snapshot, &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, L"Nomiku.exe") == 0) found.insert(entry.th32ProcessID);
+    if (::lstrcmpiW(entry.szExeFile, L"" NOMIKU_PROGRAM_FILE) == 0)
+      found.insert(entry.th32ProcessID);
   }
   ::CloseHandle(snapshot);
   return found;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "product_names.h"
+
 namespace {
 
 std::wstring BesideThisTest(const wchar_t* name) {
@@ -54,7 +56,7 @@ struct VersionInfo {
 };
 
 TEST(VersionResourcesTest, BothBinariesCarryTheBuildsVersionAndMaker) {
-  for (const wchar_t* file : {L"Nomiku.exe", L"Vexal.dll"}) {
+  for (const wchar_t* file : {L"" NOMIKU_PROGRAM_FILE, L"" NOMIKU_LIBRARY_FILE}) {
     SCOPED_TRACE(Narrow(file));
     VersionInfo info(BesideThisTest(file));
     ASSERT_FALSE(info.block.empty());
@@ -65,9 +67,9 @@ TEST(VersionResourcesTest, BothBinariesCarryTheBuildsVersionAndMaker) {
     EXPECT_EQ(info.Text(L"ProductName"), "Nomiku");
     EXPECT_EQ(info.Text(L"OriginalFilename"), Narrow(file));
   }
-  EXPECT_EQ(VersionInfo(BesideThisTest(L"Nomiku.exe")).Text(L"FileDescription"),
+  EXPECT_EQ(VersionInfo(BesideThisTest(L"" NOMIKU_PROGRAM_FILE)).Text(L"FileDescription"),
             "Nomiku scientific calculator");
-  EXPECT_EQ(VersionInfo(BesideThisTest(L"Vexal.dll")).Text(L"FileDescription"),
+  EXPECT_EQ(VersionInfo(BesideThisTest(L"" NOMIKU_LIBRARY_FILE)).Text(L"FileDescription"),
             "Vexal expression library");
 }
 
@@ -91,7 +93,7 @@ std::string Resource(HMODULE module, LPCWSTR name, LPCWSTR type) {
 }
 
 TEST(VersionResourcesTest, ProgramManifestAsksForNoElevationAndNamesWindows7To11) {
-  ModuleHandle program = LoadAsData(BesideThisTest(L"Nomiku.exe"));
+  ModuleHandle program = LoadAsData(BesideThisTest(L"" NOMIKU_PROGRAM_FILE));
   ASSERT_TRUE(program);
   const std::string manifest = Resource(program.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   ASSERT_FALSE(manifest.empty());
@@ -108,7 +110,7 @@ TEST(VersionResourcesTest, ProgramManifestAsksForNoElevationAndNamesWindows7To11
     EXPECT_NE(manifest.find(windows), std::string::npos) << windows;
   }
   // The library is loaded by the program and has no manifest of its own.
-  ModuleHandle library = LoadAsData(BesideThisTest(L"Vexal.dll"));
+  ModuleHandle library = LoadAsData(BesideThisTest(L"" NOMIKU_LIBRARY_FILE));
   ASSERT_TRUE(library);
   EXPECT_TRUE(Resource(library.get(), MAKEINTRESOURCEW(2), MAKEINTRESOURCEW(24)).empty());
 }
@@ -123,7 +125,7 @@ struct IconDirectoryEntry {
 #pragma pack(pop)
 
 TEST(VersionResourcesTest, ProgramIconHoldsEverySizeWindowsAsksFor) {
-  ModuleHandle program = LoadAsData(BesideThisTest(L"Nomiku.exe"));
+  ModuleHandle program = LoadAsData(BesideThisTest(L"" NOMIKU_PROGRAM_FILE));
   ASSERT_TRUE(program);
   const std::string group = Resource(program.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
   ASSERT_GE(group.size(), 6u);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "product_names.h"
 #include "update/package_staging.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool CopyingWindowShown() {
 }
 
 bool MainWindowShown() {
-  const HWND window = ::FindWindowW(L"TFormWinUI", L"Nomiku");
+  const HWND window = ::FindWindowW(L"" NOMIKU_WINDOW_CLASS, L"Nomiku");
   return window != nullptr && ::IsWindowVisible(window);
 }
 

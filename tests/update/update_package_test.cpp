@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "product_names.h"
 #include "update/byte_source.h"
 #include "update/manifest_signature.h"
 #include "update/package_check.h"
@@ -182,8 +183,8 @@ std::string Sha(const std::string& bytes) { return Sha256Hex(MemoryByteSource(by
 std::string ManifestFor(const std::string& program, const std::string& library,
                         const std::string& version = "1.2.3.0") {
   return "Nomiku release manifest 2\nversion " + version + "\n" + Sha(program) + " " +
-         std::to_string(program.size()) + " Nomiku.ex$\n" + Sha(library) + " " +
-         std::to_string(library.size()) + " Vexal.dll\n";
+         std::to_string(program.size()) + " " NOMIKU_PACKAGE_PROGRAM_FILE "\n" + Sha(library) +
+         " " + std::to_string(library.size()) + " " NOMIKU_LIBRARY_FILE "\n";
 }
 
 // A stand-in for the site's key, so that the check's own logic can be shown without the
@@ -221,14 +222,15 @@ struct PackageFixture {
                  const std::string& installedProgram = Program({1, 0, 0, 0}),
                  const std::string& installedLibrary = Library({1, 0, 0, 0})) {
     sources.reserve(8);
-    Add(StagedFile::kProgram, u"Nomiku.ex$", program, &installedProgram);
-    if (!library.empty()) Add(StagedFile::kLibrary, u"Vexal.dll", library, &installedLibrary);
+    Add(StagedFile::kProgram, u"" NOMIKU_PACKAGE_PROGRAM_FILE, program, &installedProgram);
+    if (!library.empty())
+      Add(StagedFile::kLibrary, u"" NOMIKU_LIBRARY_FILE, library, &installedLibrary);
     sources.emplace_back(installedLibrary);
     facts.installedLibrary = &sources.back();
     facts.installedMachine = kI386;
     facts.installedVersion = {1, 0, 0, 0};
-    facts.packageProgramName = u"Nomiku.ex$";
-    facts.packageLibraryName = u"Vexal.dll";
+    facts.packageProgramName = u"" NOMIKU_PACKAGE_PROGRAM_FILE;
+    facts.packageLibraryName = u"" NOMIKU_LIBRARY_FILE;
     facts.verifier = DigestEchoVerifier;
     library_ = library.empty() ? installedLibrary : library;
     SignFiles();
@@ -246,7 +248,8 @@ struct PackageFixture {
       library = library || file.role == StagedFile::kLibrary;
     }
     if (!library) {
-      manifest += Sha(library_) + " " + std::to_string(library_.size()) + " Vexal.dll\n";
+      manifest +=
+          Sha(library_) + " " + std::to_string(library_.size()) + " " NOMIKU_LIBRARY_FILE "\n";
     }
     facts.manifestText = Signed(manifest);
   }
@@ -328,7 +331,8 @@ TEST(PackageCheckTest, ManifestTable) {
   }
   const std::string withoutLibrary = good.substr(0, good.rfind(Sha(library)));
   std::string otherFileSet = good;
-  otherFileSet.replace(otherFileSet.find("Nomiku.ex$"), 10, "Nomiku.exe");
+  otherFileSet.replace(otherFileSet.find(NOMIKU_PACKAGE_PROGRAM_FILE),
+                       sizeof(NOMIKU_PACKAGE_PROGRAM_FILE) - 1, NOMIKU_PROGRAM_FILE);
   const struct {
     const char* name;
     std::string manifest;
@@ -336,7 +340,7 @@ TEST(PackageCheckTest, ManifestTable) {
   } cases[] = {
       {"matching", Signed(good), PackageVerdict::kInstall},
       {"matching with CR LF", Signed(crlf), PackageVerdict::kInstall},
-      {"with a guide listed as well", Signed(good + Sha("guide") + " 5 Nomiku.txt\n"),
+      {"with a guide listed as well", Signed(good + Sha("guide") + " 5 " NOMIKU_GUIDE_FILE "\n"),
        PackageVerdict::kInstall},
       {"another digest for the program", Signed(otherSha), PackageVerdict::kManifestMismatch},
       {"another size for the program", Signed(wrongSize), PackageVerdict::kManifestMismatch},
@@ -349,15 +353,15 @@ TEST(PackageCheckTest, ManifestTable) {
        PackageVerdict::kManifestMismatch},
       {"two blanks between fields",
        Signed("Nomiku release manifest 2\nversion 1.2.3.0\n" + Sha(program) + "  " +
-              std::to_string(program.size()) + " Nomiku.ex$\n"),
+              std::to_string(program.size()) + " " NOMIKU_PACKAGE_PROGRAM_FILE "\n"),
        PackageVerdict::kManifestMismatch},
       {"unsigned", good, PackageVerdict::kBadSignature},
       {"signature line without its end", Signed(good).substr(0, Signed(good).size() - 1),
        PackageVerdict::kBadSignature},
-      {"signed, then a line added", Signed(good) + Sha("guide") + " 5 Nomiku.txt\n",
+      {"signed, then a line added", Signed(good) + Sha("guide") + " 5 " NOMIKU_GUIDE_FILE "\n",
        PackageVerdict::kBadSignature},
       {"signed, then a line added before the signature",
-       good + Sha("guide") + " 5 Nomiku.txt\n" + Signed(good).substr(good.size()),
+       good + Sha("guide") + " 5 " NOMIKU_GUIDE_FILE "\n" + Signed(good).substr(good.size()),
        PackageVerdict::kBadSignature},
       {"empty", "", PackageVerdict::kBadSignature},
       {"too large", Signed(good + std::string(kMaxManifestBytes, '#')),
@@ -472,7 +476,7 @@ TEST(PackageCheckTest, IdenticalFilesChangeNothing) {
             PackageVerdict::kInstall);
   // A staged file with nothing installed under its name: an update.
   PackageFixture newFile(program, library, program, library);
-  newFile.Add(StagedFile::kOther, u"Nomiku.txt", "guide", nullptr);
+  newFile.Add(StagedFile::kOther, u"" NOMIKU_GUIDE_FILE, "guide", nullptr);
   newFile.SignFiles();
   EXPECT_EQ(newFile.Check(), PackageVerdict::kInstall);
 }

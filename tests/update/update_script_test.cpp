@@ -11,6 +11,7 @@
 
 #include "common/rtl/path_text.h"
 #include "common/text/wide_text.h"
+#include "product_names.h"
 #include "update/update_script.h"
 
 namespace nomiku {
@@ -23,7 +24,8 @@ class FakeProbes : public UpdateScriptProbes {
  public:
   bool japanese = false;
   std::set<std::pair<std::u16string, std::u16string>> newer;  // (source, dest)
-  std::set<std::u16string> existing = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Vexal.dll"};
+  std::set<std::u16string> existing = {u"C:\\Calc\\" NOMIKU_PROGRAM_FILE,
+                                       u"C:\\Calc\\" NOMIKU_LIBRARY_FILE};
   std::map<std::u16string, int32_t> ages;
 
   bool IsJapaneseUserLocale() const override { return japanese; }
@@ -38,12 +40,12 @@ class FakeProbes : public UpdateScriptProbes {
   }
 };
 
-const std::u16string kPkg = u"\\\\10.0.0.1\\share\\Nomiku_Metriva\\";
+const std::u16string kPkg = u"\\\\10.0.0.1\\share\\" NOMIKU_UPDATE_PACKAGE_FOLDER "\\";
 
 UpdateScriptInputs PlainInputs() {
   UpdateScriptInputs inputs;
-  inputs.programPath = u"C:\\Calc\\Nomiku.exe";
-  inputs.packageProgram = kPkg + u"Nomiku.ex$";
+  inputs.programPath = u"C:\\Calc\\" NOMIKU_PROGRAM_FILE;
+  inputs.packageProgram = kPkg + u"" NOMIKU_PACKAGE_PROGRAM_FILE;
   inputs.restartAfter = true;
   inputs.copyDocuments = true;
   inputs.stagingFolder = u"C:\\Temp\\$$update0001\\";
@@ -70,13 +72,13 @@ std::string Dump(const Lines& lines) {
 TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
-  inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
+  inputs.installedLibrary = u"C:\\Calc\\" NOMIKU_LIBRARY_FILE;
   const Lines expected = {
       u"setlocal DisableDelayedExpansion",
       u"call :REPLACE",
       u"echo done>> \"C:\\Temp\\$$updateAttemptAB.run\"",
       u"cd /d \"C:\\Work\"",
-      u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
+      u"\"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\" alpha beta",
       u"del %0",
       u"exit",
       u":REPLACE",
@@ -89,27 +91,37 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u"\"C:\\windows\\system32\\ping.exe\" -n 2 127.0.0.1 > nul",
       u"GOTO WAIT",
       u":COPY",
-      u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.ex$\" \"C:\\Calc\\Nomiku.exe.$$new1A2B\" > nul",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\" NOMIKU_PACKAGE_PROGRAM_FILE
+      "\" \"C:\\Calc\\" NOMIKU_PROGRAM_FILE ".$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
-      u"copy /b /y \"C:\\Temp\\$$update0001\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$new1A2B\" > nul",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\" NOMIKU_LIBRARY_FILE
+      "\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
-      u"copy /b /y \"C:\\Temp\\$$update0001\\Nomiku.manifest\" "
-      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\" > nul",
+      u"copy /b /y \"C:\\Temp\\$$update0001\\" NOMIKU_MANIFEST_FILE
+      "\" "
+      u"\"C:\\Calc\\" NOMIKU_MANIFEST_FILE ".$$new1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO FAILWRITE",
-      u"\"C:\\Calc\\Nomiku.exe\" /NomikuVerifyCopies \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" "
-      u"\"Nomiku.ex$|C:\\Calc\\Nomiku.exe.$$new1A2B\" \"Vexal.dll|C:\\Calc\\Vexal.dll.$$new1A2B\"",
+      u"\"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\" /NomikuVerifyCopies \"C:\\Calc\\" NOMIKU_MANIFEST_FILE
+      ".$$new1A2B\" "
+      u"\"" NOMIKU_PACKAGE_PROGRAM_FILE "|C:\\Calc\\" NOMIKU_PROGRAM_FILE
+      ".$$new1A2B\" \"" NOMIKU_LIBRARY_FILE "|C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\"",
       u"IF ERRORLEVEL 1 GOTO FAILVERIFY",
-      u"copy /b /y \"C:\\Calc\\Vexal.dll\" \"C:\\Calc\\Vexal.dll.$$old1A2B\" > nul",
+      u"copy /b /y \"C:\\Calc\\" NOMIKU_LIBRARY_FILE "\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      ".$$old1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO UNDO0",
-      u"move /y \"C:\\Calc\\Vexal.dll.$$new1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" GOTO UNDO0",
-      u"copy /b /y \"C:\\Calc\\Nomiku.exe\" \"C:\\Calc\\Nomiku.exe.$$old1A2B\" > nul",
+      u"move /y \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      "\" > nul",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\" GOTO UNDO0",
+      u"copy /b /y \"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\" \"C:\\Calc\\" NOMIKU_PROGRAM_FILE
+      ".$$old1A2B\" > nul",
       u"IF ERRORLEVEL 1 GOTO UNDO1",
-      u"move /y \"C:\\Calc\\Nomiku.exe.$$new1A2B\" \"C:\\Calc\\Nomiku.exe\" > nul",
-      u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" GOTO UNDO1",
+      u"move /y \"C:\\Calc\\" NOMIKU_PROGRAM_FILE ".$$new1A2B\" \"C:\\Calc\\" NOMIKU_PROGRAM_FILE
+      "\" > nul",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_PROGRAM_FILE ".$$new1A2B\" GOTO UNDO1",
       u"GOTO CLEAN",
       u":UNDO1",
-      u"move /y \"C:\\Calc\\Vexal.dll.$$old1A2B\" \"C:\\Calc\\Vexal.dll\" > nul",
+      u"move /y \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$old1A2B\" \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      "\" > nul",
       u":UNDO0",
       u"echo replace> \"C:\\Temp\\$$updateAttemptAB.failed\"",
       u"GOTO CLEAN",
@@ -123,12 +135,17 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
       u"echo verify> \"C:\\Temp\\$$updateAttemptAB.failed\"",
       u"GOTO CLEAN",
       u":CLEAN",
-      u"IF EXIST \"C:\\Calc\\Nomiku.manifest.$$new1A2B\" del /f /q "
-      u"\"C:\\Calc\\Nomiku.manifest.$$new1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$new1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$new1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Nomiku.exe.$$old1A2B\" del /f /q \"C:\\Calc\\Nomiku.exe.$$old1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$new1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$new1A2B\"",
-      u"IF EXIST \"C:\\Calc\\Vexal.dll.$$old1A2B\" del /f /q \"C:\\Calc\\Vexal.dll.$$old1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_MANIFEST_FILE
+      ".$$new1A2B\" del /f /q "
+      u"\"C:\\Calc\\" NOMIKU_MANIFEST_FILE ".$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_PROGRAM_FILE
+      ".$$new1A2B\" del /f /q \"C:\\Calc\\" NOMIKU_PROGRAM_FILE ".$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_PROGRAM_FILE
+      ".$$old1A2B\" del /f /q \"C:\\Calc\\" NOMIKU_PROGRAM_FILE ".$$old1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      ".$$new1A2B\" del /f /q \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$new1A2B\"",
+      u"IF EXIST \"C:\\Calc\\" NOMIKU_LIBRARY_FILE
+      ".$$old1A2B\" del /f /q \"C:\\Calc\\" NOMIKU_LIBRARY_FILE ".$$old1A2B\"",
       u"rd /s /q \"C:\\Temp\\$$update0001\"",
       u"goto :EOF",
   };
@@ -137,8 +154,8 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
   // The wait never deletes the program: nothing but the lock file is deleted before the copies.
   const auto copy = std::find(lines.begin(), lines.end(), u":COPY");
   for (auto line = lines.begin(); line != copy; ++line) {
-    EXPECT_EQ(line->find(u"Nomiku.exe\" ") == std::u16string::npos ||
-                  line->rfind(u"\"C:\\Calc\\Nomiku.exe\" alpha", 0) == 0,
+    EXPECT_EQ(line->find(u"" NOMIKU_PROGRAM_FILE "\" ") == std::u16string::npos ||
+                  line->rfind(u"\"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\" alpha", 0) == 0,
               true)
         << ToUtf8(*line);
   }
@@ -147,26 +164,27 @@ TEST(UpdateScriptTest, WholeScriptForProgramAndLibrary) {
 TEST(UpdateScriptTest, OptionalFilesInOrder) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
-  inputs.installedLibrary = u"C:\\Windows\\Vexal.dll";
+  inputs.installedLibrary = u"C:\\Windows\\" NOMIKU_LIBRARY_FILE;
   FakeProbes probes;
   probes.japanese = true;
   for (const char16_t* ext : {u".jpn", u".chm", u".txt", u".pdf"}) {
-    probes.newer.insert({kPkg + u"Nomiku" + ext, std::u16string(u"C:\\Calc\\Nomiku") + ext});
+    probes.newer.insert({kPkg + u"" NOMIKU_PROGRAM_BASE_NAME + ext,
+                         std::u16string(u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME) + ext});
   }
-  probes.existing.insert(u"C:\\Calc\\NomikuOstrega.exe");
-  probes.existing.insert(u"C:\\Calc\\Nomiku.txt");
+  probes.existing.insert(u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME "Ostrega.exe");
+  probes.existing.insert(u"C:\\Calc\\" NOMIKU_GUIDE_FILE);
   probes.ages[kPkg + u"Pelorin.$xe"] = 12345;
   probes.newer.insert({kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"});
   const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, probes);
   const std::vector<std::pair<std::u16string, std::u16string>> expected = {
-      {kPkg + u"Nomiku.ex$", u"C:\\Calc\\Nomiku.exe"},
-      {kPkg + u"Nomiku.jpn", u"C:\\Calc\\Nomiku.jpn"},
-      {kPkg + u"Nomiku.chm", u"C:\\Calc\\Nomiku.chm"},
-      {kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"},
-      {kPkg + u"Nomiku.pdf", u"C:\\Calc\\Nomiku.pdf"},
-      {u"", u"C:\\Calc\\NomikuOstrega.exe"},
+      {kPkg + u"" NOMIKU_PACKAGE_PROGRAM_FILE, u"C:\\Calc\\" NOMIKU_PROGRAM_FILE},
+      {kPkg + u"" NOMIKU_PROGRAM_BASE_NAME ".jpn", u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn"},
+      {kPkg + u"" NOMIKU_PROGRAM_BASE_NAME ".chm", u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".chm"},
+      {kPkg + u"" NOMIKU_GUIDE_FILE, u"C:\\Calc\\" NOMIKU_GUIDE_FILE},
+      {kPkg + u"" NOMIKU_PROGRAM_BASE_NAME ".pdf", u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".pdf"},
+      {u"", u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME "Ostrega.exe"},
       {kPkg + u"Pelorin.$xe", u"C:\\Calc\\Pelorin.exe"},
-      {kPkg + u"Vexal.dll", u"C:\\Windows\\Vexal.dll"},
+      {kPkg + u"" NOMIKU_LIBRARY_FILE, u"C:\\Windows\\" NOMIKU_LIBRARY_FILE},
   };
   ASSERT_EQ(steps.size(), expected.size());
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -178,25 +196,30 @@ TEST(UpdateScriptTest, OptionalFilesInOrder) {
   EXPECT_FALSE(steps[1].targetExists);  // no Nomiku.jpn installed: nothing to back up
   EXPECT_TRUE(steps[3].targetExists);
   const Lines lines = BuildUpdateScriptLines(inputs, steps);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), u"del /f /q \"C:\\Calc\\NomikuOstrega.exe\""),
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      u"del /f /q \"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME "Ostrega.exe\""),
             lines.end())
       << Dump(lines);
   // A new file has no backup: its only move is the new copy into place, undone by moving it
   // back.
-  EXPECT_EQ(
-      std::find(lines.begin(), lines.end(),
-                u"copy /b /y \"C:\\Calc\\Nomiku.jpn\" \"C:\\Calc\\Nomiku.jpn.$$old1A2B\" > nul"),
-      lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                      u"copy /b /y \"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn"
+                      "\" \"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn"
+                      ".$$old1A2B\" > nul"),
+            lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      u"move /y \"C:\\Calc\\Nomiku.jpn\" \"C:\\Calc\\Nomiku.jpn.$$new1A2B\" > nul"),
+                      u"move /y \"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn"
+                      "\" \"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn"
+                      ".$$new1A2B\" > nul"),
             lines.end())
       << Dump(lines);
 }
 
 TEST(UpdateScriptTest, CompanionsFollowLocaleAndDocumentsSwitch) {
   FakeProbes probes;
-  probes.newer.insert({kPkg + u"Nomiku.jpn", u"C:\\Calc\\Nomiku.jpn"});
-  probes.newer.insert({kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"});
+  probes.newer.insert(
+      {kPkg + u"" NOMIKU_PROGRAM_BASE_NAME ".jpn", u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn"});
+  probes.newer.insert({kPkg + u"" NOMIKU_GUIDE_FILE, u"C:\\Calc\\" NOMIKU_GUIDE_FILE});
   UpdateScriptInputs inputs = PlainInputs();
   inputs.copyDocuments = false;
   EXPECT_EQ(PlanUpdateSteps(inputs, probes).size(), 1u);
@@ -240,6 +263,7 @@ TEST(UpdateScriptTest, ToolProbeWithoutAnswerMeansNoUpdate) {
 // What the update check may remove beside the installation's files: only the script's new
 // copies of those files, by their exact name.
 TEST(UpdateScriptTest, LeftoverNewCopiesByExactName) {
+  // The rule takes the target's name as it is given: any program name shows it.
   const struct {
     const char16_t* name;
     bool newCopy;
@@ -264,20 +288,25 @@ TEST(UpdateScriptTest, LeftoverNewCopiesByExactName) {
   }
   EXPECT_FALSE(IsLeftoverCopyName(u".$$new1A2B3C4D", u""));
 
-  const std::vector<std::u16string> expected = {u"C:\\Calc\\Nomiku.exe", u"C:\\Calc\\Nomiku.jpn",
-                                                u"C:\\Calc\\Nomiku.chm", u"C:\\Calc\\Nomiku.txt",
-                                                u"C:\\Calc\\Nomiku.pdf", u"C:\\Calc\\Pelorin.exe",
-                                                u"C:\\Calc\\Vexal.dll"};
-  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u""), expected);
-  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\Nomiku.exe", u"D:\\Lib\\Vexal.dll").back(),
-            u"D:\\Lib\\Vexal.dll");
+  const std::vector<std::u16string> expected = {u"C:\\Calc\\" NOMIKU_PROGRAM_FILE,
+                                                u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".jpn",
+                                                u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".chm",
+                                                u"C:\\Calc\\" NOMIKU_GUIDE_FILE,
+                                                u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME ".pdf",
+                                                u"C:\\Calc\\Pelorin.exe",
+                                                u"C:\\Calc\\" NOMIKU_LIBRARY_FILE};
+  EXPECT_EQ(ReplaceableFiles(u"C:\\Calc\\" NOMIKU_PROGRAM_FILE, u""), expected);
+  EXPECT_EQ(
+      ReplaceableFiles(u"C:\\Calc\\" NOMIKU_PROGRAM_FILE, u"D:\\Lib\\" NOMIKU_LIBRARY_FILE).back(),
+      u"D:\\Lib\\" NOMIKU_LIBRARY_FILE);
   // Every file the script can replace is among them.
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
   FakeProbes probes;
   probes.japanese = true;
   for (const char16_t* ext : {u".jpn", u".chm", u".txt", u".pdf"}) {
-    probes.newer.insert({kPkg + u"Nomiku" + ext, std::u16string(u"C:\\Calc\\Nomiku") + ext});
+    probes.newer.insert({kPkg + u"" NOMIKU_PROGRAM_BASE_NAME + ext,
+                         std::u16string(u"C:\\Calc\\" NOMIKU_PROGRAM_BASE_NAME) + ext});
   }
   probes.newer.insert({kPkg + u"Pelorin.exe", u"C:\\Calc\\Pelorin.exe"});
   const std::vector<UpdateStep> steps = PlanUpdateSteps(inputs, probes);
@@ -338,9 +367,9 @@ TEST(UpdateScriptTest, EveryPathIsQuotedWhateverItHolds) {
   for (const char16_t c : specials) {
     const std::u16string odd = std::u16string(u"\u00a7") + c + u"\u00a7";
     UpdateScriptInputs inputs = PlainInputs();
-    inputs.programPath = u"C:\\" + odd + u"\\Nomiku.exe";
+    inputs.programPath = u"C:\\" + odd + u"\\" NOMIKU_PROGRAM_FILE;
     inputs.libraryNewer = true;
-    inputs.installedLibrary = u"C:\\" + odd + u"\\Vexal.dll";
+    inputs.installedLibrary = u"C:\\" + odd + u"\\" NOMIKU_LIBRARY_FILE;
     inputs.stagingFolder = u"C:\\T" + odd + u"\\$$update0001\\";
     inputs.programLock = inputs.stagingFolder + u"program.lock";
     inputs.scriptMarker = u"C:\\T" + odd + u"\\$$updateAttemptAB.run";
@@ -383,10 +412,10 @@ TEST(UpdateScriptTest, ParametersPassedOnExactly) {
     const char16_t* commandLine;
     const char16_t* restart;  // the restart line after the quoted program
   } cases[] = {
-      {u"\"C:\\A B\\Nomiku.exe\"", u""},
-      {u"C:\\Calc\\Nomiku.exe", u""},
-      {u"\"C:\\A B\\Nomiku.exe\" alpha beta", u" alpha beta"},
-      {u"C:\\Calc\\Nomiku.exe  \"a b\"  c", u"  \"a b\"  c"},
+      {u"\"C:\\A B\\" NOMIKU_PROGRAM_FILE "\"", u""},
+      {u"C:\\Calc\\" NOMIKU_PROGRAM_FILE, u""},
+      {u"\"C:\\A B\\" NOMIKU_PROGRAM_FILE "\" alpha beta", u" alpha beta"},
+      {u"C:\\Calc\\" NOMIKU_PROGRAM_FILE "  \"a b\"  c", u"  \"a b\"  c"},
       {u"Nomiku \"C:\\dir\\\\\" x", u" \"C:\\dir\\\\\" x"},        // trailing backslash
       {u"Nomiku \"say \\\"hi\\\"\" y", u" \"say \\\"hi\\\"\" y"},  // quotes inside
       {u"Nomiku a&b", u" a^&b"},
@@ -400,7 +429,7 @@ TEST(UpdateScriptTest, ParametersPassedOnExactly) {
     inputs.parameterText = CommandLineParameterText(c.commandLine);
     const Lines lines = Build(inputs);
     ASSERT_GT(lines.size(), 4u) << ToUtf8(c.commandLine);
-    EXPECT_EQ(lines[4], u"\"C:\\Calc\\Nomiku.exe\"" + std::u16string(c.restart))
+    EXPECT_EQ(lines[4], u"\"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\"" + std::u16string(c.restart))
         << ToUtf8(c.commandLine);
   }
 }
@@ -493,15 +522,18 @@ class ScriptModel {
 TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartablePair) {
   UpdateScriptInputs inputs = PlainInputs();
   inputs.libraryNewer = true;
-  inputs.installedLibrary = u"C:\\Calc\\Vexal.dll";
+  inputs.installedLibrary = u"C:\\Calc\\" NOMIKU_LIBRARY_FILE;
   FakeProbes probes;
-  probes.newer.insert({kPkg + u"Nomiku.txt", u"C:\\Calc\\Nomiku.txt"});
+  probes.newer.insert({kPkg + u"" NOMIKU_GUIDE_FILE, u"C:\\Calc\\" NOMIKU_GUIDE_FILE});
   const Lines lines = Build(inputs, probes);
   const std::u16string staging = inputs.stagingFolder;
   const std::map<std::u16string, std::u16string> before = {
-      {u"C:\\Calc\\Nomiku.exe", u"old program"}, {u"C:\\Calc\\Vexal.dll", u"old library"},
-      {staging + u"Nomiku.ex$", u"new program"}, {staging + u"Vexal.dll", u"new library"},
-      {staging + u"Nomiku.txt", u"new guide"},   {staging + u"Nomiku.manifest", u"manifest"},
+      {u"C:\\Calc\\" NOMIKU_PROGRAM_FILE, u"old program"},
+      {u"C:\\Calc\\" NOMIKU_LIBRARY_FILE, u"old library"},
+      {staging + u"" NOMIKU_PACKAGE_PROGRAM_FILE, u"new program"},
+      {staging + u"" NOMIKU_LIBRARY_FILE, u"new library"},
+      {staging + u"" NOMIKU_GUIDE_FILE, u"new guide"},
+      {staging + u"" NOMIKU_MANIFEST_FILE, u"manifest"},
   };
   const auto installed = [](const std::map<std::u16string, std::u16string>& files) {
     std::map<std::u16string, std::u16string> in;
@@ -512,9 +544,9 @@ TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartabl
   };
   const std::map<std::u16string, std::u16string> oldFiles = installed(before);
   const std::map<std::u16string, std::u16string> newFiles = {
-      {u"C:\\Calc\\Nomiku.exe", u"new program"},
-      {u"C:\\Calc\\Vexal.dll", u"new library"},
-      {u"C:\\Calc\\Nomiku.txt", u"new guide"},
+      {u"C:\\Calc\\" NOMIKU_PROGRAM_FILE, u"new program"},
+      {u"C:\\Calc\\" NOMIKU_LIBRARY_FILE, u"new library"},
+      {u"C:\\Calc\\" NOMIKU_GUIDE_FILE, u"new guide"},
   };
   ScriptModel clean;
   clean.files = before;
@@ -538,8 +570,8 @@ TEST(UpdateScriptTest, FailedCopyOrMoveLeavesTheOldFilesAndKilledScriptAStartabl
     model.files = before;
     model.stopAfter = stop;
     model.Run(lines);
-    const auto program = model.files.find(u"C:\\Calc\\Nomiku.exe");
-    const auto library = model.files.find(u"C:\\Calc\\Vexal.dll");
+    const auto program = model.files.find(u"C:\\Calc\\" NOMIKU_PROGRAM_FILE);
+    const auto library = model.files.find(u"C:\\Calc\\" NOMIKU_LIBRARY_FILE);
     ASSERT_NE(program, model.files.end()) << "killed after " << stop;
     ASSERT_NE(library, model.files.end()) << "killed after " << stop;
     EXPECT_TRUE(program->second == u"old program" || program->second == u"new program") << stop;
@@ -557,7 +589,7 @@ TEST(UpdateScriptTest, ElevatedScriptLeavesTheRestartToTheUsersScript) {
   const Lines elevated = Build(inputs);
   ASSERT_FALSE(elevated.empty());
   const auto program = [](const std::u16string& line) {
-    return line.find(u"\"C:\\Calc\\Nomiku.exe\" alpha beta") != std::u16string::npos;
+    return line.find(u"\"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\" alpha beta") != std::u16string::npos;
   };
   EXPECT_EQ(std::find_if(elevated.begin(), elevated.end(), program), elevated.end())
       << Dump(elevated);
@@ -585,7 +617,7 @@ TEST(UpdateScriptTest, ElevatedScriptLeavesTheRestartToTheUsersScript) {
       u"IF EXIST \"C:\\Temp\\$$updateAttemptAB.restart\" del /f /q "
       u"\"C:\\Temp\\$$updateAttemptAB.restart\"",
       u"cd /d \"C:\\Work\"",
-      u"\"C:\\Calc\\Nomiku.exe\" alpha beta",
+      u"\"C:\\Calc\\" NOMIKU_PROGRAM_FILE "\" alpha beta",
       u"del %0",
       u"exit",
   };

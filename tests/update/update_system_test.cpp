@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/product_names_text.h"
 #include "common/rtl/environment_folders.h"
 #include "common/rtl/process_launch.h"
 #include "common/text/wide_text.h"
@@ -293,7 +294,7 @@ TEST(UpdateCheckTest, WithoutConfiguredServerNothingHappens) {
     GTEST_SKIP() << "this build has an update server";
   }
   EXPECT_EQ(GetUpdateFolder(), u"");
-  EXPECT_FALSE(CheckAndStartUpdate(u"Nomiku_Metriva\\", true, true));
+  EXPECT_FALSE(CheckAndStartUpdate(kUpdatePackageFolder, true, true));
 }
 
 }  // namespace
