@@ -25,7 +25,8 @@
 #                      <staging_window.exe> <site key (PEM)> <hold_mutex.exe>
 #                      <parent_process.exe> [case...]
 #          runs the cases (each given by its name or its number, e.g. 05) in the run folder
-#          <work folder>/<case name> for one case, <work folder>/run for more.
+#          <work folder>/<case name> for one case, <work folder>/run for more; the folder is
+#          removed when every case passed.
 # shellcheck disable=SC2317  # the cases and their helpers are called by name or through others
 set -uo pipefail
 
@@ -119,6 +120,8 @@ end_update_e2e() {
   release_held_folders
   release_stalls
   end_wine_e2e
+  # A run folder is kept for a look at what failed only.
+  if [ "${run_passed:-0}" = 1 ]; then rm -rf "$work"; fi
 }
 
 # use_installation <Windows folder> <pattern of the folder's end>: the installation a case uses:
@@ -1261,5 +1264,8 @@ else
 fi
 begin_run "${selected[@]}" || exit 1
 run_cases "${selected[@]}"
-[ "$status" -eq 0 ] && echo "PASSED"
+if [ "$status" -eq 0 ]; then
+  echo "PASSED"
+  run_passed=1
+fi
 exit $status
