@@ -99,10 +99,11 @@ begin_case() {
 }
 
 # end_case: ends the client's programs and removes the work folders of the publisher runs that
-# were killed (each a copy of a release).
+# were killed (each a copy of a release); the folder of a case that passed goes entirely.
 end_case() {
   end_wine_case
   rm -rf "${publisher_tmp:?}"/*
+  [ "$status" -ne 0 ] || clear_case_folder "$work"
 }
 
 # publisher <arguments...>: one run of tools/publish-update.sh, its temporary files in the case's

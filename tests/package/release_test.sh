@@ -169,8 +169,11 @@ begin_case() {
   code=""
 }
 
-# end_case: ends the programs of the case's prefix.
-end_case() { end_wine_case; }
+# end_case: ends the programs of the case's prefix; the folder of a case that passed goes.
+end_case() {
+  end_wine_case
+  [ "$status" -ne 0 ] || clear_case_folder "$work"
+}
 
 # ---- Helpers of the cases ---------------------------------------------------------------------
 
