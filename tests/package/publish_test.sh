@@ -247,7 +247,8 @@ release_in() {
   done
 }
 
-program_running() { pgrep -f "$install_pattern" >/dev/null; }
+# (Only the client of this case's prefix: runs of this test side by side use the same paths.)
+program_running() { own_process "$install_pattern"; }
 installed_is() {
   cmp -s "$releases/$1/$NOMIKU_PROGRAM_FILE" "$install/$NOMIKU_PROGRAM_FILE" &&
     cmp -s "$releases/$1/$NOMIKU_LIBRARY_FILE" "$install/$NOMIKU_LIBRARY_FILE"
