@@ -10,7 +10,7 @@
 # A run takes the cases named on its command line (all of them, in order, without names) one
 # after another in a folder, Wine prefix, display and share of its own, so that runs side by side
 # never see each other: the prefix is a copy of a template prefix made once (by the fixture test
-# update_e2e.template under CTest, else by the first run that finds none). CTest runs each case
+# update_e2e.setup under CTest, else by the first run that finds none). CTest runs each case
 # as a test of its own, update_e2e.<NN>_<name>, from the names --list prints.
 #
 # Every package is signed with the test site's key (made for the build folder), whose public key
@@ -18,7 +18,7 @@
 #
 # Usage: update_e2e.sh --list
 #          prints the names of the cases, one a line.
-#        update_e2e.sh --template <wine-run.sh> <work folder>
+#        update_e2e.sh --setup <the arguments below, without cases>
 #          makes the template prefix <work folder>/template (kept while Wine's version is the
 #          same).
 #        update_e2e.sh <wine-run.sh> <program.exe> <library.dll> <work folder> <hold_file.exe>
@@ -36,38 +36,10 @@ tools="$(cd "$here/../../tools" && pwd)"
 source "$tools/product-names.sh"
 # shellcheck source=../wine_e2e_session.sh
 source "$here/../wine_e2e_session.sh"
+# shellcheck source=../e2e_cases.sh
+source "$here/../e2e_cases.sh"
 
 # ---- The run: template prefix, run folder, display, share -------------------------------------
-
-# wine_version: the version the template prefix was made by.
-wine_version() { "$wine_run" --version 2>/dev/null; }
-
-# make_template: makes the template prefix $work_root/template unless it is there for this Wine
-# version. Under a lock, so that runs started together make it once.
-make_template() {
-  local template="$work_root/template" version
-  mkdir -p "$work_root" || return 1
-  version="$(wine_version)"
-  (
-    flock 9 || exit 1
-    [ -f "$template/.e2e-template" ] && [ "$(cat "$template/.e2e-template")" = "$version" ] &&
-      exit 0
-    rm -rf "$template"
-    WINEPREFIX="$template" "$tools/wine-prefix-setup.sh" "$wine_run" || exit 1
-    WINEPREFIX="$template" timeout 60 wineserver -w 2>/dev/null
-    printf '%s\n' "$version" >"$template/.e2e-template"
-  ) 9>"$work_root/template.lock"
-}
-
-# copy_template <folder>: a copy of the template prefix. The folders of the system's programs and
-# libraries (1.2 of its 1.3 GB), which no case writes to, are hard links into the template.
-copy_template() {
-  local template="$work_root/template" folder
-  local linked=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
-  mkdir -p "$1" || return 1
-  tar -C "$template" "${linked[@]/#/--exclude=./}" -cf - . | tar -C "$1" -xf - || return 1
-  for folder in "${linked[@]}"; do cp -al "$template/$folder" "$1/$folder" || return 1; done
-}
 
 # clear_run_folder: removes what an earlier run in the same folder left, also one stopped by
 # force: its Wine programs, a stalling file system in the share, append-only staging folders.
@@ -89,11 +61,11 @@ clear_run_folder() {
 # prefix's folders the cases use.
 begin_run() {
   if [ "$#" -eq 1 ]; then work="$work_root/$1"; else work="$work_root/run"; fi
-  make_template || { echo "cannot make the template prefix in $work_root/template" >&2; return 1; }
+  make_template "$wine_run" "$work_root/template" ||
+    { echo "cannot make the template prefix in $work_root/template" >&2; return 1; }
   clear_run_folder
   mkdir -p "$work" || return 1
-  # The lock is shared with a remake of the template: none while the copy is made.
-  (flock -s 9 && copy_template "$work/prefix") 9>"$work_root/template.lock" || return 1
+  copy_template "$work_root/template" "$work/prefix" || return 1
   begin_wine_e2e "$wine_run" "$work" || return 1
   trap end_update_e2e EXIT
 
@@ -149,39 +121,6 @@ end_case() {
   stop_watching_temp_folder
   release_held_folders
   release_stalls
-}
-
-# list_cases: the names of the cases (their functions without "case_"), in order.
-list_cases() { declare -F | sed -n 's/^declare -f case_\([0-9]\)/\1/p' | sort; }
-
-# find_case <name or number>: the name of that case; false when there is none.
-find_case() {
-  local name
-  while read -r name; do
-    if [ "$name" = "$1" ] || [ "${name%%_*}" = "$1" ]; then
-      echo "$name"
-      return 0
-    fi
-  done < <(list_cases)
-  return 1
-}
-
-# run_cases <case...>: runs the cases one after another; prints the failed ones and sets status.
-run_cases() {
-  local name failed=()
-  for name in "$@"; do
-    echo "== $name"
-    status=0
-    begin_case
-    "case_$name"
-    end_case
-    [ "$status" -eq 0 ] || failed+=("$name")
-  done
-  status=0
-  if [ "${#failed[@]}" -gt 0 ]; then
-    echo "FAILED: ${failed[*]}" >&2
-    status=1
-  fi
 }
 
 # ---- Helpers of the cases ---------------------------------------------------------------------
@@ -1229,17 +1168,15 @@ usage() {
   sed -n '/^# Usage:/,/^# shellcheck/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
   exit 2
 }
+mode=run
 case "${1:-}" in
   --list)
     list_cases
     exit 0
     ;;
-  --template)
-    [ "$#" -eq 3 ] || usage
-    wine_run="$2"
-    work_root="$(realpath -m "$3")"
-    make_template
-    exit
+  --setup)
+    mode=setup
+    shift
     ;;
 esac
 [ "$#" -ge 9 ] || usage
@@ -1253,15 +1190,13 @@ site_key="$7"
 hold_mutex="$8"
 parent_process="$9"
 shift 9
-selected=()
-if [ "$#" -eq 0 ]; then
-  mapfile -t selected < <(list_cases)
-else
-  for wanted in "$@"; do
-    name="$(find_case "$wanted")" || { echo "no case $wanted (see --list)" >&2; exit 2; }
-    selected+=("$name")
-  done
+if [ "$mode" = setup ]; then
+  [ "$#" -eq 0 ] || usage
+  make_template "$wine_run" "$work_root/template" ||
+    { echo "cannot make the template prefix in $work_root/template" >&2; exit 1; }
+  exit 0
 fi
+select_cases "$@"
 begin_run "${selected[@]}" || exit 1
 run_cases "${selected[@]}"
 if [ "$status" -eq 0 ]; then
