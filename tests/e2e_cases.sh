@@ -12,12 +12,34 @@
 # fails skips the case and fails it) and end_case <name>; prints the failed ones and sets
 # `status` (1 when any failed).
 #
+# e2e_usage: prints the caller's usage (its header from "# Usage:" to the shellcheck line after
+# it) and exits with 2.
+# e2e_mode <first argument>: for --list prints the cases and exits; sets `mode` to "setup" for
+# --setup (the caller then shifts it away), to "run" otherwise.
+#
 # make_template <wine-run.sh> <template folder>: makes a Wine prefix in the template folder for
 # copies (tools/wine-prefix-setup.sh), unless one made by this Wine version is there. Under a
 # lock, so that runs started together make it once.
 # copy_template <template folder> <folder>: a copy of the template prefix into the folder (made
 # anew). The folders of the system's programs and libraries (1.2 of the prefix's 1.3 GB), which
 # no case writes to, are hard links into the template.
+
+e2e_usage() {
+  sed -n '/^# Usage:/,/^# shellcheck/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+  exit 2
+}
+
+# shellcheck disable=SC2034  # the caller reads `mode`
+e2e_mode() {
+  mode=run
+  case "$1" in
+    --list)
+      list_cases
+      exit 0
+      ;;
+    --setup) mode=setup ;;
+  esac
+}
 
 list_cases() { declare -F | sed -n 's/^declare -f case_//p' | sort; }
 

@@ -543,22 +543,9 @@ case_11_locks() {
 
 # ---- Main -------------------------------------------------------------------------------------
 
-usage() {
-  sed -n '/^# Usage:/,/^# shellcheck disable=SC2317/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-  exit 2
-}
-mode=run
-case "${1:-}" in
-  --list)
-    list_cases
-    exit 0
-    ;;
-  --setup)
-    mode=setup
-    shift
-    ;;
-esac
-[ "$#" -ge 5 ] || usage
+e2e_mode "${1:-}"
+[ "$mode" = run ] || shift
+[ "$#" -ge 5 ] || e2e_usage
 wine_run="$1"
 program="$2"
 library="$3"
@@ -567,7 +554,7 @@ export NOMIKU_PUBLISH_KEY="$5"
 shift 5
 releases="$work_root/releases"
 if [ "$mode" = setup ]; then
-  [ "$#" -eq 0 ] || usage
+  [ "$#" -eq 0 ] || e2e_usage
   make_releases || { echo "cannot make the releases in $releases" >&2; exit 1; }
   make_template "$wine_run" "$work_root/template" ||
     { echo "cannot make the template prefix in $work_root/template" >&2; exit 1; }

@@ -646,22 +646,9 @@ case_10_unwritable_folder() {
 
 # ---- Main -------------------------------------------------------------------------------------
 
-usage() {
-  sed -n '/^# Usage:/,/^# shellcheck disable=SC2317/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-  exit 2
-}
-mode=run
-case "${1:-}" in
-  --list)
-    list_cases
-    exit 0
-    ;;
-  --setup)
-    mode=setup
-    shift
-    ;;
-esac
-[ "$#" -ge 6 ] || usage
+e2e_mode "${1:-}"
+[ "$mode" = run ] || shift
+[ "$#" -ge 6 ] || e2e_usage
 wine_run="$1"
 build="$(realpath "$2")"
 compute_check="$3"
@@ -679,7 +666,7 @@ archive="$dist/Nomiku-$version-win32.zip"
 old="$shared/old"
 locales="$shared/locale"
 if [ "$mode" = setup ]; then
-  [ "$#" -eq 0 ] || usage
+  [ "$#" -eq 0 ] || e2e_usage
   make_shared
   exit
 fi

@@ -1164,22 +1164,9 @@ case_34_two_users_one_update() {
 
 # ---- Main -------------------------------------------------------------------------------------
 
-usage() {
-  sed -n '/^# Usage:/,/^# shellcheck/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
-  exit 2
-}
-mode=run
-case "${1:-}" in
-  --list)
-    list_cases
-    exit 0
-    ;;
-  --setup)
-    mode=setup
-    shift
-    ;;
-esac
-[ "$#" -ge 9 ] || usage
+e2e_mode "${1:-}"
+[ "$mode" = run ] || shift
+[ "$#" -ge 9 ] || e2e_usage
 wine_run="$1"
 program="$2"
 library="$3"
@@ -1191,7 +1178,7 @@ hold_mutex="$8"
 parent_process="$9"
 shift 9
 if [ "$mode" = setup ]; then
-  [ "$#" -eq 0 ] || usage
+  [ "$#" -eq 0 ] || e2e_usage
   make_template "$wine_run" "$work_root/template" ||
     { echo "cannot make the template prefix in $work_root/template" >&2; exit 1; }
   exit 0
