@@ -260,6 +260,13 @@ question_counting_down() {
   xdotool search --onlyvisible --name '^Information \(remain [0-9]+ sec\)$' >/dev/null 2>&1
 }
 warning_shown() { xdotool search --onlyvisible --name '^Warning$' >/dev/null 2>&1; }
+# answer_warning: waits up to 60 s for the program's "Warning" message and answers it; false
+# when none came.
+answer_warning() {
+  wait_for 60 warning_shown || return 1
+  xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
+  return 0
+}
 error_shown() { xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1; }
 set_enable_lua() {
   "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Policies\System' \
@@ -346,11 +353,7 @@ told_and_opens() {
     sleep 0.05
   done
   [ "$copied" -eq 0 ] || fail "$1: the package was copied before the update was refused"
-  if wait_for 60 warning_shown; then
-    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
-  else
-    fail "$1: the user was not told why there is no update"
-  fi
+  answer_warning || fail "$1: the user was not told why there is no update"
   wait_for 60 main_window_shown || fail "$1: the window did not open"
   untouched "$1"
   [ "$(attempt_reason)" = "$2" ] || fail "$1: recorded reason \"$(attempt_reason)\", expected $2"
@@ -509,11 +512,7 @@ held_library_attempt() {
   # The replacement fails at the library: nothing is replaced, the old program starts again,
   # says once why the update failed, and opens its window.
   wait_for 100 restarted_with_parameters || fail "$1: the program was not started again"
-  if wait_for 60 warning_shown; then
-    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
-  else
-    fail "$1: the restarted program did not say that the update failed"
-  fi
+  answer_warning || fail "$1: the restarted program did not say that the update failed"
   wait_for 60 main_window_shown || fail "$1: the restarted program shows no window"
   # shellcheck disable=SC2016  # eval expands it at each try
   wait_for 10 eval '[ -z "$(staging_folders)" ]' || fail "$1: staging folder left: $(staging_folders)"
@@ -1109,11 +1108,7 @@ PY
   done
   release_held_folders
   wait_for 100 program_running || fail "33: the program was not started again"
-  if wait_for 60 warning_shown; then
-    xdotool key --window "$(xdotool search --onlyvisible --name '^Warning$' | head -1)" Return
-  else
-    fail "33: the restarted program did not say that the update failed"
-  fi
+  answer_warning || fail "33: the restarted program did not say that the update failed"
   wait_for 60 main_window_shown || fail "33: the restarted program shows no window"
   cmp -s "$program" "$install/$NOMIKU_PROGRAM_FILE" || fail "33: the installed program changed"
   cmp -s "$library" "$install/$NOMIKU_LIBRARY_FILE" || fail "33: the installed library changed"
